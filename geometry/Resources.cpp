@@ -1,0 +1,5 @@
+#include "geometry/Resources.h"
+
+namespace agent {
+const ResourceMap* const res = &RESOURCES;
+}
