@@ -1,0 +1,65 @@
+#ifndef AGENT_SERVERCOMM_H
+#define AGENT_SERVERCOMM_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "agent/Socket.h"
+
+// A TCP link to the simulation server. Every message in both directions is a
+// 4-byte big-endian length followed by that many bytes of text; outgoing texts
+// carry a trailing NUL that the length counts.
+class ServerComm {
+ public:
+  static constexpr std::size_t kTextBufferSize = 65532;
+  // Longest text that fits with its NUL, outgoing or incoming.
+  static constexpr std::size_t kMaxTextLength = kTextBufferSize - 1;
+
+  ServerComm() = default;
+  ServerComm(const ServerComm&) = delete;
+  ServerComm& operator=(const ServerComm&) = delete;
+
+  // Connects to host:port (closing an earlier connection of this link first).
+  void initialize(const std::string& host, int port);
+
+  // Sends one framed message, length, text and NUL, completely. False when the
+  // text is too long, the link is not open or the peer is gone.
+  bool send(std::string_view text);
+
+  // Blocks until one whole message is in the buffer. False when the message had
+  // to be skipped (too long) or waiting for its body failed. Losing the
+  // connection ends the process with status 1.
+  bool receive();
+
+  // The last received text up to its first NUL.
+  std::string getMsg() const;
+  // The same without a copy; valid until the next receive or send.
+  std::string_view message() const;
+
+  // True when something is readable right now.
+  bool TestInput();
+  // Blocks until something is readable.
+  bool SelectInput();
+
+  void closeConnection();
+
+  bool isOpen() const { return socket.fd >= 0; }
+  const Socket& connection() const { return socket; }
+
+ private:
+  // Kept as one block so that one write sends a whole framed message.
+  struct Frame {
+    unsigned char lengthField[4];
+    char textBuffer[kTextBufferSize];
+  };
+  static_assert(sizeof(Frame) == 4 + kTextBufferSize, "frame must be contiguous");
+
+  bool readFully(void* into, std::size_t count);
+  [[noreturn]] static void connectionLost();
+
+  Frame frame{};
+  Socket socket;
+};
+
+#endif
