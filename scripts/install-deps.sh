@@ -10,6 +10,7 @@ PACKAGES=(
   libgtk2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth ccache
+  xdotool x11-utils imagemagick locales-all
 )
 
 missing=()
