@@ -1,0 +1,3 @@
+#include "skills/ForwardKick.h"
+
+float ForwardKick::kickDelta = 0.0f;
