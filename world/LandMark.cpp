@@ -1,0 +1,5 @@
+#include "world/LandMark.h"
+
+LandMark::LandMark(int id) : WorldObject(), id(id), name() {}
+
+LandMark::~LandMark() {}

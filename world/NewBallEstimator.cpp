@@ -1,0 +1,7 @@
+#include "world/NewBallEstimator.h"
+
+NewBallEstimator::NewBallEstimator() {}
+
+NewBallEstimator::~NewBallEstimator() {}
+
+void NewBallEstimator::update() {}

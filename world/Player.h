@@ -1,0 +1,45 @@
+#ifndef WORLD_PLAYER_H
+#define WORLD_PLAYER_H
+
+#include "geometry/KalmanFilterPV.h"
+#include "geometry/Vector.h"
+#include "world/MobileObject.h"
+
+// A robot on the pitch: a team-mate, an opponent or the agent itself.
+class Player : public MobileObject {
+ public:
+  Player();
+  explicit Player(int const& unum);
+  ~Player() override;
+
+  void updateKalmanFilter();
+  bool isStanding() const;
+  Vector globalHeading() const;
+
+  // STAND-IN, replaced by "Body model, joint control and leg inverse kinematics":
+  // both read the body model; nothing calls them yet, so they answer zero.
+  Vector3f getCenterOfMass();
+  Vector getGroundCenterOfMassRel();
+
+  int unum;
+  float headDirection;
+  float orientation;
+  float angularVelocity;      // rad/s
+  float angularAcceleration;
+  float inclinationFront;     // degrees
+  float inclinationSide;      // degrees
+  bool excluded;
+  float relativeDirection;
+  float direction;
+  float distanceToBall;
+  KalmanFilterPV filter;
+
+  // Body parts as the camera reports them ("head", "rlowerarm", "llowerarm", "rfoot", "lfoot").
+  MobileObject head;
+  MobileObject rightLowerArm;
+  MobileObject leftLowerArm;
+  MobileObject rightFoot;
+  MobileObject leftFoot;
+};
+
+#endif

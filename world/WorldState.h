@@ -1,0 +1,219 @@
+#ifndef WORLD_WORLDSTATE_H
+#define WORLD_WORLDSTATE_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/Matrix4D.h"
+#include "geometry/Vector.h"
+#include "geometry/Vector3f.h"
+#include "world/Ball.h"
+#include "world/BallEstimator.h"
+#include "world/GameConditions.h"
+#include "world/GameState.h"
+#include "world/HighLevelPlayerInfo.h"
+#include "world/LandMark.h"
+#include "world/Localizer.h"
+#include "world/Localizer2FlBall.h"
+#include "world/LocalizerHeight.h"
+#include "world/LocalizerLines3.h"
+#include "world/LocalizerXXBall.h"
+#include "world/LocalizerXXHeight.h"
+#include "world/LocalizerXXYY.h"
+#include "world/LocalizerYYBall.h"
+#include "world/LocalizerYYOther.h"
+#include "world/NewBallEstimator.h"
+#include "world/OptimizationData.h"
+#include "world/Player.h"
+
+class Strategy;
+
+// The agent's model of the match, one per process (Singleton<WorldState>). Field frame of the
+// own team: own goal at x = -length/2, opponent goal at +length/2; metres, degrees, seconds.
+// Members are public: the parser writes them through the setters, every other module reads
+// them directly.
+class WorldState {
+ public:
+  struct lineVector3f {
+    Vector3f start;
+    Vector3f end;
+  };
+
+  typedef std::map<int, Player*> PlayerMap;
+
+  WorldState();
+  ~WorldState();
+  WorldState(const WorldState&) = delete;
+  WorldState& operator=(const WorldState&) = delete;
+
+  // Players and teams.
+  void setUnum(int number);
+  Player* getTovariansPlayer(int number) const;
+  Player* getOpponentPlayer(int number) const;
+  Player* getPlayer(int team, int number) const;
+  Player* getMe() const { return me; }
+  PlayerMap::const_iterator beginPlayers() const { return teammates.begin(); }
+  PlayerMap::const_iterator endPlayers() const { return teammates.end(); }
+  PlayerMap::const_iterator beginOpponents() const { return opponents.begin(); }
+  PlayerMap::const_iterator endOpponents() const { return opponents.end(); }
+  void setStrategy(Strategy* s) { strategy = s; }
+  void setTeam(const std::string& name) { teamName = name; }
+  void setOpponentName(const std::string& name) { opponentName = name; }
+
+  // Side and goals.
+  void setSide(const std::string& side);
+  std::string getSide() const;
+  Vector3f getFrontLeftGoal() const;
+  Vector3f getFrontRightGoal() const;
+  Vector3f getBackLeftGoal() const;
+  Vector3f getBackRightGoal() const;
+  Vector3f getFrontCenterGoal() const;
+  Vector3f getBackCenterGoal() const;
+
+  bool canCommunicate() const;
+  void print() const;
+
+  // Game-state setters.
+  void setClockTime(float t);
+  void setGameTime(float t);
+  void setPlaymode(const std::string& mode);
+  void setTrueBallPos(float x, float y, float z);
+  void setLastVisionCTime(float t);
+
+  // Head (camera) frame to field frame.
+  Vector3f relativeToAbsoluteCoordinates(Vector3f v) const;
+
+  OptimizationData optimization;
+  int closestToBall[2];
+  float closestToBallDistance[2];
+  int secondClosestToBall[2];
+  float secondClosestToBallDistance[2];
+  int fastestToBall[2];
+  float fastestToBallTime[2];
+  float imuRoll, imuPitch, imuYaw;
+  float imuRollOffset, imuPitchOffset;
+  std::vector<lineVector3f> seenLines;  // polar end points, camera frame
+  lineVector3f fieldLines[21];          // painted lines, cartesian
+  Vector3f* beamPosition;
+  Player* me;
+  std::string teamName;
+  int unum;
+  Vector3f myTruePosition;
+  Vector3f myTruePreviousPosition;
+  Vector3f myTrueVelocity;
+  Vector3f myTrueAcceleration;
+  float myTrueOrientation;
+  float myTrueAngularVelocity;
+  float myTrueAngularAcceleration;
+  Vector3f ballTruePosition;
+  Vector3f ballTrueVelocity, ballTrueAcceleration;
+  std::string opponentName;
+  int monitorPort;
+  int agentPort;
+  std::string host;
+  float passWindowEnd;
+  float passWindowShortEnd;
+  float passRequestBlockedUntil;
+  float passWindowShortLength;
+  float passWindowLength;
+  float passRequestBlockLength;
+  float passMaxBallSpeed;
+  float passMaxOwnBallDistance;
+  float passMinOpponentBallDistance;
+  GameState* gameState;
+  GameConditions* gameConditions;
+  float passAndKickValue;
+  Ball* ball;
+  Vector3f ballSeenPosition;
+  Vector3f ballSeenVelocity;
+  Vector3f ballSeenAcceleration;
+  BallEstimator ballEstimator;
+  NewBallEstimator newBallEstimator;
+  float sprintDistance, sprintHeading;
+  Vector sprintStartPosition;
+  int passPlayer;
+  Vector passPosition;
+  Vector opponentGoalCenter;
+  Vector ownGoalCenter;
+  Vector myPosition;
+  Vector ballPosition;
+  Vector3f torsoXAxis, torsoYAxis, torsoZAxis;
+  float distanceToBall;
+  float directionToBall;
+  float myOrientation;
+  float directionToOpponentGoal, directionToOwnGoal;
+  float relativeDirectionToBall, relativeDirectionToOpponentGoal, relativeDirectionToOwnGoal;
+  float footDirectionToBall;
+  float relativeFootDirectionToBall;
+  float opponentShotTime;
+  float distanceToOpponentGoal;
+  Vector3f leftFootPosition, rightFootPosition;
+  Vector feetCenter;
+  float feetCenterDirectionToBall;
+  float relativeFeetDirectionToBall;
+  float opponentPressure;
+  PlayerMap teammates;
+  PlayerMap opponents;
+  std::map<int, LandMark*> flags;
+  std::map<int, LandMark*> goalPosts;
+  LandMark* landmarks[8];
+  int frontLeftId, frontRightId, backLeftId, backRightId;
+  float cpgStartTime;
+  float slotStartTime;
+  float gameTime;
+  float clockTime;
+  float startTime;
+  float lastVisionTime;
+  float lastSlotTime;
+  bool runFlag;
+  int cycle;
+  float deltaTime;
+  float lastGoalTime;
+  Matrix4D headToField;
+  Matrix4D fieldToHead;
+  float headYawAtVision, headPitchAtVision;
+  bool ballInLine;
+  bool ballAheadOfFoot;
+  bool nearestToBall;
+  bool nearerThanOpponents;
+  bool nearerThanTeammates;
+  bool facingOwnGoal;
+  bool facingOpponentGoal;
+  bool ballAtRight, ballAtLeft, ballAtSide;
+  std::map<int, int> opponentNumbers;  // server number -> internal number
+  float headPan, headTilt;
+  bool setplayRunning;
+  float setplayTime;
+  Vector3f firstCalibrationError;
+  Vector3f calibrationError;
+  float previousClockTime;
+  LocalizerXXBall localizerXXBall;
+  LocalizerYYBall localizerYYBall;
+  LocalizerXXYY localizerXXYY;
+  LocalizerYYOther localizerYYOther;
+  LocalizerHeight localizerHeight;
+  LocalizerXXHeight localizerXXHeight;
+  Localizer2FlBall localizer2FlBall;
+  LocalizerLines3 localizerLines3;
+  std::vector<Localizer*> localizers;
+  Strategy* strategy;
+  // Written by the decision layer's get-up handling.
+  float lastGetupEndTime;
+  bool lastGetupFrontOrSide;
+
+ private:
+  // Every object created here lives until the world state goes, even when a map entry is
+  // replaced: other modules may still hold the old pointer.
+  std::vector<std::unique_ptr<Player>> ownedPlayers;
+  std::vector<std::unique_ptr<LandMark>> ownedLandmarks;
+  std::vector<std::unique_ptr<HighLevelPlayerInfo>> ownedHighLevelInfos;
+  std::unique_ptr<Ball> ownedBall;
+  std::unique_ptr<GameState> ownedGameState;
+  std::unique_ptr<GameConditions> ownedGameConditions;
+
+  Player* newPlayer(int number);
+};
+
+#endif
