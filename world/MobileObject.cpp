@@ -1,5 +1,8 @@
 #include "world/MobileObject.h"
 
+#include "debug/Logger.h"
+#include "geometry/Singleton.h"
+
 MobileObject::MobileObject()
     : WorldObject(),
       velocity(0, 0, 0),
@@ -8,8 +11,7 @@ MobileObject::MobileObject()
       lastUpdateCycle(0),
       previousRelativePosition(0, 0, 0),
       previousPosition(0, 0, 0) {
-  // LOGGER DRAW: "confidence reseted!!!" in "Red" at (0, 2), level 30. Added together with the
-  // logger stand-in by "Server link, effector commands, program entry and cycle loop".
+  Singleton<Logger>::getInstance().LogDrawTextN(30, 0, 2, "confidence reseted!!!", "Red");
 }
 
 MobileObject::~MobileObject() {}
