@@ -1,0 +1,3 @@
+#include "physics/Perceptor.h"
+
+Perceptor::Perceptor() {}
