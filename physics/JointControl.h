@@ -36,13 +36,14 @@ class JointControl {
   void commitHead();
   void fastExecute();
 
- private:
-  float targets[NUM_JOINTS];
-  float lastRates[NUM_JOINTS];
+  // By joint id 0..21.
+  float targets[NUM_JOINTS];    // degrees
+  float lastRates[NUM_JOINTS];  // speed last sent by commit (limited to +-6) or commitHead
   PID pids[NUM_JOINTS];
-  Vector3f gains[NUM_JOINTS];
+  Vector3f gains[NUM_JOINTS];  // (kp, ki, kd)
   float maxSpeeds[NUM_JOINTS];
 
+ private:
   void step(int id, bool head);
 };
 

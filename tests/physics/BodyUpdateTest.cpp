@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "geometry/Matrix4D.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace {
+
+AgentModel& model() { return Singleton<AgentModel>::getInstance(); }
+WorldState& world() { return Singleton<WorldState>::getInstance(); }
+
+void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f) {
+  EXPECT_NEAR(v.x, x, tol);
+  EXPECT_NEAR(v.y, y, tol);
+  EXPECT_NEAR(v.z, z, tol);
+}
+
+class BodyUpdate : public testing::Test {
+ protected:
+  void SetUp() override {
+    model().initialize("nao0.xml", 0);
+    model().agentState = 0;
+    model().setAccRate(Vector3f(0, 0, 9.81f));
+    world().headToField = Matrix4D();
+    world().me->position = Vector3f(0, 0, 0);
+    world().me->inclinationFront = 0;
+    world().me->inclinationSide = 0;
+  }
+  void lean(float g, float h) {
+    world().me->inclinationFront = g;
+    world().me->inclinationSide = h;
+  }
+};
+
+}  // namespace
+
+TEST_F(BodyUpdate, ZeroPostureKinematicsAndCentreOfMass) {
+  world().me->position = Vector3f(1, 2, 0.5f);
+  model().update();
+  expectVec(model().getBodyPart(0)->getRelPosition(), 0, 0, 0);
+  expectVec(model().getBodyPart(2)->getRelPosition(), 0, 0, -0.16f);
+  expectVec(model().getJoint(6)->getRelPosition(), -0.01f, 0.055f, -0.275f);
+  expectVec(model().getBodyPart(21)->getRelPosition(), 0.025f, 0.055f, -0.53f);
+  expectVec(model().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
+  expectVec(model().getCOM(), 0.0163f, 0, -0.2373f, 1e-4f);
+  // The arms point forward: the hands lie ahead of the shoulders.
+  EXPECT_GT(model().getBodyPart(9)->getRelPosition().x, model().getBodyPart(3)->getRelPosition().x + 0.1f);
+
+  // With headToField the identity, field positions are head-frame positions plus my position.
+  for (int id : {0, 2, 21}) {
+    Vector3f rel = model().getBodyPart(id)->getRelPosition();
+    expectVec(model().getBodyPart(id)->getPosition(), rel.x + 1, rel.y + 2, rel.z + 0.5f);
+  }
+  expectVec(model().getAbsPositionOfBodyPoint(model().getBodyPart(21), Vector3f(0.1f, 0, 0)), 1.125f, 2.055f, -0.03f);
+  expectVec(model().getRelPositionOfBodyPoint(model().getBodyPart(21), Vector3f(0.1f, 0, 0)), 0.125f, 0.055f, -0.53f);
+
+  // Velocities are the change of the field position over one cycle.
+  world().me->position = Vector3f(1.02f, 2, 0.5f);
+  model().update();
+  expectVec(model().getBodyPart(2)->velocity, 1, 0, 0, 1e-3f);
+  // The head's velocity is not derived.
+  expectVec(model().getBodyPart(0)->velocity, 0, 0, 0);
+
+  model().initialize("nao4.xml", 4);
+  model().update();
+  expectVec(model().getCOM(), 0.0164f, 0, -0.2400f, 1e-4f);
+}
+
+TEST_F(BodyUpdate, JointAnglesMoveTheChain) {
+  // The knee bends with negative angles: the shank swings backwards.
+  model().setHingeJointAngle("llj4", -90);
+  model().setHingeJointAngle("nosuch", 45);
+  model().update();
+  EXPECT_EQ(model().getJoint(8)->getAngle(), -90);
+  Vector3f knee = model().getJoint(8)->getRelPosition();
+  Vector3f ankle = model().getJoint(10)->getRelPosition();
+  EXPECT_NEAR(ankle.z, knee.z, 1e-5f);
+  EXPECT_NEAR(ankle.x, knee.x - 0.1f, 1e-5f);
+  // The right foot is unchanged.
+  expectVec(model().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
+}
+
+TEST_F(BodyUpdate, PostureTable) {
+  struct Case {
+    float g, h;
+    Vector3f acc;
+    unsigned before, state;
+    bool falling, fallen, front, back, left, right, backDown, frontDown;
+  };
+  const Vector3f up(0, 0, 9.81f);
+  const Case cases[] = {
+      {30, 0, up, 0, 0, false, false, false, false, false, false, false, false},
+      {45, 0, up, 0, 2, true, false, true, false, false, false, false, false},
+      {-45, 0, up, 0, 3, true, false, false, true, false, false, false, false},
+      {30, 45, up, 2, 2, true, false, false, false, false, false, false, false},
+      {30, 45, up, 7, 7, false, true, false, false, false, false, false, false},
+      {5, -45, up, 0, 4, true, false, false, false, false, false, false, false},
+      {5, 45, up, 0, 5, true, false, false, false, false, false, false, false},
+      {20, 0, Vector3f(0.2f, -9.7f, 0.3f), 0, 0, false, false, false, false, false, false, false, false},
+      {50, 0, Vector3f(0.2f, -9.7f, 0.3f), 0, 7, false, true, true, false, false, false, false, false},
+      {50, 0, Vector3f(0.2f, 9.7f, 0.3f), 0, 6, false, true, true, false, false, false, false, false},
+      {85, 0, up, 0, 7, false, true, true, false, false, false, false, true},
+      {-85, 0, up, 0, 6, false, true, false, true, false, false, true, false},
+      {0, -85, up, 0, 8, false, true, false, false, true, false, false, false},
+      {0, 85, up, 0, 9, false, true, false, false, false, true, false, false},
+      {0, 60, Vector3f(-9.7f, 0, 0), 0, 9, false, true, false, false, false, true, false, false},
+      {0, -60, Vector3f(9.7f, 0, 0), 0, 8, false, true, false, false, true, false, false, false},
+      {35, 42, up, 1, 1, false, false, true, false, false, false, false, false},
+      {80, 0, up, 0, 2, true, false, true, false, false, false, false, false},  // strict comparisons
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "g=" << c.g << " h=" << c.h << " before=" << c.before);
+    model().agentState = c.before;
+    model().setAccRate(c.acc);
+    lean(c.g, c.h);
+    model().update();
+    EXPECT_EQ(model().agentState, c.state);
+    EXPECT_EQ(model().falling, c.falling);
+    EXPECT_EQ(model().fallen, c.fallen);
+    EXPECT_EQ(model().leaningFront, c.front);
+    EXPECT_EQ(model().leaningBack, c.back);
+    EXPECT_EQ(model().leaningLeft, c.left);
+    EXPECT_EQ(model().leaningRight, c.right);
+    EXPECT_EQ(model().backGroundDown, c.backDown);
+    EXPECT_EQ(model().cGroundDown, c.frontDown);
+  }
+}
+
+TEST_F(BodyUpdate, StableNeedsUprightHeadStillGyroAndBothFeet) {
+  model().setGyroRate(Vector3f(0, 0, 0));
+  model().update();
+  EXPECT_FALSE(model().stable);  // no foot force
+  model().setFootForce(Types::LEFT, Vector3f(0, 0, 20));
+  model().setFootForce(Types::RIGHT, Vector3f(0, 0, 20));
+  model().update();
+  EXPECT_TRUE(model().stable);
+  model().setGyroRate(Vector3f(0, 1, 0));
+  model().update();
+  EXPECT_FALSE(model().stable);
+  model().setGyroRate(Vector3f(0, 0, 0));
+  world().headToField = Matrix4D::rotationX(15);
+  model().update();
+  EXPECT_FALSE(model().stable);
+}
+
+TEST_F(BodyUpdate, FootAndToeTouchTransitions) {
+  model().footTouch[0] = false;
+  model().toeTouch[1] = false;
+  world().clockTime = 10;
+  model().setFootForce(Types::LEFT, Vector3f(1, 2, 30));
+  model().setFootContact(Types::LEFT, Vector3f(0.01f, 0, -0.02f));
+  model().setFootTouch(Types::LEFT, true);
+  EXPECT_TRUE(model().getFootTouch(Types::LEFT));
+  EXPECT_EQ(model().getFootLastStrike(Types::LEFT), 10);
+  world().clockTime = 10.02f;
+  model().setFootTouch(Types::LEFT, true);
+  EXPECT_EQ(model().getFootLastStrike(Types::LEFT), 10);
+  expectVec(model().getFootForce(Types::LEFT), 1, 2, 30);
+  model().setFootTouch(Types::LEFT, false);
+  EXPECT_FALSE(model().getFootTouch(Types::LEFT));
+  expectVec(model().getFootForce(Types::LEFT), 0, 0, 0);
+  expectVec(model().getFootContact(Types::LEFT), 0, 0, 0);
+
+  model().setToeForce(Types::RIGHT, Vector3f(0, 0, 5));
+  model().setToeContact(Types::RIGHT, Vector3f(0, 0, 1));
+  model().setToeTouch(Types::RIGHT, true);
+  EXPECT_TRUE(model().getToeTouch(Types::RIGHT));
+  EXPECT_FLOAT_EQ(model().getToeLastStrike(Types::RIGHT), 10.02f);
+  model().setToeTouch(Types::RIGHT, false);
+  expectVec(model().getToeForce(Types::RIGHT), 0, 0, 0);
+  expectVec(model().getToeContact(Types::RIGHT), 0, 0, 0);
+}
+
+TEST_F(BodyUpdate, GyroIntegratesAndDropsNotANumber) {
+  model().gyroDegree = Vector3f(1, 1, 1);
+  model().setGyroRate(Vector3f(std::nanf(""), 50, -100));
+  expectVec(model().getGyroRate(), 0, 50, -100);
+  expectVec(model().getGyroDegree(), 0, 2, -1);
+  model().setAccRate(Vector3f(0.5f, 0, 9.8f));
+  expectVec(model().getAccRate(), 0.5f, 0, 9.8f);
+}
