@@ -3,6 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "physics/Types.h"
+#include "world/WorldState.h"
+
 Player::Player()
     : MobileObject(),
       unum(0),
@@ -33,6 +38,24 @@ Vector Player::globalHeading() const {
   return Vector(std::cos(a), std::sin(a), CARTESIAN);
 }
 
-Vector3f Player::getCenterOfMass() { return Vector3f(0, 0, 0); }
+Vector3f Player::getCenterOfMass() {
+  const AgentModel& model = Singleton<AgentModel>::getInstance();
+  Vector3f sum(0, 0, 0);
+  float mass = 0;
+  for (int i = 0; i < model.getNumberOfBodyParts(); ++i) {
+    const BodyPart* part = model.getBodyPart(i);
+    sum += part->getPosition() * part->getMass();
+    mass += part->getMass();
+  }
+  return mass > 0 ? sum / mass : sum;
+}
 
-Vector Player::getGroundCenterOfMassRel() { return Vector(0, 0, CARTESIAN); }
+Vector Player::getGroundCenterOfMassRel() {
+  const AgentModel& model = Singleton<AgentModel>::getInstance();
+  const BodyPart* left = model.getBodyPart(Types::LFOOT);
+  const BodyPart* right = model.getBodyPart(Types::RFOOT);
+  if (!left || !right) return Vector(0, 0, CARTESIAN);
+  Vector3f feet = Vector3f::determineMidpoint(left->getPosition(), right->getPosition());
+  Vector d = getCenterOfMass().to2d() - feet.to2d();
+  return d.rotate(-Singleton<WorldState>::getInstance().me->orientation);
+}

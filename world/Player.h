@@ -16,9 +16,10 @@ class Player : public MobileObject {
   bool isStanding() const;
   Vector globalHeading() const;
 
-  // STAND-IN, replaced by "Body model, joint control and leg inverse kinematics":
-  // both read the body model; nothing calls them yet, so they answer zero.
+  // The agent's own centre of mass from the body model, in field coordinates; the
+  // object it is called on does not enter.
   Vector3f getCenterOfMass();
+  // The centre of mass relative to the midpoint of the feet, in the agent's heading frame.
   Vector getGroundCenterOfMassRel();
 
   int unum;

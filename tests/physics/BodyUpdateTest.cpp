@@ -71,6 +71,18 @@ TEST_F(BodyUpdate, ZeroPostureKinematicsAndCentreOfMass) {
   expectVec(model().getCOM(), 0.0164f, 0, -0.2400f, 1e-4f);
 }
 
+TEST_F(BodyUpdate, PlayerCentreOfMassInFieldAndFeetFrames) {
+  world().me->position = Vector3f(1, 2, 0.5f);
+  world().me->orientation = 90;
+  model().update();
+  // Over every part, head and neck included, unlike the head-frame COM above.
+  expectVec(world().me->getCenterOfMass(), 1.0163f, 2, 0.5f - 0.2381f, 2e-4f);
+  Vector g = world().me->getGroundCenterOfMassRel();
+  EXPECT_NEAR(g.x, 0, 2e-4f);
+  EXPECT_NEAR(g.y, 0.025f - 0.0163f, 2e-4f);
+  world().me->orientation = 0;
+}
+
 TEST_F(BodyUpdate, JointAnglesMoveTheChain) {
   // The knee bends with negative angles: the shank swings backwards.
   model().setHingeJointAngle("llj4", -90);

@@ -23,8 +23,7 @@ void loadRobot(unsigned int robotType) {
 
 std::string takeCycleText() {
   Actions& actions = Singleton<Actions>::getInstance();
-  std::string text = actions.cycleMessage.str();
-  actions.cycleMessage.str("");
+  std::string text = actions.cycleMessage;
   actions.cycleMessage.clear();
   for (float& s : actions.jointSpeeds) s = 0;
   return text;
