@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-class Vector3f;
+#include "geometry/Vector3f.h"
 
 // Collects 3-D samples and writes them as three bracketed rows of a text file.
 class Logger1 {

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Status window test under a private Xvfb display (no window manager).
+# usage: run.sh HARNESS OUTPUT_DIR
+# Exit 77 (skipped) when the X test tools are missing.
+set -u
+HARNESS=$1
+OUT=$2
+mkdir -p "$OUT"
+
+for tool in Xvfb xdotool xwininfo import identify; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs the X test tools)"
+    exit 77
+  fi
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" 2>"$OUT/xvfb.log" &
+XVFB_PID=$!
+cleanup() {
+  [ -n "${H_PID:-}" ] && kill "$H_PID" 2>/dev/null
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  rm -f "$displayfile"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -s "$displayfile" ] && break
+  sleep 0.05
+done
+if [ ! -s "$displayfile" ]; then
+  echo "FAIL: Xvfb did not start"; cat "$OUT/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$displayfile")"
+echo "display $DISPLAY"
+
+# --- harness plumbing -------------------------------------------------------
+start_harness() {  # args: harness arguments
+  coproc H { exec "$HARNESS" "$@" 2>>"$OUT/harness.err"; }
+  H_PID=$H_PID
+}
+ask() {  # one command, one answer line in REPLY_LINE
+  echo "$*" >&"${H[1]}"
+  REPLY_LINE=""
+  read -r -t 10 REPLY_LINE <&"${H[0]}" || REPLY_LINE="<no answer>"
+}
+stop_harness() {
+  if [ -n "${H_PID:-}" ]; then
+    echo quit >&"${H[1]}" 2>/dev/null
+    wait "$H_PID" 2>/dev/null
+    H_PID=""
+  fi
+}
+# Polls `flags` until it equals the expected text (paused step cycle started).
+expect_flags() {  # expected, what
+  for _ in $(seq 100); do
+    ask flags
+    [ "$REPLY_LINE" = "flags $1" ] && { pass "$2"; return 0; }
+    sleep 0.03
+  done
+  fail "$2: got '$REPLY_LINE', want 'flags $1'"
+}
+# Absolute geometry WxH+X+Y of the window titled "Agent N" in the root tree.
+geometry_of() {  # title
+  xwininfo -root -tree | grep -F "\"$1\":" | head -n1 |
+    sed -E 's/.*[[:space:]]([0-9]+x[0-9]+)[+-][0-9-]+[+-][0-9-]+[[:space:]]+([+-][0-9-]+)([+-][0-9-]+).*/\1\2\3/'
+}
+wait_geometry() {  # title, expected, what
+  local got=""
+  for _ in $(seq 100); do
+    got=$(geometry_of "$1")
+    [ "$got" = "$2" ] && { pass "$3 ($got)"; return 0; }
+    sleep 0.03
+  done
+  fail "$3: window '$1' at '$got', want '$2'"
+}
+
+# --- placement by uniform number --------------------------------------------
+for case in "1 480x360+0+0" "6 480x360+480+360" "11 480x360+960+720" "13 480x360+0+0" "0 480x360+1440+0"; do
+  set -- $case
+  start_harness --unum "$1" --controls
+  ask start 5
+  [ "$REPLY_LINE" = "started 1" ] || fail "number $1: window did not start ($REPLY_LINE)"
+  wait_geometry "Agent $1" "$2" "number $1 placed"
+  stop_harness
+done
+
+# --- rows, controls, screenshot, close --------------------------------------
+start_harness --unum 1 --controls
+ask start 5
+expect_flags "0 0 0 1" "initial flags"
+for i in 1 2 3 4 5; do ask show "value$i" "text $i"; done
+ask showf agentState 3.14159265
+ask sync
+wait_geometry "Agent 1" "480x360+0+0" "five rows keep the start height"
+ask show value6 "text 6"
+wait_geometry "Agent 1" "480x720+0+0" "six rows double the height"
+ask show value1 "changed"
+ask sync
+ask label value1
+[ "$REPLY_LINE" = "label changed" ] && pass "queued value shown" || fail "queued value: $REPLY_LINE"
+ask label agentState
+[ "$REPLY_LINE" = "label 3.1416" ] && pass "float value shown" || fail "float value: $REPLY_LINE"
+
+ask controls  # answers: label, pause, next, spin, end
+read -r _ PX PY <&"${H[0]}"
+read -r _ NX NY <&"${H[0]}"
+read -r _ SX SY <&"${H[0]}"
+read -r _ <&"${H[0]}"
+echo "Pause at $PX,$PY NextStep at $NX,$NY spin at $SX,$SY"
+click() { xdotool mousemove "$1" "$2" click 1; }
+click "$PX" "$PY"; expect_flags "1 0 0 1" "Pause pauses"
+click "$PX" "$PY"; expect_flags "0 0 0 1" "Pause again releases"
+click "$NX" "$NY"; expect_flags "0 1 0 1" "NextStep while running requests a step"
+click "$PX" "$PY"; expect_flags "1 1 0 1" "Pause flips whatever the toggle shows"
+click "$NX" "$NY"; expect_flags "0 1 0 1" "NextStep while paused: paused false, step requested"
+xdotool mousemove "$SX" "$SY" click --repeat 3 1 type "50"
+xdotool key Return
+expect_flags "0 1 50 1" "spin value reaches the cycle time"
+
+import -window root "$OUT/statuswindow.png"
+size=$(identify -format '%wx%h' "$OUT/statuswindow.png")
+[ "$size" = "1920x1080" ] && pass "screenshot size" || fail "screenshot size $size"
+spread=$(identify -format '%[fx:standard_deviation]' "$OUT/statuswindow.png[480x720+0+0]")
+awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' && pass "window area is drawn ($spread)" || fail "window area uniform ($spread)"
+
+click "$PX" "$PY"; expect_flags "1 1 50 1" "paused before closing"
+ask delete
+for _ in $(seq 100); do ask mapped; [ "$REPLY_LINE" = "mapped 0" ] && break; sleep 0.03; done
+[ "$REPLY_LINE" = "mapped 0" ] && pass "close hides the window" || fail "close: $REPLY_LINE"
+expect_flags "0 0 50 1" "close releases pause and step"
+xid_state=$(xwininfo -root -tree | grep -cF '"Agent 1":')
+[ "$xid_state" -ge 1 ] && pass "window still exists after close" || fail "window destroyed"
+ask show value2 "after close"
+ask show late "new row after close"
+ask sync
+ask label late
+[ "$REPLY_LINE" = "label new row after close" ] && pass "shows after close" || fail "after close: $REPLY_LINE"
+stop_harness
+
+# --- no display -------------------------------------------------------------
+nodisp_out=$(printf 'start 1\nshow a b\nshowf c 1\nflags\nquit\n' |
+  env -u DISPLAY "$HARNESS" --unum 1 --controls 2>"$OUT/nodisplay.err")
+status=$?
+[ $status -eq 0 ] && pass "no display: harness exits 0" || fail "no display: exit $status"
+grep -q "^Status window disabled: cannot open display$" "$OUT/nodisplay.err" &&
+  pass "no display: message" || fail "no display: stderr was '$(cat "$OUT/nodisplay.err")'"
+echo "$nodisp_out" | grep -q "^flags 0 0 0 0$" && pass "no display: nothing started" ||
+  fail "no display: $nodisp_out"
+
+# --- locale -----------------------------------------------------------------
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  export LC_ALL=de_DE.UTF-8
+  start_harness --unum 2
+  ask start 5
+  ask locale
+  [ "$REPLY_LINE" = "locale 0.5 0.25" ] && pass "agent thread keeps the C number format" ||
+    fail "locale: $REPLY_LINE"
+  stop_harness
+  unset LC_ALL
+else
+  echo "SKIP (locale part): de_DE.UTF-8 is not available (locales-all)"
+fi
+
+echo "screenshot: $OUT/statuswindow.png"
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed"; exit 1
+fi
+echo "all status window checks passed"
