@@ -4,6 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "geometry/Singleton.h"
+#include "world/WorldState.h"
+
 namespace {
 
 // Formatting buffer of one record or line; its text is cut at kMaxText characters.
@@ -11,9 +14,7 @@ const int kBufferSize = 10240;
 const int kMaxText = 10238;
 
 // The server clock of the current message, in seconds.
-double currentClockTime() {
-  return 0.0;  // STAND-IN, replaced by the world state's clock once it is available
-}
+double currentClockTime() { return Singleton<WorldState>::getInstance().clockTime; }
 
 int hundredths(double clock) {
   const double t = clock * 100.0 + 0.5;

@@ -7,14 +7,19 @@
 #include <boost/thread/thread.hpp>
 #include <gtk/gtk.h>
 
+#include "geometry/Singleton.h"
+#include "world/WorldState.h"
+
 boost::mutex updateListMutex;
 
 namespace {
 
-// The own uniform number as the world state holds it right now.
-int currentUniformNumber() {
-  return 0;  // STAND-IN, replaced by the world state's number once it is available
-}
+// The agent thread may be storing the command-line number while the GUI
+// thread reads it, so the read is atomic whichever way the number is kept.
+int loadNumber(const int& number) { return __atomic_load_n(&number, __ATOMIC_ACQUIRE); }
+[[maybe_unused]] int loadNumber(const std::atomic<int>& number) { return number.load(); }
+
+int currentUniformNumber() { return loadNumber(Singleton<WorldState>::getInstance().unum); }
 
 // Closing the window only hides it: labels may still be updated afterwards,
 // and a hidden window must not leave the player paused with no button left.

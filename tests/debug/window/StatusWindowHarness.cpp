@@ -26,6 +26,7 @@
 
 #include "debug/StatusWindow.h"
 #include "geometry/Singleton.h"
+#include "world/WorldState.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     if (arg == "--controls") controls = true;
     if (arg == "--unum" && i + 1 < argc) unum = std::atoi(argv[++i]);
   }
-  (void)unum;
+  Singleton<WorldState>::getInstance().setUnum(unum);
 
   StatusWindow& sw = Singleton<StatusWindow>::getInstance();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

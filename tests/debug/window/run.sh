@@ -94,7 +94,7 @@ done
 start_harness --unum 1 --controls
 ask start 5
 expect_flags "0 0 0 1" "initial flags"
-for i in 1 2 3 4 5; do ask show "value$i" "text $i"; done
+for i in 1 2 3 4; do ask show "value$i" "text $i"; done
 ask showf agentState 3.14159265
 ask sync
 wait_geometry "Agent 1" "480x360+0+0" "five rows keep the start height"
