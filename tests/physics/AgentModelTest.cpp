@@ -330,3 +330,18 @@ TEST(JointTest, AngleRatesAndClamp) {
   EXPECT_EQ(j.getAnchor(4).first, "neck");
   expectVec(j.getAnchor(4).second, 1, 2, 3);
 }
+
+TEST(AgentModelFilesDeathTest, ExternalEntitiesAreNeverLoaded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The entity file would declare the mass; refused, the mass entity stays undeclared.
+  const std::string path = testing::TempDir() + "robot_entities.ent";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<!ENTITY m \"7\">\n", f);
+  std::fclose(f);
+  const std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE agentmodel [<!ENTITY % p SYSTEM \"file://" + path +
+                          "\"> %p;]>\n<agentmodel rsgfile=\"s\"><bodypart name=\"head\" mass=\"&m;\"/></agentmodel>\n";
+  EXPECT_EXIT(model().initialize("ent.xml", 0, mapWith("ent.xml", doc.c_str())), testing::ExitedWithCode(1),
+              "Invalid robot file \\(ent.xml\\): the document does not parse");
+  std::remove(path.c_str());
+}
