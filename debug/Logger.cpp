@@ -52,14 +52,32 @@ void Logger::LogAction2(int level, const std::string& text) {
   writeLine(level, text.c_str());
 }
 
-void Logger::LogActionN(int level, const std::string& format, ...) {
-  if (!enabled || level <= 0 || !file.is_open()) return;
+void Logger::LogAction2(int level, const char* text) {
+  if (!enabled || level <= 0 || !text) return;
+  writeLine(level, text);
+}
+
+void Logger::writeAction(int level, const char* format, va_list args) {
+  if (!file.is_open()) return;
   char text[kBufferSize];
+  vsnprintf(text, kMaxText + 1, format, args);
+  writeLine(level, text);
+}
+
+void Logger::LogActionN(int level, const std::string& format, ...) {
+  if (!enabled || level <= 0) return;
   va_list args;
   va_start(args, format);
-  vsnprintf(text, kMaxText + 1, format.c_str(), args);
+  writeAction(level, format.c_str(), args);
   va_end(args);
-  writeLine(level, text);
+}
+
+void Logger::LogActionN(int level, const char* format, ...) {
+  if (!enabled || level <= 0 || !format) return;
+  va_list args;
+  va_start(args, format);
+  writeAction(level, format, args);
+  va_end(args);
 }
 
 void Logger::LogDrawPoint(int level, float x, float y, const std::string& colour) {
@@ -120,19 +138,31 @@ void Logger::LogDrawText(int level, float x, float y, const std::string& text, c
   writeLine(level, record);
 }
 
-void Logger::LogDrawTextN(int level, float x, float y, std::string format, std::string colour, ...) {
-  if (!enabled || level <= 0) return;
+void Logger::writeText(int level, float x, float y, const char* format, const char* colour, va_list args) {
   char text[kBufferSize];
-  va_list args;
-  va_start(args, colour);
-  vsnprintf(text, kMaxText + 1, format.c_str(), args);
-  va_end(args);
+  vsnprintf(text, kMaxText + 1, format, args);
   char record[kBufferSize];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-  snprintf(record, kMaxText + 1, "(t %.2f %.2f \"%s\" %s)", x, y, text, colour.c_str());
+  snprintf(record, kMaxText + 1, "(t %.2f %.2f \"%s\" %s)", x, y, text, colour);
 #pragma GCC diagnostic pop
   writeLine(level, record);
+}
+
+void Logger::LogDrawTextN(int level, float x, float y, std::string format, std::string colour, ...) {
+  if (!enabled || level <= 0) return;
+  va_list args;
+  va_start(args, colour);
+  writeText(level, x, y, format.c_str(), colour.c_str(), args);
+  va_end(args);
+}
+
+void Logger::LogDrawTextN(int level, float x, float y, const char* format, const char* colour, ...) {
+  if (!enabled || level <= 0 || !format) return;
+  va_list args;
+  va_start(args, colour);
+  writeText(level, x, y, format, colour ? colour : "", args);
+  va_end(args);
 }
 
 void Logger::LogDrawClear(int level) {

@@ -1,6 +1,7 @@
 #ifndef DEBUG_LOGGER_H
 #define DEBUG_LOGGER_H
 
+#include <cstdarg>
 #include <fstream>
 #include <string>
 
@@ -18,6 +19,10 @@ class Logger {
 
   void LogAction2(int level, const std::string& text);
   void LogActionN(int level, const std::string& format, ...);
+  // Literal texts and formats stay literals: a call on a disabled log then
+  // builds no string.
+  void LogAction2(int level, const char* text);
+  void LogActionN(int level, const char* format, ...);
 
   void LogDrawPoint(int level, float x, float y, const std::string& colour);
   void LogDrawLine(int level, float x1, float y1, float x2, float y2, const std::string& colour);
@@ -28,12 +33,15 @@ class Logger {
   void LogDrawRectangle(int level, float x1, float y1, float x2, float y2, const std::string& colour);
   void LogDrawText(int level, float x, float y, const std::string& text, const std::string& colour);
   void LogDrawTextN(int level, float x, float y, std::string format, std::string colour, ...);
+  void LogDrawTextN(int level, float x, float y, const char* format, const char* colour, ...);
   void LogDrawClear(int level);
 
  private:
   friend class LoggerTestAccess;
 
   void writeLine(int level, const char* record);
+  void writeAction(int level, const char* format, va_list args);
+  void writeText(int level, float x, float y, const char* format, const char* colour, va_list args);
 
   std::string name;
   std::ofstream file;

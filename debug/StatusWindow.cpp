@@ -150,6 +150,7 @@ void StatusWindow::showVariable(std::string name, std::string text) {
 }
 
 void StatusWindow::showVariable(std::string name, float value) {
+  if (!started) return;
   showVariable(std::move(name), to_string_with_precision(value, 5));
 }
 

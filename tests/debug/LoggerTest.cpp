@@ -70,6 +70,8 @@ TEST_F(EnabledLog, RecordsAndClockStamp) {
   log_.LogDrawClear(1);
   log_.LogAction2(1, "kick");
   log_.LogActionN(1, "%s %.1f", "dist", 2.5);
+  log_.LogActionN(1, std::string("cycle %d"), 5);
+  log_.LogDrawTextN(1, 0, 0, std::string("%d%%"), std::string("Red"), 50);
   const std::vector<std::string> want = {
       "1235.0 ----(c 1.50 -2.00 0.300000 Red)",
       "1235.0 (p 1.00 2.00 White)",
@@ -82,6 +84,8 @@ TEST_F(EnabledLog, RecordsAndClockStamp) {
       "1235.0 (n)",
       "1235.0 kick",
       "1235.0 dist 2.5",
+      "1235.0 cycle 5",
+      "1235.0 (t 0.00 0.00 \"50%\" Red)",
   };
   EXPECT_EQ(lines(), want);
 }
