@@ -1,10 +1,13 @@
 #include "agent/Actions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "physics/Joint.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -194,4 +197,26 @@ void Actions::reconnectToMonitorServer() {
   closeMonitorServerConnection();
   monitorReleased = false;
   monitorLink();
+}
+
+bool Actions::moveJointsToTargets(const std::vector<float>& targets) {
+  if (targets.empty()) return true;
+  AgentModel& model = Singleton<AgentModel>::getInstance();
+  Actions& actions = Singleton<Actions>::getInstance();
+  bool settled = true;
+  const std::size_t joints = static_cast<std::size_t>(std::max(0, model.getNumberOfActualJoints()));
+  for (std::size_t i = 0; i < joints && i < targets.size(); ++i) {
+    const Joint* joint = model.getJoint(static_cast<int>(i));
+    if (joint == nullptr) continue;
+    const double difference = joint->validAngleClosestTo(targets[i]) - joint->angle;
+    // Half of the speed that would reach the target within one 0.02 s cycle.
+    const float speed = static_cast<float>(difference * 3.141592653589793 / 180.0 / 0.02 * 0.5);
+    if (std::fabs(speed) < 0.01f) {
+      actions.moveJoint(static_cast<int>(i), 0);
+    } else {
+      actions.moveJoint(static_cast<int>(i), speed);
+      settled = false;
+    }
+  }
+  return settled;
 }

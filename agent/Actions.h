@@ -34,6 +34,9 @@ class Actions {
   void Say(const std::string& text);
   void PassCommand();
   void moveJoint(int jointId, float speed);
+  // Speeds that bring every joint halfway to its target angle (degrees) in one
+  // cycle; true when every joint is already within tolerance.
+  bool moveJointsToTargets(const std::vector<float>& targets);
 
   // Sends the scene message that creates the robot, on its own.
   void setup();

@@ -34,6 +34,10 @@ extern ServerComm* simcom;
 extern LocalizerV2* localizer;
 extern Field* field;
 
+// Creates the shared objects in their fixed order and publishes each pointer
+// right after; starts the status window last when it is asked for.
+void initGlobalVariables(bool showWindow, bool debugControls);
+
 // True while an outside optimiser reads rewards from standard output
 // ("--high-level-optimize"); other text must then go to standard error.
 bool stdoutIsRewardChannel();

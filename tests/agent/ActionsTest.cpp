@@ -155,6 +155,11 @@ class TrainerTest : public ActionsTest {
     ws.host = "127.0.0.1";
     ws.monitorPort = monitor.port();
   }
+  void TearDown() override {
+    WorldState& ws = Singleton<WorldState>::getInstance();
+    ws.host = "localhost";
+    ws.monitorPort = 3200;
+  }
   FakeServer monitor;
 };
 

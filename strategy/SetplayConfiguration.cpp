@@ -1,0 +1,3 @@
+#include "strategy/SetplayConfiguration.h"
+
+std::string SetplayConfiguration::highLevelSkillToOptimize;
