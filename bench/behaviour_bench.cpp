@@ -1,0 +1,101 @@
+// Cost of one cycle of the current behaviour: a keyframe step over a 20-move
+// slot and an oscillator step over 12 joints, each with its joint commit and
+// its part of the cycle message.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "agent/Actions.h"
+#include "geometry/Sine.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "physics/JointControl.h"
+#include "skills/CPGBehavior.h"
+#include "skills/SlotBehavior.h"
+#include "world/WorldState.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+void loadRobot() {
+  AgentModel& model = Singleton<AgentModel>::getInstance();
+  model.initialize("nao0.xml", 0);
+  std::vector<std::string> effectors;
+  for (int i = 0; i < model.getNumberOfJoints(); ++i) effectors.push_back(model.getJoint(i)->getEffector());
+  Singleton<Actions>::getInstance().setRobot(model.getRSG(), effectors);
+  for (int i = 0; i < 22; ++i) model.setHingeJointAngle(i, 0.5f * i);
+}
+
+void BM_SlotBehaviorExecute(benchmark::State& state) {
+  loadRobot();
+  SlotBehavior slot("bench");
+  slot.setSineCorrection(true);
+  slot.addSlot(1000, "slot");
+  for (int k = 0; k < 20; ++k) slot.addMove(0, 2 + k, 5.0f * (k % 7) - 10, true, -1, -1, -1, {});
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Actions& actions = Singleton<Actions>::getInstance();
+  actions.cycleMessage.reserve(4096);
+  ws.clockTime = 10;
+  slot.init();
+  int cycle = 0;
+  const long before = allocations.load();
+  for (auto _ : state) {
+    ws.clockTime = 10.0f + 0.02f * static_cast<float>(++cycle % 40000);
+    slot.execute();
+    benchmark::DoNotOptimize(actions.cycleMessage.data());
+    actions.cycleMessage.clear();
+  }
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SlotBehaviorExecute);
+
+void BM_CPGBehaviorExecute(benchmark::State& state) {
+  loadRobot();
+  CPGBehavior cpg("bench");
+  for (int j = 2; j <= 13; ++j) {
+    auto* generator = new PatternGenerator<float, float>();
+    generator->addTerm(new Sine(10, 0.5f, 0.1f * j, 5));
+    generator->addTerm(new Sine(3, 0.25f, 0, -2));
+    cpg.setPattern(j, generator, -1, -1, -1);
+  }
+  cpg.setVar("SteerAngle", -0.1f);
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Actions& actions = Singleton<Actions>::getInstance();
+  actions.cycleMessage.reserve(4096);
+  ws.clockTime = 10;
+  cpg.init();
+  int cycle = 0;
+  const long before = allocations.load();
+  for (auto _ : state) {
+    ws.clockTime = 10.0f + 0.02f * static_cast<float>(++cycle % 40000);
+    cpg.execute();
+    benchmark::DoNotOptimize(actions.cycleMessage.data());
+    actions.cycleMessage.clear();
+  }
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CPGBehaviorExecute);
+
+}  // namespace
+
+BENCHMARK_MAIN();
