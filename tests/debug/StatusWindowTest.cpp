@@ -1,3 +1,8 @@
+#include <string>
+#include <vector>
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include "debug/StatusWindow.h"
@@ -36,4 +41,40 @@ TEST(StatusWindow, ControlHandlers) {
   nextStepCallback(nullptr, &sw);
   EXPECT_FALSE(sw.paused);
   EXPECT_TRUE(sw.stepRequested);
+}
+
+namespace {
+
+std::vector<std::string> calls;
+int first(GtkWidget*, GdkEventKey*, void* data) {
+  calls.push_back(data ? "first" : "first without data");
+  return 1;  // results are ignored
+}
+int second(GtkWidget*, GdkEventKey*, void*) {
+  calls.push_back("second");
+  return 1;
+}
+
+}  // namespace
+
+TEST(StatusWindow, KeyDispatchRunsCallbacksInOrderAndNeverStopsTheEvent) {
+  StatusWindow sw;
+  sw.keyCallbacks[GDK_KEY_a].push_back(first);
+  sw.keyCallbacks[GDK_KEY_a].push_back(second);
+  sw.keyCallbacks[GDK_KEY_a].push_back(first);
+
+  GdkEventKey event{};
+  event.type = GDK_KEY_PRESS;
+  event.keyval = GDK_KEY_a;
+  calls.clear();
+  EXPECT_FALSE(statusWindowKeyPressed(nullptr, &event, &sw.keyCallbacks));
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first"}));
+
+  calls.clear();
+  event.keyval = GDK_KEY_b;
+  EXPECT_FALSE(statusWindowKeyPressed(nullptr, &event, &sw.keyCallbacks));
+  event.type = GDK_KEY_RELEASE;
+  event.keyval = GDK_KEY_a;
+  EXPECT_FALSE(statusWindowKeyPressed(nullptr, &event, &sw.keyCallbacks));
+  EXPECT_TRUE(calls.empty());
 }

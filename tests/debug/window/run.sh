@@ -153,6 +153,16 @@ grep -q "^Status window disabled: cannot open display$" "$OUT/nodisplay.err" &&
 echo "$nodisp_out" | grep -q "^flags 0 0 0 0$" && pass "no display: nothing started" ||
   fail "no display: $nodisp_out"
 
+# --- window without the debug controls ("-s") -------------------------------
+start_harness --unum 2
+ask start 5
+ask controls
+read -r after <&"${H[0]}"
+[ "${REPLY_LINE%% *}" = "label" ] && [ "$after" = "end" ] && pass "without controls the top row holds only the label" ||
+  fail "without controls: '$REPLY_LINE' then '$after'"
+wait_geometry "Agent 2" "480x360+480+0" "number 2 placed"
+stop_harness
+
 # --- locale -----------------------------------------------------------------
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   export LC_ALL=de_DE.UTF-8
