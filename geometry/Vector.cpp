@@ -71,7 +71,7 @@ Vector Vector::relativeToGlobal(Vector origin, float heading) {
   return *this;
 }
 
-Vector Vector::getVectorOnLineFraction(Vector& other, float f) const {
+Vector Vector::getVectorOnLineFraction(const Vector& other, float f) const {
   return Vector(x * (1 - f) + other.x * f, y * (1 - f) + other.y * f);
 }
 

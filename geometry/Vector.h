@@ -62,7 +62,7 @@ class Vector {
   Vector rotate(float angle);
   Vector globalToRelative(Vector origin, float heading);
   Vector relativeToGlobal(Vector origin, float heading);
-  Vector getVectorOnLineFraction(Vector& other, float f) const;
+  Vector getVectorOnLineFraction(const Vector& other, float f) const;
 
   bool isInFrontOf(const Vector& p) const { return x > p.x; }
   bool isInFrontOf(const float& f) const { return x > f; }
