@@ -14,6 +14,9 @@ boost::mutex updateListMutex;
 
 namespace {
 
+// Set on the GUI thread only.
+thread_local bool onGuiThread = false;
+
 // The agent thread may be storing the command-line number while the GUI
 // thread reads it, so the read is atomic whichever way the number is kept.
 int loadNumber(const int& number) { return __atomic_load_n(&number, __ATOMIC_ACQUIRE); }
@@ -47,8 +50,9 @@ StatusWindow::StatusWindow()
 StatusWindow::~StatusWindow() {
   // At exit the GUI thread is still running. Taking the GDK lock for good
   // parks it before its next callback, so it never touches a member that is
-  // being destroyed.
-  if (started) gdk_threads_enter();
+  // being destroyed. When GTK itself ends the process from the GUI thread
+  // (lost display), that thread already holds the lock and must not wait.
+  if (started && !onGuiThread) gdk_threads_enter();
 }
 
 void StatusWindow::start(bool debugControls) {
@@ -58,6 +62,7 @@ void StatusWindow::start(bool debugControls) {
 }
 
 void StatusWindow::_start() {
+  onGuiThread = true;
   signal(SIGIO, my_handler);
 
   // GTK would otherwise call setlocale(LC_ALL, "") on this thread, changing

@@ -177,6 +177,20 @@ else
   echo "SKIP (locale part): de_DE.UTF-8 is not available (locales-all)"
 fi
 
+# --- display lost while the window runs (last: it ends our Xvfb) ------------
+# GTK ends the process from the GUI thread; the exit must not hang on the
+# window's own teardown.
+( printf 'start 5\n'; sleep 4; printf 'quit\n' ) |
+  timeout 15 "$HARNESS" --unum 1 >/dev/null 2>"$OUT/lost-display.err" &
+lost_pid=$!
+for _ in $(seq 100); do
+  xwininfo -root -tree 2>/dev/null | grep -qF '"Agent 1":' && break
+  sleep 0.03
+done
+kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null
+wait "$lost_pid"; status=$?
+[ $status -ne 124 ] && pass "lost display ends the process (status $status)" || fail "lost display: process hung"
+
 echo "screenshot: $OUT/statuswindow.png"
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"; exit 1
