@@ -1,9 +1,14 @@
 #include "world/WorldState.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "debug/Logger.h"
+#include "geometry/Line.h"
 #include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
 #include "world/HighLevelWorldState.h"
+#include "world/LocalizerV2.h"
 
 namespace {
 const int kPlayersPerTeam = 11;
@@ -111,8 +116,8 @@ WorldState::WorldState()
       strategy(nullptr),
       lastGetupEndTime(0),
       lastGetupFrontOrSide(false) {
-  ownedBall.reset(new Ball());
-  ball = ownedBall.get();
+  ownedBalls.emplace_back(new Ball());
+  ball = ownedBalls.back().get();
   ownedGameState.reset(new GameState());
   gameState = ownedGameState.get();
   ownedGameConditions.reset(new GameConditions());
@@ -341,4 +346,668 @@ void WorldState::setPlaymode(const std::string& mode) {
 
 Vector3f WorldState::relativeToAbsoluteCoordinates(Vector3f v) const {
   return headToField * v + me->position;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Perception setters
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// Index of a landmark name ("F1R" 0, "F2R" 1, "F1L" 2, "F2L" 3; "G.." the same), or -1.
+int landmarkKey(const std::string& name, char kind) {
+  if (name.size() != 3 || name[0] != kind) return -1;
+  const int number = name[1] == '1' ? 0 : name[1] == '2' ? 1 : -1;
+  const int side = name[2] == 'R' ? 0 : name[2] == 'L' ? 2 : -1;
+  return number < 0 || side < 0 ? -1 : side + number;
+}
+
+// Both vectors with the given lengths, each in its own direction; a zero vector adds nothing.
+Vector3f blend(const Vector3f& a, float la, const Vector3f& b, float lb) {
+  Vector3f r(0, 0, 0);
+  if (a.length() > 0) r += a.normalize(la);
+  if (b.length() > 0) r += b.normalize(lb);
+  return r;
+}
+
+float normalized(float a) { return GetNormalizeAngleDeg(a); }
+
+float jointAngle(const AgentModel& model, int id) {
+  const Joint* j = model.getJoint(id);
+  return j ? j->getAngle() : 0.0f;
+}
+
+}  // namespace
+
+void WorldState::clearRelativeLine() { seenLines.clear(); }
+
+void WorldState::resetSeenFlags() {
+  if (ball) ball->seen = false;
+  for (PlayerMap* team : {&teammates, &opponents}) {
+    for (PlayerMap::value_type& entry : *team) {
+      Player* p = entry.second;
+      if (!p) continue;
+      p->seen = false;
+      p->head.seen = false;
+      p->leftFoot.seen = false;
+      p->rightFoot.seen = false;
+      p->leftLowerArm.seen = false;
+      p->rightLowerArm.seen = false;
+    }
+  }
+  for (auto& g : goalPosts)
+    if (g.second) g.second->seen = false;
+  for (auto& f : flags)
+    if (f.second) f.second->seen = false;
+}
+
+void WorldState::setFlagRelativePosition(const std::string& name, float d, float h, float e) {
+  const int key = landmarkKey(name, 'F');
+  if (key < 0) return;
+  flags[key]->relativePosition = Vector3f(d, h, e);
+  flags[key]->seen = true;
+}
+
+void WorldState::setGoalRelativePosition(const std::string& name, float d, float h, float e) {
+  const int key = landmarkKey(name, 'G');
+  if (key < 0) return;
+  goalPosts[key]->relativePosition = Vector3f(d, h, e);
+  goalPosts[key]->seen = true;
+}
+
+void WorldState::setBallRelativePosition(float d, float h, float e) {
+  if (!ball) {
+    ownedBalls.emplace_back(new Ball());
+    ball = ownedBalls.back().get();
+  }
+  ball->previousRelativePosition = ball->relativePosition;
+  ball->relativePosition = Vector3f(d, h, e).toCartesian();
+  ball->seen = true;
+}
+
+void WorldState::setObjectPosition(MobileObject& object, Vector3f* polar) {
+  if (!polar) return;
+  object.previousRelativePosition = object.relativePosition;
+  object.previousPosition = object.position;
+  object.relativePosition = polar->toCartesian();
+  object.seen = true;
+}
+
+void WorldState::setPlayerData(int number, int team, Vector3f** parts) {
+  PlayerMap* map = team == 0 ? &teammates : team == 1 ? &opponents : nullptr;
+  if (!map) return;
+  Player*& p = (*map)[number];
+  if (!p) p = newPlayer(number);
+
+  MobileObject* objects[5] = {&p->head, &p->leftFoot, &p->rightFoot, &p->leftLowerArm,
+                              &p->rightLowerArm};
+  for (int k = 0; k < 5; ++k) {
+    if (!parts[k]) continue;
+    MobileObject& o = *objects[k];
+    o.previousRelativePosition = o.relativePosition;
+    o.previousPosition = o.position;
+    o.relativePosition = parts[k]->toCartesian();
+    o.seen = true;
+  }
+
+  if (me && number == me->unum) return;
+  for (int k = 0; k < 5; ++k) {
+    if (parts[k]) {
+      setObjectPosition(*p, parts[k]);
+      return;
+    }
+  }
+}
+
+void WorldState::setRelativeLine(float d1, float h1, float e1, float d2, float h2, float e2) {
+  lineVector3f l;
+  l.start = Vector3f(d1, h1, e1);
+  l.end = Vector3f(d2, h2, e2);
+  seenLines.push_back(l);
+}
+
+void WorldState::setMyPosFromMessage(float x, float y, float z) {
+  const Vector3f p(x, -y, z);
+  const Vector3f v = (p - myTruePosition) / 0.06f;
+  myTrueAcceleration = (v - myTrueVelocity) / 0.06f;
+  myTrueVelocity = v;
+  myTruePreviousPosition = myTruePosition;
+  myTruePosition = p;
+  Logger& log = Singleton<Logger>::getInstance();
+  log.LogDrawCircle(40, p.x, -p.y, 0.4f, "Green");
+  log.LogDrawTextN(40, p.x, -p.y, "%d", "Green", unum);
+}
+
+void WorldState::setBallPosFromMessage(float x, float y, float z) {
+  const Vector3f p(x, -y, z);
+  const Vector3f v = (p - ballTruePosition) / 0.06f;
+  ballTrueAcceleration = (v - ballTrueVelocity) / 0.06f;
+  ballTrueVelocity = v;
+  ballTruePosition = p;
+  Singleton<Logger>::getInstance().LogDrawCircle(40, p.x, -p.y, 0.15f, "Green");
+}
+
+void WorldState::setMyOriFromMessage(float o) {
+  const float n = -o;
+  const float w = static_cast<float>(((n - myTrueOrientation) * kPi / 180.0) / static_cast<double>(0.02f));
+  myTrueAngularAcceleration = (w - myTrueAngularVelocity) / 0.02f;
+  myTrueAngularVelocity = w;
+  myTrueOrientation = n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coordinate transforms and relative queries
+
+Vector3f WorldState::visionTransform(Vector3f v) const { return headToField * v; }
+
+Vector3f WorldState::fieldTransform(Vector3f v) const { return fieldToHead * v; }
+
+Vector3f WorldState::absoluteToRelativeCoordinates(Vector3f p) const {
+  return fieldToHead * (p - me->position);
+}
+
+Vector3f WorldState::absoluteTorelativeCoordinatesPanTilt(float pan, float tilt, Vector3f p) const {
+  const AgentModel& model = Singleton<AgentModel>::getInstance();
+  const float yaw = jointAngle(model, 0);
+  const float pitch = jointAngle(model, 1);
+  const Matrix4D m = Matrix4D::rotation(Vector3f(0, 1, 0), tilt) *
+                     Matrix4D::rotation(Vector3f(0, 0, 1), yaw - pan) *
+                     Matrix4D::rotation(Vector3f(0, 1, 0), -pitch) * fieldToHead;
+  return m * (p - me->position);
+}
+
+Vector WorldState::getRelativeToMe(Vector p) const { return p - me->position.to2d(); }
+
+Vector WorldState::getRelativeToFoot(Vector p) const { return p - feetCenter; }
+
+float WorldState::getGlobalDir(Vector p) const { return normalized((p - myPosition).getDirection()); }
+
+float WorldState::getRelDir(Vector p) const {
+  return normalized(normalized((p - myPosition).getDirection()) - me->orientation);
+}
+
+float WorldState::getRelDirToCFoot(Vector p) const {
+  return normalized(normalized((p - myPosition).getDirection()) - feetCenterDirectionToBall);
+}
+
+Vector WorldState::getApproachPosition(Vector target, double maxBehind, double sideShift) const {
+  const double m = std::min(static_cast<double>(distanceToBall), maxBehind);
+  const Vector d = ballPosition - target;
+  const float length = d.length();
+  Vector behind = d;
+  behind.setLength(static_cast<float>(length + m));
+  Vector side = d;
+  side.rotate(90);
+  side.normalize();
+  return target + behind + side * static_cast<float>(sideShift);
+}
+
+float WorldState::ForwardDeviationFromBallTo(Types::BodyParts part) const {
+  const BodyPart* bp = Singleton<AgentModel>::getInstance().getBodyPart(part);
+  const Vector q = bp ? bp->getPosition().to2d() : Vector(0, 0, CARTESIAN);
+  const Line line(q, me->orientation + 90);
+  return line.getDistanceWithPoint(Vector(0, 0, CARTESIAN));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Self position, calibration compensation and tracking
+
+void WorldState::setMyPosition2() {
+  if (flags[0]->position.x == 0) return;  // landmarks not placed: the side is not known yet
+
+  LocalizerV2& localizer = Singleton<LocalizerV2>::getInstance();
+  const AgentModel& model = Singleton<AgentModel>::getInstance();
+  localizer.run();
+  headToField = localizer.head_to_field_rotation;
+  fieldToHead = localizer.field_to_head_rotation;
+  const Vector3f P = localizer.head_position;
+
+  if (localizer.is_up_to_date) {
+    me->headDirection = Vector(fieldToHead[0], fieldToHead[1], CARTESIAN).getDirection();
+    const float yaw = jointAngle(model, 0);
+    const float pitch = jointAngle(model, 1);
+    const Matrix4D T = headToField * Matrix4D::rotation(Vector3f(0, 1, 0), pitch) *
+                       Matrix4D::rotation(Vector3f(0, 0, 1), -yaw);
+    torsoXAxis = T * Vector3f(1, 0, 0);
+    torsoYAxis = T * Vector3f(0, 1, 0);
+    torsoZAxis = T * Vector3f(0, 0, 1);
+    const float o = Vector(torsoXAxis.x, torsoXAxis.y, CARTESIAN).getDirection();
+    headYawAtVision = yaw;
+    headPitchAtVision = pitch;
+
+    const float o0 = me->orientation;
+    me->orientation = o;
+    me->previousPosition = me->position;
+    me->position = P;
+    const float w = static_cast<float>(((o - o0) * kPi / 180.0) / static_cast<double>(0.02f));
+    me->angularAcceleration = (w - me->angularVelocity) / 0.02f;
+    me->angularVelocity = w;
+    const Vector3f v = (P - me->previousPosition) / 0.02f;
+    me->acceleration = (v - me->velocity) / 0.02f;
+    me->velocity = v;
+    me->confidence = 1.0f;
+    me->lastUpdateCycle = gameState->cycle;
+
+    torsoXAxis.y = -torsoXAxis.y;
+    torsoYAxis.x = -torsoYAxis.x;
+    torsoYAxis.z = -torsoYAxis.z;
+    torsoZAxis.y = -torsoZAxis.y;
+    me->inclinationFront = -(std::atan2(torsoXAxis.z, torsoZAxis.z) * 180.0f / static_cast<float>(kPi));
+    me->inclinationSide = static_cast<float>(
+        std::atan2(-static_cast<double>(torsoYAxis.z),
+                   std::sqrt(static_cast<double>(torsoZAxis.z) * torsoZAxis.z +
+                             static_cast<double>(torsoXAxis.z) * torsoXAxis.z)) *
+        180.0 / kPi);
+  } else {
+    const Vector3f gyro = model.getGyroRate();
+    me->inclinationFront -= 0.02f * gyro.x;
+    me->inclinationSide += 0.02f * gyro.y;
+    me->confidence *= 0.95f;
+  }
+
+  Logger& log = Singleton<Logger>::getInstance();
+  const Vector3f& p = me->position;
+  log.LogDrawCircle(40, p.x, p.y, 0.4f, "Blue");
+  const Vector body = Vector(0.4f, me->orientation, POLAR);
+  log.LogDrawLine(40, p.x, p.y, p.x + body.x, p.y + body.y, "Blue");
+  const Vector head = Vector(0.4f, me->headDirection, POLAR);
+  log.LogDrawLine(40, p.x, p.y, p.x + head.x, p.y + head.y, "Yellow");
+  log.LogDrawTextN(40, p.x, p.y, "%d", "White", me->unum);
+}
+
+void WorldState::compensateCalibrationError() {
+  const Vector3f c = calibrationError;
+  if (ball && ball->seen) ball->relativePosition -= c;
+  for (PlayerMap* team : {&teammates, &opponents}) {
+    for (PlayerMap::value_type& entry : *team) {
+      Player* p = entry.second;
+      if (!p) continue;
+      for (MobileObject* o :
+           {&p->head, &p->leftFoot, &p->rightFoot, &p->leftLowerArm, &p->rightLowerArm}) {
+        if (o->seen) o->relativePosition -= c;
+      }
+    }
+  }
+  for (LandMark* l : landmarks) {
+    if (l && l->seen) compensateCalibrationErrorPolarPos(l->relativePosition);
+  }
+  for (lineVector3f& l : seenLines) {
+    compensateCalibrationErrorPolarPos(l.start);
+    compensateCalibrationErrorPolarPos(l.end);
+  }
+}
+
+void WorldState::compensateCalibrationErrorPolarPos(Vector3f& v) const {
+  v = (v.toCartesian() - calibrationError).toPolar();
+}
+
+void WorldState::updateObjAbsPos(MobileObject& obj, bool) {
+  if (obj.seen) {
+    obj.position = relativeToAbsoluteCoordinates(obj.relativePosition);
+    obj.confidence = me->confidence;
+  } else {
+    obj.confidence *= 0.95f;
+  }
+}
+
+float WorldState::getMaxConfAmongstBodyParts(Player* p) const {
+  if (!p) return 0;
+  float m = 0;
+  for (const MobileObject* o :
+       {&p->head, &p->leftFoot, &p->rightFoot, &p->leftLowerArm, &p->rightLowerArm})
+    m = std::max(m, o->confidence);
+  return m;
+}
+
+void WorldState::updatePlayerData(Player* p, int team) {
+  if (!p) return;
+  updateObjAbsPos(p->head, false);
+  updateObjAbsPos(p->leftFoot, false);
+  updateObjAbsPos(p->rightFoot, false);
+  updateObjAbsPos(p->leftLowerArm, false);
+  updateObjAbsPos(p->rightLowerArm, false);
+
+  if (p->head.seen) {
+    if (!(p->position == p->head.position)) {
+      const Vector3f u = (p->head.position - p->position) / 0.06f;
+      p->velocity = blend(u, 0.2f, p->velocity, 0.8f);
+    }
+    p->confidence = p->head.confidence;
+    p->position = p->head.position;
+  } else if (p->leftFoot.seen) {
+    p->position = p->leftFoot.position;
+    p->confidence = p->leftFoot.confidence;
+  } else if (p->rightFoot.seen) {
+    p->position = p->rightFoot.position;
+    p->confidence = p->rightFoot.confidence;
+  } else {
+    p->confidence *= 0.95f;
+  }
+
+  for (MobileObject* o : {&p->head, &p->rightFoot, &p->leftFoot, &p->rightLowerArm, &p->leftLowerArm}) {
+    if (o->position.dist(p->position) > 1) o->position = p->position;
+  }
+
+  p->confidence = getMaxConfAmongstBodyParts(p);
+
+  if (p->confidence >= 0.05f) {
+    Logger& log = Singleton<Logger>::getInstance();
+    const char* colour = team == 1 ? (p->confidence > 0.5f ? "Red" : "Brown")
+                                   : (p->confidence > 0.5f ? "Blue" : "Black");
+    const Vector3f& x = p->position;
+    if (!p->isStanding()) log.LogDrawCross(40, x.x, x.y - 0.3f, 0.1f, "Yellow");
+    log.LogDrawTextN(40, x.x, x.y - 0.3f, "%d", colour, p->unum);
+    log.LogDrawCircle(40, p->head.position.x, p->head.position.y, 0.1f, colour);
+    log.LogDrawCircle(40, p->leftFoot.position.x, p->leftFoot.position.y, 0.1f, colour);
+    log.LogDrawCircle(40, p->rightFoot.position.x, p->rightFoot.position.y, 0.1f, colour);
+    const Vector3f& h = p->head.position;
+    for (const MobileObject* o : {&p->leftFoot, &p->rightFoot, &p->leftLowerArm, &p->rightLowerArm})
+      log.LogDrawLine(40, h.x, h.y, o->position.x, o->position.y, colour);
+  }
+}
+
+void WorldState::updatePlayerGlobalPosition(Player* p, Vector3f target, float conf) {
+  if (!p) return;
+  const Vector3f d = target - p->position;
+  for (MobileObject* o : {&p->head, &p->leftFoot, &p->rightFoot, &p->leftLowerArm, &p->rightLowerArm}) {
+    o->position += d;
+    o->confidence = conf;
+  }
+  p->position += d;
+  p->confidence = conf;
+}
+
+void WorldState::updatePlayerPosSBSP(Player* p, int team) {
+  // Team-mates are not moved: their own say messages refresh them, and drifting them toward a
+  // point off the pitch would invent positions.
+  if (!p || team != 1) return;
+  if (p->confidence < 0.2f)
+    updatePlayerGlobalPosition(p, (p->position * 999 + Vector3f(1, -12, 0)) / 1000, 0.2f);
+}
+
+void WorldState::updateMySeenBodyParts() {
+  updateObjAbsPos(me->head, false);
+  updateObjAbsPos(me->leftFoot, false);
+  updateObjAbsPos(me->rightFoot, false);
+  updateObjAbsPos(me->leftLowerArm, false);
+  updateObjAbsPos(me->rightLowerArm, false);
+}
+
+void WorldState::checkBodyPartsPosition(MobileObject& part, Vector3f p) {
+  if (part.position.dist(p) > 1) part.position = p;
+}
+
+void WorldState::updateWorldStateWithComm(AgentMessage*) {}
+
+bool WorldState::isOpponentShot(float*) { return false; }
+
+// ---------------------------------------------------------------------------------------------
+// Per-cycle update
+
+int WorldState::playerCount() const {
+  // The strategy declares how many players a side has; never more than the maps hold.
+  return kPlayersPerTeam;
+}
+
+void WorldState::update() {
+  Logger& log = Singleton<Logger>::getInstance();
+  AgentModel& model = Singleton<AgentModel>::getInstance();
+
+  // Times and counters.
+  ++gameState->cycle;
+  gameTime = gameState->gameTime;
+  clockTime = gameState->clockTime;
+  cycle = gameState->cycle;
+  if (startTime == 0) startTime = clockTime;
+  deltaTime = clockTime - previousClockTime;
+  previousClockTime = clockTime;
+  log.LogDrawClear(10);
+
+  // Observations and self position.
+  compensateCalibrationError();
+  setMyPosition2();
+  model.update();
+  myPosition = me->position.to2d();
+
+  // Ball, placed only when we know where we are.
+  if (me->lastUpdateCycle == gameState->cycle) {
+    const BodyPart* lfoot = model.getBodyPart(Types::LFOOT);
+    const BodyPart* rfoot = model.getBodyPart(Types::RFOOT);
+    if (lfoot && rfoot) {
+      leftFootPosition = lfoot->getPosition();
+      rightFootPosition = rfoot->getPosition();
+      feetCenter = Vector3f::determineMidpoint(leftFootPosition, rightFootPosition).to2d();
+    }
+    if (ball->seen) {
+      ball->confidence = me->confidence;
+      ball->previousPosition = ball->position;
+      const Vector3f g = relativeToAbsoluteCoordinates(ball->relativePosition);
+      const Vector3f v = (g - ballSeenPosition) / 0.02f;
+      ballSeenAcceleration = (v - ballSeenVelocity) / 0.02f;
+      ballSeenVelocity = v;
+      ballSeenPosition = g;
+      const Vector3f a = headToField * ball->relativePosition;
+      const Vector3f b = ball->position - me->previousPosition;
+      const Vector3f f = (a + b) / 2;
+      // Average the new offset with the last one unless the two disagree by a metre or more.
+      if ((f - a).length() < 1.0f)
+        ball->position = me->position + f;
+      else
+        ball->position = g;
+      ballPosition = ball->position.to2d();
+    } else {
+      ball->confidence *= 0.95f;
+    }
+  } else {
+    ball->confidence *= 0.95f;
+  }
+
+  // Ball estimators.
+  ballEstimator.update();
+  newBallEstimator.update();
+  ball->velocity = ballEstimator.estimatedVel(0);
+  ball->finalPosition =
+      ball->velocity.length() > 0.27f ? ballEstimator.estimatedFinalPos() : ball->position;
+  log.LogDrawTextN(30, ball->position.x, ball->position.y + 0.4f, "ball %.2f", "Green",
+                   ball->confidence);
+
+  // Directions and distances.
+  const Vector p = myPosition;
+  const float o = me->orientation;
+  distanceToBall = (ballPosition - p).length();
+  me->distanceToBall = distanceToBall;
+  directionToBall = normalized((ballPosition - p).getDirection());
+  myOrientation = normalized(o);
+  directionToOpponentGoal = normalized((opponentGoalCenter - p).getDirection());
+  directionToOwnGoal = normalized((ownGoalCenter - p).getDirection());
+  relativeDirectionToBall = normalized(directionToBall - o);
+  relativeDirectionToOpponentGoal = normalized(directionToOpponentGoal - o);
+  relativeDirectionToOwnGoal = normalized(directionToOwnGoal - o);
+
+  {
+    const Vector A = goalPosts[frontLeftId]->position.to2d();
+    const Vector B = goalPosts[frontRightId]->position.to2d();
+    const Vector ab = B - A;
+    if ((p - B).innerProduct(ab) > 0)
+      distanceToOpponentGoal = (p - B).length();
+    else if ((p - A).innerProduct(A - B) > 0)
+      distanceToOpponentGoal = (p - A).length();
+    else if (ab.length() > 0)
+      distanceToOpponentGoal = std::fabs(ab.crossProduct(p - A)) / ab.length();
+    else  // posts not placed yet: both at one point
+      distanceToOpponentGoal = (p - A).length();
+  }
+
+  float shotTime = 0;
+  if (me->unum == 1 && isOpponentShot(&shotTime))
+    opponentShotTime = opponentShotTime == 0 ? 0.18f : opponentShotTime + 0.02f;
+  else
+    opponentShotTime = 0;
+
+  // Team-mates.
+  nearerThanTeammates = true;
+  for (PlayerMap::value_type& entry : teammates) {
+    Player* t = entry.second;
+    if (!t) continue;
+    if (entry.first == me->unum) {
+      updateMySeenBodyParts();
+      continue;
+    }
+    updatePlayerData(t, 0);
+    const Vector tp = t->position.to2d();
+    const float d = (tp - ballPosition).length();
+    const float e = normalized((tp - p).getDirection());
+    if (nearerThanTeammates && distanceToBall > d) nearerThanTeammates = false;
+    t->direction = e;
+    t->distanceToBall = d;
+    t->relativeDirection = normalized(e - o);
+  }
+
+  // Opponents.
+  nearerThanOpponents = true;
+  for (PlayerMap::value_type& entry : opponents) {
+    Player* q = entry.second;
+    if (!q) continue;
+    if (!q->seen) q->confidence *= 0.95f;
+    // An opponent lost from sight drifts slowly toward a point off the pitch.
+    if (q->confidence < 0.2f)
+      updatePlayerGlobalPosition(q, (q->position * 999 + Vector3f(1, -12, 0)) / 1000, 0.2f);
+    updatePlayerData(q, 1);
+    q->confidence = getMaxConfAmongstBodyParts(q);
+    if (q->confidence >= 0.3f)
+      log.LogDrawTextN(40, q->position.x, q->position.y - 0.3f, "%d", "Red", q->unum);
+    const Vector qp = q->position.to2d();
+    const float d = (qp - ballPosition).length();
+    const float e = normalized((qp - p).getDirection());
+    if (nearerThanOpponents && distanceToBall > d) nearerThanOpponents = false;
+    q->direction = e;
+    q->distanceToBall = d;
+    q->relativeDirection = normalized(e - o);
+  }
+
+  // Nearest players to the ball.
+  const int n = playerCount();
+  closestToBall[0] = closestToBall[1] = 2;
+  closestToBallDistance[0] = closestToBallDistance[1] = 20;
+  secondClosestToBall[0] = secondClosestToBall[1] = 3;
+  secondClosestToBallDistance[0] = secondClosestToBallDistance[1] = 30;
+  for (int i = 1; i <= n; ++i) {
+    for (int team = 0; team < 2; ++team) {
+      const Player* pl = getPlayer(team, i);
+      if (!pl) continue;
+      const float d = (pl->position.to2d() - ballPosition).length();
+      if (closestToBallDistance[team] > d) {
+        secondClosestToBall[team] = closestToBall[team];
+        secondClosestToBallDistance[team] = closestToBallDistance[team];
+        closestToBall[team] = i;
+        closestToBallDistance[team] = d;
+      } else if (secondClosestToBallDistance[team] > d) {
+        secondClosestToBall[team] = i;
+        secondClosestToBallDistance[team] = d;
+      }
+    }
+  }
+
+  // Fastest team-mates to the ball, which is assumed to roll toward our goal at 0.5 m/s.
+  fastestToBall[0] = 2;
+  fastestToBall[1] = 3;
+  fastestToBallTime[0] = 20;
+  fastestToBallTime[1] = 30;
+  Vector roll = ballPosition.x > 0 ? ballPosition - getFrontCenterGoal().to2d()
+                                   : getBackCenterGoal().to2d() - ballPosition;
+  roll.normalize();
+  roll = roll * 0.5f;
+  for (int i = 1; i <= n; ++i) {
+    const Player* t = getTovariansPlayer(i);
+    if (!t) continue;
+    const Vector q = t->position.to2d();
+    Vector c = ballPosition;
+    float K = 0;
+    while (true) {
+      c = c + roll * 0.2f;
+      if (0.8f * K + 0.2f > (c - q).length()) break;
+      K += 0.2f;
+      if (!(K < 5)) {
+        K = 5 + (c - q).length();
+        break;
+      }
+    }
+    if (fastestToBallTime[0] > K) {
+      fastestToBall[1] = fastestToBall[0];
+      fastestToBallTime[1] = fastestToBallTime[0];
+      fastestToBall[0] = i;
+      fastestToBallTime[0] = K;
+    } else if (fastestToBallTime[1] > K) {
+      fastestToBall[1] = i;
+      fastestToBallTime[1] = K;
+    }
+  }
+
+  // Pressure: how much nearer the opponents are to the ball than we are.
+  {
+    const double O = closestToBallDistance[1];
+    const double T = closestToBallDistance[0];
+    double k;
+    if (O - 2.5 > T)
+      k = 0;
+    else if (O - 1.3 > T)
+      k = 0.1;
+    else if (O - 0.8 > T)
+      k = 0.2;
+    else if (O - 0.4 > T)
+      k = 0.30000000000000004;
+    else if (O - 0.1 > T)
+      k = 0.4;
+    else if (O + 0.3 > T)
+      k = 0.6000000000000001;
+    else
+      k = 1.0;
+    const double next = 0.9 * opponentPressure + k;
+    opponentPressure = static_cast<float>(next > 5.0 ? 5.0 : next);
+  }
+
+  // Flags and alignment.
+  nearestToBall = nearerThanTeammates && nearerThanOpponents;
+  {
+    const Vector mp = me->position.to2d();
+    const float a = normalized((goalPosts[frontLeftId]->position.to2d() - mp).getDirection());
+    const float b = normalized((goalPosts[frontRightId]->position.to2d() - mp).getDirection());
+    facingOpponentGoal = myOrientation > a && b > myOrientation;
+    const float c = normalized((goalPosts[backLeftId]->position.to2d() - mp).getDirection());
+    const float d = normalized((goalPosts[backRightId]->position.to2d() - mp).getDirection());
+    facingOwnGoal = c >= myOrientation || myOrientation >= d;
+  }
+  {
+    const BodyPart* lfoot = model.getBodyPart(Types::LFOOT);
+    const Vector foot = lfoot ? lfoot->getPosition().to2d() : Vector(0, 0, CARTESIAN);
+    footDirectionToBall = normalized((ballPosition - foot).getDirection());
+  }
+  relativeFootDirectionToBall = normalized(footDirectionToBall - o);
+  ballInLine = std::fabs(std::sin(Deg2Rad(relativeDirectionToBall)) * distanceToBall) < 0.12f;
+  ballAheadOfFoot = std::fabs(relativeFootDirectionToBall) < 10;
+  ballAtRight = relativeDirectionToBall > -95 && relativeDirectionToBall < -85;
+  ballAtLeft = relativeDirectionToBall > 85 && relativeDirectionToBall < 95;
+  ballAtSide = ballAtRight || ballAtLeft;
+  feetCenterDirectionToBall = normalized((ballPosition - feetCenter).getDirection());
+  relativeFeetDirectionToBall = normalized(footDirectionToBall - o);
+
+  // Drawings.
+  log.LogDrawTextN(20, -6, -6.5f, "ctime %4.2f gtime %4.2f", "White", clockTime, gameTime);
+  const Vector3f& bp = ball->position;
+  log.LogDrawCircle(40, bp.x, bp.y, 0.1f, "Yellow");
+  log.LogDrawCircle(40, bp.x, bp.y, 0.2f, "Yellow");
+  log.LogDrawCircle(40, bp.x, bp.y, 0.15f, "Blue");
+  for (PlayerMap::value_type& entry : teammates) {
+    const Player* t = entry.second;
+    if (!t || t == me) continue;
+    const char* colour = t->confidence > 0.7f ? "White" : t->confidence > 0.4f ? "Grey" : "Black";
+    const Vector3f& x = t->position;
+    log.LogDrawTextN(40, x.x, x.y, "%d", colour, t->unum);
+    log.LogDrawCircle(40, x.x, x.y, 0.3f, colour);
+    log.LogDrawCircle(40, t->leftLowerArm.position.x, t->leftLowerArm.position.y, 0.1f, colour);
+    log.LogDrawCircle(40, t->rightLowerArm.position.x, t->rightLowerArm.position.y, 0.1f, colour);
+    log.LogDrawCircle(40, t->leftFoot.position.x, t->leftFoot.position.y, 0.2f, colour);
+    log.LogDrawCircle(40, t->rightFoot.position.x, t->rightFoot.position.y, 0.2f, colour);
+  }
 }

@@ -9,6 +9,7 @@
 #include "geometry/Matrix4D.h"
 #include "geometry/Vector.h"
 #include "geometry/Vector3f.h"
+#include "physics/Types.h"
 #include "world/Ball.h"
 #include "world/BallEstimator.h"
 #include "world/GameConditions.h"
@@ -28,6 +29,7 @@
 #include "world/OptimizationData.h"
 #include "world/Player.h"
 
+class AgentMessage;
 class Strategy;
 
 // The agent's model of the match, one per process (Singleton<WorldState>). Field frame of the
@@ -82,8 +84,55 @@ class WorldState {
   void setTrueBallPos(float x, float y, float z);
   void setLastVisionCTime(float t);
 
-  // Head (camera) frame to field frame.
+  // Perception setters: observations in the head (camera) frame, polar where received.
+  void clearRelativeLine();
+  void resetSeenFlags();
+  void setFlagRelativePosition(const std::string& name, float d, float h, float e);
+  void setGoalRelativePosition(const std::string& name, float d, float h, float e);
+  void setBallRelativePosition(float d, float h, float e);
+  void setObjectPosition(MobileObject& object, Vector3f* polar);
+  // parts: head, left foot, right foot, left lower arm, right lower arm (polar or null).
+  void setPlayerData(int number, int team, Vector3f** parts);
+  void setRelativeLine(float d1, float h1, float e1, float d2, float h2, float e2);
+  void setMyPosFromMessage(float x, float y, float z);
+  void setBallPosFromMessage(float x, float y, float z);
+  void setMyOriFromMessage(float o);
+
+  // Once per perception, after the setters.
+  void update();
+
+  // Head (camera) frame and field frame.
+  Vector3f visionTransform(Vector3f v) const;
+  Vector3f fieldTransform(Vector3f v) const;
   Vector3f relativeToAbsoluteCoordinates(Vector3f v) const;
+  Vector3f absoluteToRelativeCoordinates(Vector3f p) const;
+  Vector3f absoluteTorelativeCoordinatesPanTilt(float pan, float tilt, Vector3f p) const;
+  Vector getRelativeToMe(Vector p) const;
+  Vector getRelativeToFoot(Vector p) const;
+  float getGlobalDir(Vector p) const;
+  float getRelDir(Vector p) const;
+  float getRelDirToCFoot(Vector p) const;
+  Vector getApproachPosition(Vector target, double maxBehind, double sideShift) const;
+  float ForwardDeviationFromBallTo(Types::BodyParts part) const;
+
+  // Self position, calibration compensation and tracking of the other players.
+  void setMyPosition2();
+  void compensateCalibrationError();
+  void compensateCalibrationErrorPolarPos(Vector3f& v) const;
+  void updateObjAbsPos(MobileObject& obj, bool);
+  void updatePlayerData(Player* p, int team);
+  void updatePlayerGlobalPosition(Player* p, Vector3f target, float conf);
+  void updatePlayerPosSBSP(Player* p, int team);
+  void updateMySeenBodyParts();
+  void checkBodyPartsPosition(MobileObject& part, Vector3f p);
+  float getMaxConfAmongstBodyParts(Player* p) const;
+
+  // TEMPORARY, replaced by "Team say messages, shot and goal queries, in-world localisation":
+  // merges nothing.
+  void updateWorldStateWithComm(AgentMessage* message);
+  // TEMPORARY, replaced by "Team say messages, shot and goal queries, in-world localisation":
+  // never reports a shot.
+  bool isOpponentShot(float* time);
 
   OptimizationData optimization;
   int closestToBall[2];
@@ -209,11 +258,12 @@ class WorldState {
   std::vector<std::unique_ptr<Player>> ownedPlayers;
   std::vector<std::unique_ptr<LandMark>> ownedLandmarks;
   std::vector<std::unique_ptr<HighLevelPlayerInfo>> ownedHighLevelInfos;
-  std::unique_ptr<Ball> ownedBall;
+  std::vector<std::unique_ptr<Ball>> ownedBalls;
   std::unique_ptr<GameState> ownedGameState;
   std::unique_ptr<GameConditions> ownedGameConditions;
 
   Player* newPlayer(int number);
+  int playerCount() const;
 };
 
 #endif

@@ -1,0 +1,3 @@
+#include "agent/AgentComm.h"
+
+AgentMessage* AgentComm::decode(const std::string&) { return nullptr; }

@@ -1,0 +1,76 @@
+// Parsing one perception message, including the world update it triggers, over the recorded
+// messages; vision and non-vision messages apart, with heap allocations per message.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "agent/MessageParser.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "world/WorldState.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& name, bool vision) {
+  std::vector<std::string> lines;
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if ((line.find("(See") != std::string::npos) == vision) lines.push_back(line);
+  }
+  return lines;
+}
+
+void BM_ParseMessage(benchmark::State& state, const char* file, unsigned robotType, bool vision) {
+  Singleton<AgentModel>::getInstance().initialize("nao" + std::to_string(robotType) + ".xml", robotType);
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  ws.setTeam("Test");
+  const std::vector<std::string> lines = readLines(file, vision);
+  if (lines.empty()) {
+    state.SkipWithError("no recorded messages");
+    return;
+  }
+  MessageParser parser;
+  // Warm the node pool and every buffer on the largest messages once.
+  for (const std::string& m : lines) parser.parseMessage(m);
+
+  size_t i = 0;
+  const long before = allocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parser.parseMessage(lines[i]));
+    if (++i == lines.size()) i = 0;
+  }
+  state.counters["allocs/msg"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(BM_ParseMessage, type0_vision, "perceptions-type0.txt", 0, true);
+BENCHMARK_CAPTURE(BM_ParseMessage, type0_plain, "perceptions-type0.txt", 0, false);
+BENCHMARK_CAPTURE(BM_ParseMessage, type4_vision, "perceptions-type4.txt", 4, true);
+BENCHMARK_CAPTURE(BM_ParseMessage, type4_plain, "perceptions-type4.txt", 4, false);
+
+}  // namespace
+
+BENCHMARK_MAIN();
