@@ -14,8 +14,10 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/JointControl.h"
+#include "skills/CalibrationBehaviorV2.h"
 #include "skills/CPGBehavior.h"
 #include "skills/SlotBehavior.h"
+#include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -95,6 +97,43 @@ void BM_CPGBehaviorExecute(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CPGBehaviorExecute);
+
+// The calibration of the first seconds of play: four samples and the step of
+// the zero-pose keyframe behaviour it holds.
+void BM_CalibrationExecute(benchmark::State& state) {
+  loadRobot();
+  SlotBehavior zero("ZeroJoints");
+  zero.addSlot(0.5f, "slot");
+  for (int j = 0; j <= 21; ++j) zero.addMove(0, j, 0, true, -1, -1, -1, {});
+  CalibrationBehaviorV2 calibration("Calibration", &zero);
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Player* me = ws.getMe();
+  for (MobileObject* part : {&me->leftFoot, &me->rightFoot, &me->leftLowerArm, &me->rightLowerArm}) {
+    part->seen = true;
+    part->relativePosition = Vector3f(0.3f, 0.05f, -0.3f);
+  }
+  ws.startTime = 10;
+  Actions& actions = Singleton<Actions>::getInstance();
+  actions.cycleMessage.reserve(4096);
+  calibration.init();
+  int cycle = 0;
+  int samples = 0;
+  const long before = allocations.load();
+  for (auto _ : state) {
+    ws.clockTime = 12.0f + 0.02f * static_cast<float>(++cycle % 40000);
+    // Stay in the sampling phase: restart before the 50th sample ends it.
+    if (++samples == 45) {
+      samples = 0;
+      calibration.init();
+    }
+    calibration.execute();
+    benchmark::DoNotOptimize(actions.cycleMessage.data());
+    actions.cycleMessage.clear();
+  }
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CalibrationExecute);
 
 }  // namespace
 
