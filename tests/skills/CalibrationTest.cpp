@@ -4,6 +4,7 @@
 #include <string>
 
 #include "skills/BeamBehavior.h"
+#include "skills/CalibrationBehavior.h"
 #include "skills/CalibrationBehaviorV2.h"
 #include "skills/MDLParser.h"
 #include "skills/SlotBehavior.h"
@@ -181,6 +182,69 @@ TEST_F(Calibration, SubBehaviourIsStartedAndRestarted) {
   cycle(c, dt += 0.02);  // restarted and executed in the same cycle
   EXPECT_EQ(sub->getCurrentSlot(), 0);
   EXPECT_FALSE(sub->finished());
+}
+
+}  // namespace
+
+namespace {
+
+class OldCalibration : public Calibration {};
+
+TEST_F(OldCalibration, FortySamplesPerPartAndOneStoredResult) {
+  CalibrationBehavior::firstFinish = true;
+  CalibrationBehavior c("Calibration", sub.get());
+  c.init();
+  Player* me = world().getMe();
+  see(me->leftFoot, Vector3f(0.36f, 0.05f, -0.39f));
+  setClock(100.6f);  // too early to sample
+  c.execute();
+  EXPECT_EQ(c.getFootCount(), 0);
+  double dt = 0.7;
+  for (int k = 0; k < 45; ++k) {
+    setClock(static_cast<float>(100.0 + (dt += 0.02)));
+    c.execute();
+  }
+  EXPECT_EQ(c.getFootCount(), 45);
+  EXPECT_EQ(c.getArmCount(), 0);  // the arm was not seen
+  EXPECT_FALSE(c.finished());
+  see(me->leftLowerArm, Vector3f(0.15f, 0.1f, 0.04f));
+  for (int k = 0; k < 39; ++k) {
+    setClock(static_cast<float>(100.0 + (dt += 0.02)));
+    c.execute();
+  }
+  EXPECT_FALSE(c.finished());
+  world().firstCalibrationError = Vector3f(9, 9, 9);
+  setClock(static_cast<float>(100.0 + (dt += 0.02)));
+  c.execute();
+  EXPECT_EQ(c.getArmCount(), 40);
+  EXPECT_TRUE(c.finished());
+  Vector3f stored = world().firstCalibrationError;
+  EXPECT_EQ(stored, c.getAbsCalibrationError());
+  EXPECT_FALSE(stored == Vector3f(9, 9, 9));
+
+  // Only the first finish in the process stores its result.
+  world().firstCalibrationError = Vector3f(1, 1, 1);
+  EXPECT_TRUE(c.finished());
+  EXPECT_EQ(world().firstCalibrationError, Vector3f(1, 1, 1));
+}
+
+TEST_F(OldCalibration, AbsoluteErrorByRobotType) {
+  CalibrationBehavior c("Calibration", sub.get());
+  c.setErrors(Vector3f(0.001f, -0.01f, 0), Vector3f(0, 0, 0.004f));
+  struct Case {
+    unsigned type;
+    Vector3f expected;
+  } cases[] = {{0, Vector3f(0.001f, -0.005f, -0.001f)},
+               {2, Vector3f(0.001f, -0.005f, -0.001f)},
+               {4, Vector3f(0.005f, -0.005f, -0.001f)},
+               {1, Vector3f(0, 0, 0)}};
+  for (const Case& k : cases) {
+    Singleton<AgentModel>::getInstance().robotType = k.type;
+    Vector3f e = c.getAbsCalibrationError();
+    EXPECT_NEAR(e.x, k.expected.x, 1e-7) << k.type;
+    EXPECT_NEAR(e.y, k.expected.y, 1e-7) << k.type;
+    EXPECT_NEAR(e.z, k.expected.z, 1e-7) << k.type;
+  }
 }
 
 }  // namespace
