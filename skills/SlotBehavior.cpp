@@ -276,7 +276,8 @@ void SlotBehavior::execute() {
   if (count > 0 && currentSlot < count && newSlot && !preconditionsHold(slots[currentSlot]))
     preconditionFailed = true;
 
-  if (t != lastExecTime && !finished()) {
+  // finished() may be overridden; the index is checked on its own as well.
+  if (t != lastExecTime && !finished() && currentSlot >= 0 && currentSlot < count) {
     const int i = currentSlot;
     Slot& slot = slots[i];
 
