@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agent/AgentMessage.h"
 #include "debug/Logger.h"
 #include "geometry/Line.h"
 #include "geometry/Singleton.h"
@@ -115,7 +116,8 @@ WorldState::WorldState()
       previousClockTime(0),
       strategy(nullptr),
       lastGetupEndTime(0),
-      lastGetupFrontOrSide(false) {
+      lastGetupFrontOrSide(false),
+      countPass(0) {
   ownedBalls.emplace_back(new Ball());
   ball = ownedBalls.back().get();
   ownedGameState.reset(new GameState());
@@ -738,9 +740,6 @@ void WorldState::checkBodyPartsPosition(MobileObject& part, Vector3f p) {
   if (part.position.dist(p) > 1) part.position = p;
 }
 
-void WorldState::updateWorldStateWithComm(AgentMessage*) {}
-
-bool WorldState::isOpponentShot(float*) { return false; }
 
 // ---------------------------------------------------------------------------------------------
 // Per-cycle update
@@ -1009,5 +1008,348 @@ void WorldState::update() {
     log.LogDrawCircle(40, t->rightLowerArm.position.x, t->rightLowerArm.position.y, 0.1f, colour);
     log.LogDrawCircle(40, t->leftFoot.position.x, t->leftFoot.position.y, 0.2f, colour);
     log.LogDrawCircle(40, t->rightFoot.position.x, t->rightFoot.position.y, 0.2f, colour);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Team say messages
+
+void WorldState::updateWorldStateWithComm(AgentMessage* message) {
+  if (!message) return;
+  Logger& log = Singleton<Logger>::getInstance();
+  const AgentMessage& m = *message;
+  const int sender = m.selfId + 1;
+
+  // A message confidence c stands for (c + 3) / 10.
+  const float ballConfidence = (m.ballConfidence + 3) / 10.0f;
+  if (ballConfidence > ball->confidence && me->position.dist(m.ballPosition) > 0.7f) {
+    ball->confidence = ballConfidence;
+    ball->previousPosition = ball->position;
+    ball->position = m.ballPosition;
+    ball->relativePosition = fieldToHead * (ball->position - me->position);
+    ballPosition = ball->position.to2d();
+    log.LogDrawTextN(30, ball->position.x, ball->position.y, "up ball (%1.1f, %1.1f (%d)", "Green",
+                     ball->position.x, ball->position.y, sender);
+  }
+
+  Player* s = getTovariansPlayer(sender);
+  if (s && s->confidence < 0.8f) {
+    updatePlayerGlobalPosition(s, m.selfPosition, 0.8f);
+    s->orientation = m.selfOrientation;
+    log.LogDrawTextN(30, s->position.x, s->position.y, "uppos %d (%1.1f, %1.1f)", "Orange", sender,
+                     s->position.x, s->position.y);
+  } else {
+    log.LogDrawTextN(30, m.selfPosition.x, m.selfPosition.y, "player %d was not updated!", "Orange", sender);
+  }
+
+  for (const PlayerInfo& entry : m.playersInfo) {
+    if (entry.team != 0 && entry.team != 1) continue;
+    Player* p = getPlayer(entry.team, entry.id + 1);
+    if (!p) continue;
+    const float c = (entry.confidence + 3) / 10.0f;
+    if (c > p->confidence) {
+      updatePlayerGlobalPosition(p, entry.position, c);
+      log.LogDrawTextN(30, p->position.x + 0.2f, p->position.y - 0.4f, "UP POS %d", "Yellow", entry.id + 1);
+    }
+  }
+
+  // A pass announcement is forgotten after 50 messages that do not repeat it.
+  if (++countPass > 50) passPlayer = 0;
+  if (m.passPlayer > 0) {
+    passPlayer = m.passPlayer;
+    passPosition = m.passPosition;
+    countPass = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shot, interception and goal-covering queries
+
+namespace {
+
+// Two horizontal lines whose slopes are zeros of opposite sign are not seen as parallel by the
+// line type and meet at a non-finite point; such a crossing is as far as any parallel one.
+Vector crossing(const Line& a, const Line& b) {
+  const Vector p = a.getIntersection(b);
+  if (std::isfinite(p.x) && std::isfinite(p.y)) return p;
+  return Vector(1000000, 1000000, CARTESIAN);
+}
+
+}  // namespace
+
+float WorldState::getDistanceToGoal(Vector a, Vector b, Vector p) const {
+  const Line line(a, b);
+  const Vector c = line.getPointOnLineClosestTo(p);
+  if (a.y > c.y) return (p - a).length();
+  if (c.y > b.y) return (p - b).length();
+  return line.getDistanceWithPoint(p);
+}
+
+double WorldState::distToOpp(Vector3f p, Vector3f& nearest) const {
+  double best = 10000;
+  for (const PlayerMap::value_type& entry : opponents) {
+    if (!entry.second) continue;
+    const double d = p.dist(entry.second->position);
+    if (d < best) {
+      best = d;
+      nearest = entry.second->position;
+    }
+  }
+  return best;
+}
+
+float WorldState::timeToIntersect(Vector target, Vector position, Vector velocity) const {
+  for (float t = 0; t < 5; t += 0.2f) {
+    position = position + velocity * 0.2f;
+    if (0.2 + 0.8 * t > (position - target).length()) return t;
+  }
+  return 5 + (position - target).length();
+}
+
+bool WorldState::isOpponentShot(float* time) {
+  const Vector3f bl = goalPosts[backLeftId]->position;
+  const Vector3f br = goalPosts[backRightId]->position;
+  const float s = ball->position.x > 1.0f - bl.x ? 0.2f : 0.0f;
+  const Line goalLine(Vector(bl.x + s, bl.y, CARTESIAN), Vector(br.x + s, br.y, CARTESIAN));
+  if (ball->finalPosition.dist(ball->position) <= 0.1f) return false;
+
+  const Vector b = ball->position.to2d();
+  const Vector f = ball->finalPosition.to2d();
+  const Line path(b, f);
+  const Vector x = crossing(path, goalLine);
+  if (!(std::fabs(x.y) < 1.2f * gameConditions->goalWidth)) return false;
+  if (!path.isInBetween(x, b, f)) return false;
+  const float d = (x - b).length();
+  *time = ballEstimator.estimatedTime(d - std::fabs(gameConditions->length / 2 + me->position.x - s));
+  return true;
+}
+
+int WorldState::getShortestFallShotInterception(float* distance) {
+  *distance = 100000;
+  if (ball->finalPosition.dist(ball->position) <= 0.1f) return -1;
+
+  Vector f;
+  const float t5 = ballEstimator.olderTime5;
+  const float t4 = ballEstimator.olderTime4;
+  if (t5 > 0 && opponentShotTime + 0.01f > clockTime - t5)
+    f = ballEstimator.estimatedFinalPos5().to2d();
+  else if (t4 > 0 && opponentShotTime + 0.01f > clockTime - t4)
+    f = ballEstimator.estimatedFinalPos4().to2d();
+  else
+    f = ball->finalPosition.to2d();
+
+  const Line path(ball->position.to2d(), f);
+  const Vector m = me->position.to2d();
+  const float o = me->orientation;
+  const Vector p1 = crossing(path, Line(m, o));
+  const float d1 = (p1 - m).length();
+  *distance = d1;
+  const float a1 = (p1 - m).getDirection();
+  const Vector p2 = crossing(path, Line(m, o + 90));
+  const float d2 = (p2 - m).length();
+
+  int code;
+  if (d1 > d2) {
+    *distance = d2;
+    code = std::fabs(GetNormalizeAngleDeg((p2 - m).getDirection() - (o + 90))) < 20 ? 3 : 2;
+  } else {
+    // Normalised, so that headings either side of +/-180 compare as the near angles they are.
+    code = std::fabs(GetNormalizeAngleDeg(a1 - o)) < 20 ? 0 : 1;
+  }
+  if (d2 < 0.15f) code = 4;
+  return code;
+}
+
+bool WorldState::coveringGoal() const {
+  if (closestToBallDistance[1] > 3 || distanceToBall > 2) return false;
+  const Player* opponent = getOpponentPlayer(closestToBall[1]);
+  const AgentModel& model = Singleton<AgentModel>::getInstance();
+  const BodyPart* parts[5] = {model.getBodyPart(Types::LFOOT), model.getBodyPart(Types::RFOOT),
+                              model.getBodyPart(Types::LLOWERARM), model.getBodyPart(Types::RLOWERARM),
+                              model.getBodyPart(Types::HEAD)};
+  if (!opponent) return false;
+  for (const BodyPart* p : parts)
+    if (!p) return false;
+
+  Vector3f points[5];
+  points[0] = parts[0]->getPosition();
+  points[1] = parts[1]->getPosition();
+  points[2] = relativeToAbsoluteCoordinates(parts[2]->pose * Vector3f(0.1f, 0, 0));
+  points[3] = relativeToAbsoluteCoordinates(parts[3]->pose * Vector3f(0.1f, 0, 0));
+  points[4] = parts[4]->getPosition();
+
+  float lowest = points[0].z;
+  for (const Vector3f& p : points) lowest = std::min(lowest, p.z);
+  const double threshold = lowest + 0.2;
+
+  const Vector ball2d = ball->position.to2d();
+  const Line r(ball2d, opponent->position.to2d());
+  bool first = true;
+  float minDist = 0, maxDist = 0;
+  Vector pmin, pmax;
+  for (const Vector3f& p : points) {
+    if (!(p.z < threshold)) continue;
+    const Vector q = p.to2d();
+    const float signedDist = r.getDistanceWithPoint(q) * r.getSidePoint(q);
+    if (first) {
+      minDist = maxDist = signedDist;
+      pmin = pmax = q;
+      first = false;
+    } else if (signedDist > maxDist) {
+      maxDist = signedDist;
+      pmax = q;
+    } else if (signedDist < minDist) {
+      minDist = signedDist;
+      pmin = q;
+    }
+  }
+  if (first || pmin == pmax) return false;
+
+  const Line y(pmin, pmax);
+  const Vector bl = getBackLeftGoal().to2d();
+  const Vector br = getBackRightGoal().to2d();
+  const Line goalLine(bl, br);
+  const Line shots[3] = {r, Line(ball2d, opponent->leftFoot.position.to2d()),
+                         Line(ball2d, opponent->rightFoot.position.to2d())};
+  for (const Line& shot : shots) {
+    if (y.isInBetween(crossing(shot, y), pmin, pmax) && goalLine.isInBetween(crossing(shot, goalLine), bl, br))
+      return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Older localisation
+
+bool WorldState::use_old_localizers(Vector3f& position) {
+  if (localizers.empty()) return false;
+  Localizer* best = nullptr;
+  float bestConfidence = -1e10f;
+  for (Localizer* l : localizers) {
+    l->run();
+    if (!l->valid) continue;
+    // A NaN confidence compares false and can never be adopted.
+    const float c = l->confidence();
+    if (c > bestConfidence) {
+      bestConfidence = c;
+      best = l;
+    }
+  }
+  if (!best) return false;
+  headToField = best->headToFieldTransf();
+  fieldToHead = headToField.transpose();
+  position = best->estimatedPos();
+  return true;
+}
+
+namespace {
+
+const float kBallRadius = 0.042f;
+
+// Rotation (row by row: the field axes in head coordinates) and head position from two
+// landmarks and the ball; false when the sighting is degenerate.
+bool unitOrFail(Vector3f& v) {
+  const float l = v.length();
+  if (!(l > 1e-6f)) return false;
+  v = v / l;
+  return true;
+}
+
+}  // namespace
+
+void WorldState::localizeUsing2FlagsBall() const {
+  const LandMark* l1 = nullptr;
+  const LandMark* l2 = nullptr;
+  for (const LandMark* l : landmarks) {
+    if (!l || !l->seen) continue;
+    if (!l1) {
+      l1 = l;
+    } else if (!(l1->name == "G1R" && l->name == "G2R")) {
+      l2 = l;
+      break;
+    }
+  }
+  if (!l1 || !l2 || !ball->seen) return;
+
+  const Vector3f c1 = l1->relativePosition.toCartesian();
+  const Vector3f c2 = l2->relativePosition.toCartesian();
+  const Vector3f cb = ball->relativePosition;
+  // Triangle landmark 1, landmark 2, ball: its sides in the field (landmarks) and as seen.
+  const double a = l1->position.dist(l2->position);
+  const double b = c1.dist(cb);
+  const double c = c2.dist(cb);
+  const double s = (a + b + c) / 2;
+  const double radicand = s * (s - a) * (s - b) * (s - c);
+  if (!(radicand >= 0) || !(a > 1e-6)) return;
+  const double h = 2 * std::sqrt(radicand) / a;  // ball's distance from the landmark line
+  const double along = std::sqrt(std::max(0.0, b * b - h * h));
+
+  // Ball on the field: on the ground, `along` from landmark 1 toward landmark 2, h aside.
+  Vector3f u = l2->position - l1->position;
+  u.z = 0;
+  if (!unitOrFail(u)) return;
+  const Vector3f side(-u.y, u.x, 0);
+  const Vector3f ballField = Vector3f(l1->position.x, l1->position.y, kBallRadius) +
+                             u * static_cast<float>(along) + side * static_cast<float>(h);
+
+  // The same two directions seen from the head and in the field give the rotation.
+  Vector3f hx = c2 - c1, hb = cb - c1;
+  Vector3f fx = l2->position - l1->position, fb = ballField - l1->position;
+  Vector3f hn = hx.crossProduct(hb), fn = fx.crossProduct(fb);
+  if (!unitOrFail(hx) || !unitOrFail(fx) || !unitOrFail(hn) || !unitOrFail(fn)) return;
+  const Vector3f hy = hn.crossProduct(hx), fy = fn.crossProduct(fx);
+  Matrix4D headToFieldLocal;
+  for (int i = 0; i < 3; ++i) {
+    const float fxi = fx[i], fyi = fy[i], fni = fn[i];
+    for (int j = 0; j < 3; ++j) headToFieldLocal.set(i * 4 + j, fxi * hx[j] + fyi * hy[j] + fni * hn[j]);
+  }
+  const Vector3f head = l1->position - headToFieldLocal * c1;
+  (void)head;  // kept local: nothing reads this estimate
+}
+
+void WorldState::localizeUsingXXBall() const {
+  const LandMark* low = nullptr;
+  const LandMark* high = nullptr;
+  for (int i = 0; i < 8 && !low; ++i) {
+    const LandMark* a = landmarks[i];
+    if (!a || !a->seen) continue;
+    for (int j = i + 1; j < 8; ++j) {
+      const LandMark* b = landmarks[j];
+      if (!b || !b->seen) continue;
+      if (a->position.y == b->position.y && a->position.z == b->position.z && a->position.x != b->position.x) {
+        low = a->position.x < b->position.x ? a : b;
+        high = a->position.x < b->position.x ? b : a;
+        break;
+      }
+    }
+  }
+  if (!low || !ball->seen) return;
+
+  const Vector3f cl = low->relativePosition.toCartesian();
+  const Vector3f ch = high->relativePosition.toCartesian();
+  const Vector3f cb = ball->relativePosition;
+  Vector3f xx = ch - cl;
+  const float lineLength = xx.length();
+  Vector3f normal = xx.crossProduct(cb - cl);
+  const float ballFromLine = lineLength > 0 ? normal.length() / lineLength : 0;
+  if (!unitOrFail(xx) || !unitOrFail(normal) || !(ballFromLine > 1e-6f)) return;
+
+  const float ratio = (low->position.z - kBallRadius) / ballFromLine;
+  float angle = (ratio >= -1 && ratio <= 1) ? ASin(ratio) : 85.0f;
+  if (low->position.y > 0) angle = -angle;
+  // Turn the normal about the x axis by that angle.
+  const float c = Cos(angle), s = Sin(angle);
+  const Vector3f zz = normal * c + xx.crossProduct(normal) * s + xx * (xx.innerProduct(normal) * (1 - c));
+  const Vector3f yy = zz.crossProduct(xx);
+  Matrix4D headToFieldLocal;
+  for (int j = 0; j < 3; ++j) {
+    headToFieldLocal.set(j, xx[j]);
+    headToFieldLocal.set(4 + j, yy[j]);
+    headToFieldLocal.set(8 + j, zz[j]);
+  }
+  for (const LandMark* l : landmarks) {
+    if (!l || !l->seen) continue;
+    const Vector3f head = l->position - headToFieldLocal * l->relativePosition.toCartesian();
+    (void)head;  // kept local: nothing reads these estimates
   }
 }

@@ -127,12 +127,21 @@ class WorldState {
   void checkBodyPartsPosition(MobileObject& part, Vector3f p);
   float getMaxConfAmongstBodyParts(Player* p) const;
 
-  // TEMPORARY, replaced by "Team say messages, shot and goal queries, in-world localisation":
-  // merges nothing.
+  // Merges a team-mate's decoded say message; nothing for null.
   void updateWorldStateWithComm(AgentMessage* message);
-  // TEMPORARY, replaced by "Team say messages, shot and goal queries, in-world localisation":
-  // never reports a shot.
+
+  // Goalkeeper and field-player queries; none changes the world state.
+  float getDistanceToGoal(Vector a, Vector b, Vector p) const;
+  double distToOpp(Vector3f p, Vector3f& nearest) const;
+  float timeToIntersect(Vector target, Vector position, Vector velocity) const;
   bool isOpponentShot(float* time);
+  int getShortestFallShotInterception(float* distance);
+  bool coveringGoal() const;
+
+  // Older localisation, kept beside the self-localiser.
+  bool use_old_localizers(Vector3f& position);
+  void localizeUsing2FlagsBall() const;
+  void localizeUsingXXBall() const;
 
   OptimizationData optimization;
   int closestToBall[2];
@@ -251,6 +260,8 @@ class WorldState {
   // Written by the decision layer's get-up handling.
   float lastGetupEndTime;
   bool lastGetupFrontOrSide;
+  // Merged team messages since the last one that named a pass.
+  int countPass;
 
  private:
   // Every object created here lives until the world state goes, even when a map entry is
