@@ -8,6 +8,7 @@
 #include "geometry/Line.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "strategy/Strategy.h"
 #include "world/HighLevelWorldState.h"
 #include "world/LocalizerV2.h"
 
@@ -746,7 +747,8 @@ void WorldState::checkBodyPartsPosition(MobileObject& part, Vector3f p) {
 
 int WorldState::playerCount() const {
   // The strategy declares how many players a side has; never more than the maps hold.
-  return kPlayersPerTeam;
+  if (!strategy) return kPlayersPerTeam;
+  return std::min(std::max(strategy->numPlayers, 0), kPlayersPerTeam);
 }
 
 void WorldState::update() {

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "geometry/Singleton.h"
+#include <memory>
+
 #include "physics/AgentModel.h"
+#include "strategy/Strategy.h"
 #include "support/RobotSetup.h"
 #include "world/LocalizerV2.h"
 #include "world/WorldState.h"
@@ -366,6 +369,21 @@ TEST_F(WorldFixture, NearestAndFastestOrdering) {
   EXPECT_NEAR(ws.fastestToBallTime[1], 2.2f, 1e-3);
   EXPECT_NEAR(ws.getTovariansPlayer(7)->distanceToBall, 1, 1e-5);
   EXPECT_NEAR(ws.getTovariansPlayer(2)->direction, 90, 1e-4);
+}
+
+TEST_F(WorldFixture, RankingCoversTheStrategysPlayersOnly) {
+  std::unique_ptr<Strategy> strategy(new Strategy());
+  ws.setStrategy(strategy.get());
+  scatterPlayers();
+  ws.getTovariansPlayer(5)->position = Vector3f(0.5f, 0, 0);
+  ws.getTovariansPlayer(2)->position = Vector3f(1, 0, 0);
+  strategy->numPlayers = 3;
+  ws.update();
+  EXPECT_EQ(ws.closestToBall[0], 2);
+  strategy->numPlayers = 40;  // never beyond the players the maps hold
+  ws.update();
+  EXPECT_EQ(ws.closestToBall[0], 5);
+  ws.setStrategy(nullptr);
 }
 
 TEST_F(WorldFixture, FacingAndGoalQueries) {
