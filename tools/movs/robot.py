@@ -1,0 +1,269 @@
+"""NAO body geometry, forward kinematics, centre of mass and leg inverse kinematics.
+
+Only the standard library is used so the generator runs on any machine with Python 3.
+Lengths in metres, joint angles in degrees, model frame x forward, y left, z up.
+"""
+import math
+
+# id: (name, axis, min, max)
+JOINTS = {
+    0: ("head1", (0, 0, -1), -120, 120), 1: ("head2", (0, 1, 0), -45, 45),
+    2: ("lleg1", (0, 0.7071, -0.7071), -90, 1), 3: ("rleg1", (0, 0.7071, 0.7071), -90, 1),
+    4: ("lleg2", (1, 0, 0), -25, 45), 5: ("rleg2", (1, 0, 0), -45, 25),
+    6: ("lleg3", (0, -1, 0), -25, 100), 7: ("rleg3", (0, -1, 0), -25, 100),
+    8: ("lleg4", (0, -1, 0), -130, 1), 9: ("rleg4", (0, -1, 0), -130, 1),
+    10: ("lleg5", (0, -1, 0), -45, 75), 11: ("rleg5", (0, -1, 0), -45, 75),
+    12: ("lleg6", (1, 0, 0), -45, 25), 13: ("rleg6", (1, 0, 0), -25, 45),
+    14: ("larm1", (0, -1, 0), -120, 120), 15: ("rarm1", (0, -1, 0), -120, 120),
+    16: ("larm2", (0, 0, 1), -1, 95), 17: ("rarm2", (0, 0, 1), -95, 1),
+    18: ("larm3", (1, 0, 0), -120, 120), 19: ("rarm3", (1, 0, 0), -120, 120),
+    20: ("larm4", (0, 0, 1), -90, 1), 21: ("rarm4", (0, 0, 1), -1, 90),
+}
+JOINT_IDS = {v[0]: k for k, v in JOINTS.items()}
+MAX_SPEED_DEG = 6.1395445 * 180.0 / math.pi
+
+# Joint id: (parent part, offset in parent, child part, offset in child), model frame.
+ANCHORS = {
+    0: ("neck", (0, 0, 0), "torso", (0, 0, 0.09)),
+    1: ("head", (0, 0, -0.005), "neck", (0, 0, 0.065)),
+    2: ("torso", (-0.01, 0.055, -0.115), "lhip1", (0, 0, 0)),
+    3: ("torso", (-0.01, -0.055, -0.115), "rhip1", (0, 0, 0)),
+    4: ("lhip1", (0, 0, 0), "lhip2", (0, 0, 0)),
+    5: ("rhip1", (0, 0, 0), "rhip2", (0, 0, 0)),
+    6: ("lhip2", (0, 0, 0), "lthigh", (-0.01, 0, 0.04)),
+    7: ("rhip2", (0, 0, 0), "rthigh", (-0.01, 0, 0.04)),
+    8: ("lthigh", (-0.005, 0, -0.08), "lshank", (-0.01, 0, 0.045)),
+    9: ("rthigh", (-0.005, 0, -0.08), "rshank", (-0.01, 0, 0.045)),
+    10: ("lshank", (-0.01, 0, -0.055), "lankle", (0, 0, 0)),
+    11: ("rshank", (-0.01, 0, -0.055), "rankle", (0, 0, 0)),
+    12: ("lankle", (0, 0, 0), "lfoot", (-0.03, 0, 0.035)),
+    13: ("rankle", (0, 0, 0), "rfoot", (-0.03, 0, 0.035)),
+    14: ("torso", (0, 0.098, 0.075), "lshoulder", (0, 0, 0)),
+    15: ("torso", (0, -0.098, 0.075), "rshoulder", (0, 0, 0)),
+    16: ("lshoulder", (0, 0, 0), "lupperarm", (-0.02, -0.01, 0)),
+    17: ("rshoulder", (0, 0, 0), "rupperarm", (-0.02, 0.01, 0)),
+    18: ("lupperarm", (0.07, -0.01, 0.009), "lelbow", (0, 0, 0)),
+    19: ("rupperarm", (0.07, 0.01, 0.009), "relbow", (0, 0, 0)),
+    20: ("lelbow", (0, 0, 0), "llowerarm", (-0.05, 0, 0)),
+    21: ("relbow", (0, 0, 0), "rlowerarm", (-0.05, 0, 0)),
+}
+TOE_ANCHORS = {
+    22: ("lfoot", (0, 0, 0), "ltoe", (0, 0, -0.005), (0, -1, 0)),
+    23: ("rfoot", (0, 0, 0), "rtoe", (0, 0, -0.005), (0, -1, 0)),
+}
+MASSES = {
+    "head": 0.35, "neck": 0.05, "torso": 1.2171, "lshoulder": 0.07, "rshoulder": 0.07,
+    "lupperarm": 0.15, "rupperarm": 0.15, "lelbow": 0.035, "relbow": 0.035,
+    "llowerarm": 0.2, "rlowerarm": 0.2, "lhip1": 0.09, "rhip1": 0.09, "lhip2": 0.125,
+    "rhip2": 0.125, "lthigh": 0.275, "rthigh": 0.275, "lshank": 0.225, "rshank": 0.225,
+    "lankle": 0.125, "rankle": 0.125, "lfoot": 0.2, "rfoot": 0.2,
+}
+TOE_MASS = 0.022
+
+# The sole of the server's robot: 0.16 m x 0.08 m, centred on the foot part, 0.01 m below it.
+SOLE_LENGTH = 0.16
+SOLE_WIDTH = 0.08
+SOLE_DROP = 0.01
+BALL_RADIUS = 0.042
+THIGH = 0.12
+SHANK = 0.1
+HIP_OFFSET = 0.055
+# Hip midpoint in the torso frame.
+HIP_MID = (-0.01, 0.0, -0.115)
+# Sole below the ankle (foot origin 0.035 below plus the sole drop), foot origin ahead of it.
+ANKLE_TO_SOLE = 0.035 + SOLE_DROP
+ANKLE_TO_FOOT_X = 0.03
+
+LEFT_LEG = (2, 4, 6, 8, 10, 12)
+RIGHT_LEG = (3, 5, 7, 9, 11, 13)
+
+
+# ---- small linear algebra on tuples ----
+def mmul(a, b):
+    return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
+
+
+def mvec(a, v):
+    return tuple(sum(a[i][k] * v[k] for k in range(3)) for i in range(3))
+
+
+def transpose(a):
+    return tuple(tuple(a[j][i] for j in range(3)) for i in range(3))
+
+
+def vadd(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def vsub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def vscale(a, s):
+    return tuple(x * s for x in a)
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def norm(a):
+    return math.sqrt(dot(a, a))
+
+
+IDENT = ((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))
+
+
+def rot_x(a):
+    c, s = math.cos(a), math.sin(a)
+    return ((1, 0, 0), (0, c, -s), (0, s, c))
+
+
+def rot_y(a):
+    c, s = math.cos(a), math.sin(a)
+    return ((c, 0, s), (0, 1, 0), (-s, 0, c))
+
+
+def rot_z(a):
+    c, s = math.cos(a), math.sin(a)
+    return ((c, -s, 0), (s, c, 0), (0, 0, 1))
+
+
+def rot_axis(axis, deg):
+    n = norm(axis)
+    if n == 0:
+        return IDENT
+    x, y, z = (v / n for v in axis)
+    a = math.radians(deg)
+    c, s, t = math.cos(a), math.sin(a), 1 - math.cos(a)
+    return ((t * x * x + c, t * x * y - s * z, t * x * z + s * y),
+            (t * x * y + s * z, t * y * y + c, t * y * z - s * x),
+            (t * x * z - s * y, t * y * z + s * x, t * z * z + c))
+
+
+# ---- forward kinematics ----
+class Body:
+    """Poses of all parts in the torso frame for one set of joint angles."""
+
+    def __init__(self, angles, robot_type=0):
+        self.robot_type = robot_type
+        self.parts = {"torso": (IDENT, (0.0, 0.0, 0.0))}
+        self.joint_pos = {}
+        # Head and neck lie above the torso: walk joints 0 and 1 backwards from the torso.
+        r, p = self.parts["torso"]
+        j0 = ANCHORS[0]
+        jr, jp = r, vadd(p, mvec(r, j0[3]))  # joint 0 position (child anchor on torso)
+        jr = mmul(jr, transpose(rot_axis(JOINTS[0][1], angles.get(0, 0))))
+        self.parts["neck"] = (jr, vsub(jp, mvec(jr, j0[1])))
+        r, p = self.parts["neck"]
+        j1 = ANCHORS[1]
+        jp = vadd(p, mvec(r, j1[3]))
+        jr = mmul(r, transpose(rot_axis(JOINTS[1][1], angles.get(1, 0))))
+        self.parts["head"] = (jr, vsub(jp, mvec(jr, j1[1])))
+        pending = ["torso"]
+        while pending:
+            part = pending.pop(0)
+            pr, pp = self.parts[part]
+            for jid, (parent, off0, child, off1) in ANCHORS.items():
+                if parent != part or jid < 2:
+                    continue
+                jpos = vadd(pp, mvec(pr, off0))
+                self.joint_pos[jid] = jpos
+                cr = mmul(pr, rot_axis(JOINTS[jid][1], angles.get(jid, 0)))
+                self.parts[child] = (cr, vsub(jpos, mvec(cr, off1)))
+                pending.append(child)
+        if robot_type == 4:
+            for jid, (parent, off0, child, off1, axis) in TOE_ANCHORS.items():
+                pr, pp = self.parts[parent]
+                jpos = vadd(pp, mvec(pr, off0))
+                cr = mmul(pr, rot_axis(axis, 0))
+                self.parts[child] = (cr, vsub(jpos, mvec(cr, off1)))
+
+    def com(self):
+        total, s = 0.0, (0.0, 0.0, 0.0)
+        for part, (_, p) in self.parts.items():
+            m = MASSES.get(part, TOE_MASS)
+            total += m
+            s = vadd(s, vscale(p, m))
+        return vscale(s, 1.0 / total)
+
+    def ankle(self, left):
+        """Ankle position relative to the hip midpoint."""
+        return vsub(self.joint_pos[12 if left else 13], HIP_MID)
+
+    def sole(self, left):
+        """(rotation, centre) of the sole rectangle in the torso frame."""
+        r, p = self.parts["lfoot" if left else "rfoot"]
+        return r, vadd(p, mvec(r, (0, 0, -SOLE_DROP)))
+
+    def sole_corners(self, left):
+        r, c = self.sole(left)
+        hx, hy = SOLE_LENGTH / 2, SOLE_WIDTH / 2
+        return [vadd(c, mvec(r, (sx * hx, sy * hy, 0))) for sx, sy in ((1, 1), (1, -1), (-1, -1), (-1, 1))]
+
+    def sole_front(self, left):
+        r, c = self.sole(left)
+        return vadd(c, mvec(r, (SOLE_LENGTH / 2, 0, 0)))
+
+
+# ---- inverse kinematics of one leg (analytic, hip yaw-pitch at 45 degrees) ----
+def calc_leg_joints(rot, t, left):
+    """Six angles (yaw-pitch, roll, pitch, knee, ankle pitch, ankle roll) in degrees for the
+    ankle pose (rot, t) relative to the hip midpoint, and whether it is within reach."""
+    U, L = THIGH, SHANK
+    c = 0.70710677
+    t = vadd(t, (0, -HIP_OFFSET, 0) if left else (0, HIP_OFFSET, 0))
+    q = ((1, 0, 0), (0, c, c), (0, -c, c)) if left else ((1, 0, 0), (0, c, -c), (0, c, c))
+    t = mvec(q, t)
+    r = mmul(q, rot)
+    rp = transpose(r)
+    tp = vscale(mvec(rp, t), -1)
+    d = norm(tp)
+    ck = (U * U + L * L - d * d) / (2 * U * L)
+    ca = (d * d + L * L - U * U) / (2 * L * d)
+    reach = -1 <= ck <= 1
+    ck = max(-1.0, min(1.0, ck))
+    ca = max(-1.0, min(1.0, ca))
+    knee = math.pi - math.acos(ck)
+    apitch = -math.acos(ca) - math.atan2(tp[0], math.sqrt(tp[1] ** 2 + tp[2] ** 2))
+    aroll = -math.atan2(tp[1], tp[2]) if left else math.atan2(tp[1], tp[2])
+    p = mmul(rot_x(-math.atan2(tp[1], tp[2])), rot_y(-(apitch + knee)))
+    a = mmul(transpose(p), rp)
+    s12 = max(-1.0, min(1.0, -a[1][2]))
+    hroll = (math.asin(s12) if left else -math.asin(s12)) - math.pi / 4
+    hpitch = -math.atan2(a[0][2], a[2][2])
+    yaw = math.atan2(a[1][0], a[1][1])
+    if not left:
+        yaw = -yaw
+    return [math.degrees(v) for v in (yaw, hroll, hpitch, knee, apitch, aroll)], reach
+
+
+def foot_rotation(pitch, roll, yaw):
+    """Foot orientation from degrees: rotation about y, then x, then z."""
+    return mmul(mmul(rot_y(math.radians(pitch)), rot_x(math.radians(roll))), rot_z(math.radians(yaw)))
+
+
+def leg_angles(pos, rot, left):
+    """Joint angles of one leg (by joint id) for its ankle pose relative to the hip midpoint,
+    mapped to the body model's joint signs."""
+    a, reach = calc_leg_joints(rot, pos, left)
+    if left:
+        a[1], a[5] = -a[1], -a[5]
+    a[2], a[3], a[4] = -a[2], -a[3], -a[4]
+    ids = LEFT_LEG if left else RIGHT_LEG
+    return dict(zip(ids, a)), reach
+
+
+MIRROR_SWAP = {}
+for _l, _r in ((2, 3), (4, 5), (6, 7), (8, 9), (10, 11), (12, 13), (14, 15), (16, 17), (18, 19), (20, 21)):
+    MIRROR_SWAP[_l], MIRROR_SWAP[_r] = _r, _l
+MIRROR_SWAP[0], MIRROR_SWAP[1] = 0, 1
+# Joints whose axis changes sign under a left/right mirror.
+MIRROR_NEGATE = {0, 4, 5, 12, 13, 16, 17, 18, 19, 20, 21}
+
+
+def mirror_angles(angles):
+    out = {}
+    for j, v in angles.items():
+        out[MIRROR_SWAP[j]] = -v if MIRROR_SWAP[j] in MIRROR_NEGATE else v
+    return out
