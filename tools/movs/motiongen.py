@@ -741,10 +741,7 @@ class Generator:
         return "".join(out)
 
     # -- checks
-    def check(self):
-        missing = sorted(set(KEYS) - set(self.files))
-        if missing:
-            raise DescError("%s: keys without a description: %s" % (DESCRIPTION_NAME, ", ".join(missing)))
+    def check(self, display):
         for key in self.order:
             fd = self.files[key]
             if fd.kind == "slot":
@@ -753,6 +750,9 @@ class Generator:
                 self.check_gait(fd)
             elif fd.kind == "step":
                 self.check_steps(fd)
+        missing = sorted(set(KEYS) - set(self.files))
+        if missing:
+            raise DescError("%s: keys without a description: %s" % (display, ", ".join(missing)))
 
     def fail(self, fd, msg):
         raise DescError("%s: %s: %s" % (fd.where, fd.key, msg))
@@ -1003,14 +1003,14 @@ class Generator:
                 what, size = "given content", "-"
             elif fd.kind == "slot":
                 size = "%d slots, %s s" % (len(fd.slots), fmt(sum(s.delta for s in fd.slots)))
-                what = fd.opts.get("note", "")
+                what = fd.opts.get("note", "").replace("_", " ")
                 if fd.mirror_of:
                     what = "mirror of %s" % fd.mirror_of
                 if fd.left_of:
-                    what = "_left form of %s" % fd.left_of
+                    what = "\"_left\" form of %s" % fd.left_of
             elif fd.kind == "step":
                 size = "%d steps" % len(fd.steps)
-                what = "mirror of %s" % fd.mirror_of if fd.mirror_of else fd.opts.get("note", "")
+                what = "mirror of %s" % fd.mirror_of if fd.mirror_of else fd.opts.get("note", "").replace("_", " ")
             else:
                 g = fd.gait
                 size = "period %s s, delta %s s" % (fmt(g["period"]), fmt(g["delta"]))
@@ -1018,7 +1018,8 @@ class Generator:
                                                              fmt_fine(g["stride"], 3))
                 if fd.mirror_of:
                     what += " (mirror of %s)" % fd.mirror_of
-            rows.append("| %s | %s | %s | %s; untuned |" % (key, KEYS[key], size, what.replace("_", "\\_")))
+            what = re.sub(r"(\S+\.xml)", r"`\1`", what)
+            rows.append("| `%s` | %s | %s | %s; untuned |" % (key, KEYS[key], size, what))
         return "\n".join(rows) + "\n"
 
 
@@ -1094,7 +1095,7 @@ def main(argv):
     try:
         gen.read(desc, display)
         gen.build()
-        gen.check()
+        gen.check(display)
         texts = {k: post_process(k, gen.text_of(gen.files[k])) for k in gen.order}
     except DescError as e:
         print("motiongen: " + str(e), file=sys.stderr)
