@@ -1,0 +1,3 @@
+#include "skills/Dovik.h"
+
+Dovik::Dovik() : Behavior("Dovik") {}

@@ -1,0 +1,3 @@
+#include "skills/IKPose.h"
+
+IKPose::IKPose() : Behavior("IKPose") {}

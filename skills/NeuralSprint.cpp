@@ -1,0 +1,3 @@
+#include "skills/NeuralSprint.h"
+
+NeuralSprint::NeuralSprint(const std::string& prefix) : Behavior("NeuralSprint") { (void)prefix; }

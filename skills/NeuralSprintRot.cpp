@@ -1,0 +1,3 @@
+#include "skills/NeuralSprintRot.h"
+
+NeuralSprintRot::NeuralSprintRot() : Behavior("NeuralSprintRot") {}

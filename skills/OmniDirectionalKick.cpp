@@ -1,0 +1,3 @@
+#include "skills/OmniDirectionalKick.h"
+
+OmniDirectionalKick::OmniDirectionalKick() : Behavior("OmniDirectionalKick") {}

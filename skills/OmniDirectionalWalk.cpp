@@ -1,0 +1,3 @@
+#include "skills/OmniDirectionalWalk.h"
+
+OmniDirectionalWalk::OmniDirectionalWalk() : Behavior("OmniDirectionalWalk") {}

@@ -1,0 +1,3 @@
+#include "skills/OmniWalkPrevCtrl.h"
+
+OmniWalkPrevCtrl::OmniWalkPrevCtrl() : Behavior("OmniWalkPrevCtrl") {}

@@ -1,0 +1,3 @@
+#include "skills/RunningZMP.h"
+
+RunningZMP::RunningZMP() : Behavior("RunningZMP") {}

@@ -1,0 +1,3 @@
+#include "skills/SHMUKick.h"
+
+SHMUKick::SHMUKick() : Behavior("SHMUKick") {}

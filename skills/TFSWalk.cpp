@@ -1,0 +1,3 @@
+#include "skills/TFSWalk.h"
+
+TFSWalk::TFSWalk() : Behavior("TFSWalk") {}

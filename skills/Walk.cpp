@@ -1,0 +1,3 @@
+#include "skills/Walk.h"
+
+Walk::Walk() : Behavior("Walk") {}

@@ -1,0 +1,3 @@
+#include "skills/WalkEngine.h"
+
+WalkEngine::WalkEngine(unsigned robotType) : Behavior("WalkEngine") { (void)robotType; }

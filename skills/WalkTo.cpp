@@ -1,0 +1,3 @@
+#include "skills/WalkTo.h"
+
+WalkTo::WalkTo() : Behavior("WalkTo") {}

@@ -1,0 +1,3 @@
+#include "skills/goalieSave.h"
+
+goalieSave::goalieSave() : Behavior("goalieSave") {}

@@ -1,0 +1,3 @@
+#include "skills/kickToTarget.h"
+
+kickToTarget::kickToTarget() : Behavior("kickToTarget") {}

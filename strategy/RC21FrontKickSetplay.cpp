@@ -1,0 +1,43 @@
+#include "strategy/RC21FrontKickSetplay.h"
+
+#include "geometry/Singleton.h"
+#include "world/GameState.h"
+#include "world/WorldState.h"
+
+namespace agent {
+
+RC21FrontKickSetplay::RC21FrontKickSetplay() : passTarget(12, 1.6f) {
+  for (Vector& target : receiverTargets) target = passTarget;
+  addParticipant(6, -0.6f, -0.2f, -16);
+  addParticipant(8, -0.5f, 5, 0);
+  addParticipant(9, -1, 6, 0);
+  addParticipant(10, -3.5f, 7, 0);
+  addParticipant(11, -4.5f, -8, 0);
+  addParticipant(7, -8, -3.8f, 0);
+}
+
+bool RC21FrontKickSetplay::finished() {
+  return setplayTime() > 35 || ballX() > 15 || ballX() < -7 || ownX() > 15;
+}
+
+void RC21FrontKickSetplay::reset() {
+  passerStage = 0;
+  kickerStage = 0;
+  supportStage = 0;
+  started = false;
+}
+
+float RC21FrontKickSetplay::priority() {
+  // Two goals behind, the dynamic kick-off takes over.
+  const GameState* game = Singleton<WorldState>::getInstance().gameState;
+  if (game->ourScore - game->theirScore < -1) return 0;
+  return 60000000;
+}
+
+void RC21FrontKickSetplay::updateBeamPos() {
+  reset();
+  const int n = ownNumber();
+  if (n >= 8 && n <= 11) chooseLane(receiverTargets[n - 8]);
+}
+
+}  // namespace agent
