@@ -215,7 +215,7 @@ TEST_F(AgentCommTest, CraftedCountsPastTheBitsAreRejected) {
   // Builds the text for the current bit buffer with every possible check character and keeps
   // those that pass the check.
   auto craft = [&](int type, int count) {
-    comm.decode(comm.encode(AgentMessage(0)));  // leaves a valid header in the buffer
+    decode(comm.encode(AgentMessage(0)));  // leaves a valid header in the buffer
     int pos = 4;
     comm.insertVal(type, pos, 4);
     pos = 64;
