@@ -295,6 +295,116 @@ std::map<int, float> slotPose(const SlotBehavior& s, const std::string& slotName
   return angles;
 }
 
+// Where the kicking sole's leading point is, in the support sole's plane: (along the kick, across it, height).
+struct Lead {
+  double along, across, height;
+};
+enum KickDir { Forward, Sideways, Backward };
+
+Lead leadPoint(bool kickLeft, KickDir dir, const Sole& ground) {
+  AgentModel& m = Singleton<AgentModel>::getInstance();
+  BodyPart* foot = m.getBodyPart(kickLeft ? 21 : 22);
+  double out = kickLeft ? 1 : -1;
+  Vector3f local = dir == Forward ? Vector3f(0.08f, 0, -0.01f)
+                 : dir == Backward ? Vector3f(-0.08f, 0, -0.01f)
+                                   : Vector3f(0, float(0.04 * out), -0.01f);
+  V p = v(m.getRelPositionOfBodyPoint(foot, local));
+  auto xy = inPlane(ground, p);
+  double h = dot(sub(p, ground.centre), ground.n);
+  if (dir == Forward) return {xy.first, xy.second, h};
+  if (dir == Backward) return {-xy.first, xy.second, h};
+  return {out * xy.second, xy.first, h};
+}
+
+// Kicks with their nominal ball (torso frame of the stance they start and end in): the kicking sole's leading
+// point is first behind the ball and later past its centre, at ball height and overlapping it sideways. The
+// context kicks are prepared with the centre of their callers' window.
+TEST_F(MotionFiles, KicksPassThroughTheirBall) {
+  struct Row {
+    const char* key;
+    bool kickLeft;
+    double bx, by;
+    KickDir dir;
+    std::vector<double> context;
+  };
+  const double ball = 0.042;
+  std::vector<Row> rows = {
+      {"kick/SuperKickRight64", false, 0.19, -0.04, Forward, {}},
+      {"kick/SuperKickLeft64", true, 0.19, 0.04, Forward, {}},
+      {"kick/ForwardKickKungFuRight5", false, 0.2, -0.05, Forward, {}},
+      {"kick/ForwardKickKungFuLeft5", true, 0.2, 0.05, Forward, {}},
+      {"kick/ForwardKickKungFuRight1", false, 0.2, -0.05, Forward, {}},
+      {"kick/ThreeMeterKickRight", false, 0.2, -0.05, Forward, {}},
+      {"kick/ThreeMeterKickLeft", true, 0.2, 0.05, Forward, {}},
+      {"kick/Kick7m", false, 0.2, -0.045, Forward, {}},
+      {"kick/SideKick", false, 0.04, -0.12, Sideways, {}},
+      {"kick/BackKick", false, -0.1, -0.055, Backward, {}},
+      {"kick/Kick2", false, 0.2, -0.045, Forward, {}},
+      {"kick/Kick20RightComplete", false, 0.2, -0.04, Forward, {}},
+      {"kick/Kick20LeftRPF", true, 0.2, 0.04, Forward, {}},
+      {"kick/New5mKickRight2ZMP", false, 0.2, -0.045, Forward, {}},
+      {"kick/New5mKickRightHighQMD", false, 0.2, -0.045, Forward, {}},
+      {"kick/New5mKickRightHighQMD_mid", false, 0.2, -0.045, Forward, {}},
+      {"kick/UbberKickRightQMD", false, 0.2, -0.045, Forward, {}},
+      {"kick/UbberKickLeftQMD", true, 0.2, 0.045, Forward, {}},
+      {"zelmo_10m_kick_type2", false, 0.2, -0.04, Forward, {}},
+      {"type4/kick/oKick20RightRPF8Ver2", false, 0.205, -0.04, Forward, {}},
+  };
+  for (const char* t : {"type0", "type2", "type4"}) {
+    static std::vector<std::string> names;
+    names.reserve(64);
+    auto add = [&](const std::string& n, bool left, double bx, double by, std::vector<double> c) {
+      names.push_back(std::string(t) + "/kick/" + n);
+      rows.push_back({names.back().c_str(), left, bx, by, Forward, c});
+    };
+    add("oKick20RightRPF", false, 0.2, -0.04, {});
+    add("superKick", false, 0.2, -0.045, {});
+    add("fastKickRBF", false, 0.2, -0.05, {});
+    add("fastKickContext", false, 0.205, -0.05, {0.205, 0.05});
+    add("fastKickContext_left", true, 0.205, 0.05, {0.205, 0.05});
+    add("fastKickContextDist3-8", false, 0.205, -0.03, {0.205, 0.03, 5, 0});
+    add("fastKickContextDist3-8_left", true, 0.205, 0.03, {0.205, 0.03, 5, 0});
+    add("fastKickContextDist", false, 0.205, -0.03, {0.205, 0.03, 10, 0});
+    add("fastKickContextDist_left", true, 0.205, 0.03, {0.205, 0.03, 10, 0});
+  }
+  for (int type : {0, 2, 4}) {
+    testing_support::loadRobot(type);
+    AgentModel& m = Singleton<AgentModel>::getInstance();
+    for (const Row& r : rows) {
+      std::string key = std::string("movs/") + r.key + ".xml";
+      std::unique_ptr<Behavior> b(MDLParser::parse(key, true));
+      auto* s = dynamic_cast<SlotBehavior*>(b.get());
+      ASSERT_TRUE(s) << key;
+      if (!r.context.empty()) s->prepareContext(r.context);
+      // the ball on the ground of the stance the kick ends in (the one it starts from)
+      Body stance = pose(slotPose(*s, s->getSlots().back().name));
+      const Sole ground = stance.sole[r.kickLeft ? 1 : 0];
+      V p = v(m.getRelPositionOfBodyPoint(m.getBodyPart(2), Vector3f(float(r.bx), float(r.by), 0)));
+      double h = dot(sub(p, ground.centre), ground.n);
+      V centre = {p.x - ground.n.x * (h - ball), p.y - ground.n.y * (h - ball), p.z - ground.n.z * (h - ball)};
+      auto bxy = inPlane(ground, centre);
+      Lead ballAt = r.dir == Forward    ? Lead{bxy.first, bxy.second, 0}
+                    : r.dir == Backward ? Lead{-bxy.first, bxy.second, 0}
+                                        : Lead{(r.kickLeft ? 1 : -1) * bxy.second, bxy.first, 0};
+      double half = r.dir == Sideways ? 0.08 : 0.04;
+      bool behind = false, through = false;
+      std::map<int, float> angles;
+      for (const auto& slot : s->getSlots()) {
+        for (const auto& mv : slot.moves) angles[mv.first] = mv.second;
+        Body now = pose(angles);
+        // the support sole stays where it stood: measure in its plane of this pose
+        const Sole& support = now.sole[r.kickLeft ? 1 : 0];
+        Lead l = leadPoint(r.kickLeft, r.dir, support);
+        if (l.along < ballAt.along - ball) behind = true;
+        else if (behind && l.along > ballAt.along && l.height >= -0.002 && l.height <= 2 * ball &&
+                 std::fabs(l.across - ballAt.across) < ball + half)
+          through = true;
+      }
+      EXPECT_TRUE(behind && through) << key << " type " << type;
+    }
+  }
+}
+
 // One table of keyframe files: which slot stands on which support.
 TEST_F(MotionFiles, PosesStandOnTheirSupport) {
   struct Row {
