@@ -11,6 +11,8 @@
 #include "agent/Actions.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "skills/CFootstepPlanner.h"
+#include "skills/OmniWalkPrevCtrl.h"
 #include "skills/OmniWalkZMP.h"
 #include "world/WorldState.h"
 
@@ -111,6 +113,39 @@ void BM_OmniWalkZMPInit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OmniWalkZMPInit);
+
+// One cycle of a walk-kick approach with the ball 1.5 m ahead: the body stands
+// still in this setup, so every step end re-plans the same long approach and
+// the queue stays mid-approach (about 17 footsteps).
+void BM_OmniWalkPrevCtrlApproachCycle(benchmark::State& state) {
+  loadRobot(0);
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& model = Singleton<AgentModel>::getInstance();
+  model.getJoint(2)->position = Vector3f(0, -0.055f, 0.4f);
+  model.getJoint(3)->position = Vector3f(0, 0.055f, 0.4f);
+  ws.deltaTime = 0.02f;
+  ws.ballPosition = Vector(1.5f, -0.2f);
+  ws.ball->finalPosition = Vector3f(1.5f, -0.2f, 0);
+  OmniWalkPrevCtrl walk;
+  walk.init();
+  walk.SetTarget(Vector(6, 0));
+  walk.SetPlanner(OmniWalkPrevCtrl::WALK_KICK_0);
+  walk.Start(0);
+  Actions& actions = Singleton<Actions>::getInstance();
+  for (int k = 0; k < 50; ++k) {
+    walk.execute();
+    actions.cycleMessage.clear();
+  }
+  const long before = allocations.load();
+  for (auto _ : state) {
+    walk.execute();
+    benchmark::DoNotOptimize(walk.jointTargets);
+    actions.cycleMessage.clear();
+  }
+  setAllocCounter(state, before);
+  state.counters["queue"] = static_cast<double>(walk.currentPlanner->GetNumberOfSteps());
+}
+BENCHMARK(BM_OmniWalkPrevCtrlApproachCycle);
 
 }  // namespace
 BENCHMARK_MAIN();
