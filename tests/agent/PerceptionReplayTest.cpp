@@ -119,8 +119,11 @@ void replay(const Replay& r) {
       if (d >= 0) check(std::fabs(ws.ball->relativePosition.length() - d) < 1e-3f, "ball distance", i);
     }
 
-    // No localisation happens in these recordings: the ball only decays.
-    check(std::fabs(ws.ball->confidence - lastBallConfidence * 0.95f) < 1e-6f, "ball confidence decays", i);
+    // A ball seen in a localised cycle takes the own confidence; otherwise it only decays.
+    if (ws.me->lastUpdateCycle == ws.cycle && ws.ball->seen)
+      check(ws.ball->confidence == ws.me->confidence, "ball confidence from the own pose", i);
+    else
+      check(std::fabs(ws.ball->confidence - lastBallConfidence * 0.95f) < 1e-6f, "ball confidence decays", i);
     lastBallConfidence = ws.ball->confidence;
 
     check(finite(ws.ball->position) && finite(ws.ball->relativePosition), "ball finite", i);
