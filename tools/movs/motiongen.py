@@ -14,6 +14,7 @@ import shutil
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # running it (also from the tests) leaves the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import robot as R  # noqa: E402
 
