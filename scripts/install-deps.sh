@@ -9,7 +9,7 @@ PACKAGES=(
   libboost-thread-dev libboost-chrono-dev libboost-date-time-dev libboost-system-dev
   libgtk2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth ccache python3 shellcheck
+  xvfb xauth ccache python3 python3-numpy shellcheck
   xdotool x11-utils imagemagick locales-all
 )
 

@@ -1,0 +1,40 @@
+"""Writer of the embedded network file format (standard library only).
+
+Layout, little-endian: int32 nIn, nOut, nHidden; then float32 blocks in this order:
+means (nIn), standard deviations (nIn), b1 (nHidden), W1 (nHidden x nIn, row per unit),
+b2 (nHidden), W2 (nHidden x nHidden), b3 (nOut), W3 (nOut x nHidden).
+"""
+import math
+import struct
+
+STD_FLOOR = 0.1
+
+
+def file_length(n_in, n_out, n_hidden):
+    return 12 + 4 * (2 * n_in + 2 * n_hidden + n_hidden * n_in + n_hidden * n_hidden + n_out + n_out * n_hidden)
+
+
+def write(path, n_in, n_out, n_hidden, mean, std, b1, w1, b2, w2, b3, w3):
+    """Each block is a flat sequence of floats; deviations are floored at STD_FLOOR."""
+    std = [max(float(s), STD_FLOOR) for s in std]
+    blocks = [(mean, n_in), (std, n_in), (b1, n_hidden), (w1, n_hidden * n_in), (b2, n_hidden),
+              (w2, n_hidden * n_hidden), (b3, n_out), (w3, n_out * n_hidden)]
+    out = [struct.pack("<3i", n_in, n_out, n_hidden)]
+    for values, size in blocks:
+        values = [float(v) for v in values]
+        if len(values) != size:
+            raise ValueError("%s: block of %d values, expected %d" % (path, len(values), size))
+        for v in values:
+            if not math.isfinite(v):
+                raise ValueError("%s: non-finite value" % path)
+        out.append(struct.pack("<%df" % size, *values))
+    data = b"".join(out)
+    assert len(data) == file_length(n_in, n_out, n_hidden)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def write_neutral(path, n_in, n_out, n_hidden, out_bias=None):
+    """All weights 0, means 0, deviations 1: the output is out_bias (default 0) for any input."""
+    write(path, n_in, n_out, n_hidden, [0.0] * n_in, [1.0] * n_in, [0.0] * n_hidden, [0.0] * (n_hidden * n_in),
+          [0.0] * n_hidden, [0.0] * (n_hidden * n_hidden), out_bias or [0.0] * n_out, [0.0] * (n_out * n_hidden))
