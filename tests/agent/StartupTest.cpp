@@ -148,7 +148,7 @@ TEST(SharedObjects, WorldStateExistsBeforeMainWithItsDefaults) {
   EXPECT_EQ(ws.agentPort, 3100);
 }
 
-TEST(LocalizerStandIn, PublishesOnlyThroughItsHook) {
+TEST(LocalizerHook, TestsPublishAPoseThroughIt) {
   LocalizerV2& loc = Singleton<LocalizerV2>::getInstance();
   loc.run();
   EXPECT_FALSE(loc.is_up_to_date);
