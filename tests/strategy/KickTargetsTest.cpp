@@ -146,12 +146,14 @@ TEST_F(KickTargets, SafetyReadsTheWorldsPlayers) {
   const Vector a(0, 0), b(5, 0);
   EXPECT_FLOAT_EQ(s.evaluateSafe19(a, b), 0.5f);  // everyone far away
   // A team-mate on the target: its term goes below 0 and the score above 1.
-  setMate(5, b);
-  s.teammatePos[5] = Vector(-10, -10);  // the strategy's own copy does not count
+  const int mate = someMate();
+  ASSERT_GT(mate, 0);
+  setMate(mate, b);
+  s.teammatePos[mate] = Vector(-10, -10);  // the strategy's own copy does not count
   EXPECT_NEAR(s.evaluateSafe19(a, b), (2 * (1 + 0.2f / 6) + 1 + 1) / 4, 1e-5);
   EXPECT_GT(s.evaluateSafe19(a, b), 1.0f);
-  setMate(5, Vector(100, 100));
-  s.teammatePos[5] = b;
+  setMate(mate, Vector(100, 100));
+  s.teammatePos[mate] = b;
   EXPECT_FLOAT_EQ(s.evaluateSafe19(a, b), 0.5f);
   // An opponent near the kick line between ball and target.
   setOpponent(3, Vector(2.5f, 0.5f));

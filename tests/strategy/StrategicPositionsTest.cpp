@@ -245,7 +245,7 @@ TEST_F(StrategicPositions, OfferedPositionRules) {
 
   // Distance to the nearest world team-mate minus the nearest opponent.
   s.opponentPos[2] = Vector(1, 1);
-  setMate(4, Vector(4, 1));
+  setMate(someMate(), Vector(4, 1));
   s.Position3DBlockOppAdjustment(Vector(1, 2));
   EXPECT_NEAR(s.mateOppDistanceDiff, std::sqrt(10.0f) - 1, 1e-5);
   s.Position3DBlockOppAdjustment(Vector(100, 100));  // a mate 1 m away, no opponent within 100

@@ -25,8 +25,8 @@ class StrategyCycleFixture : public testing::Test {
     saved.ownGoal = w.ownGoalCenter;
     saved.oppGoal = w.opponentGoalCenter;
     for (int n = 1; n <= 11; ++n) {
-      saved.mates[n] = w.getTovariansPlayer(n)->position;
-      saved.opponents[n] = w.getOpponentPlayer(n)->position;
+      if (Player* p = w.getTovariansPlayer(n)) saved.mates[n] = p->position;
+      if (Player* p = w.getOpponentPlayer(n)) saved.opponents[n] = p->position;
       setMate(n, Vector(100.0f + n, 100));
       setOpponent(n, Vector(-100.0f - n, -100));
     }
@@ -47,14 +47,27 @@ class StrategyCycleFixture : public testing::Test {
     w.ownGoalCenter = saved.ownGoal;
     w.opponentGoalCenter = saved.oppGoal;
     for (int n = 1; n <= 11; ++n) {
-      w.getTovariansPlayer(n)->position = saved.mates[n];
-      w.getOpponentPlayer(n)->position = saved.opponents[n];
+      if (Player* p = w.getTovariansPlayer(n)) p->position = saved.mates[n];
+      if (Player* p = w.getOpponentPlayer(n)) p->position = saved.opponents[n];
     }
   }
 
   static WorldState& ws() { return Singleton<WorldState>::getInstance(); }
-  static void setMate(int n, Vector p) { ws().getTovariansPlayer(n)->position = Vector3f(p.x, p.y, 0); }
-  static void setOpponent(int n, Vector p) { ws().getOpponentPlayer(n)->position = Vector3f(p.x, p.y, 0); }
+  // Other tests of this binary change the own number, which may leave a
+  // number without a record: such a player is simply not on the pitch.
+  static void setMate(int n, Vector p) {
+    if (Player* player = ws().getTovariansPlayer(n)) player->position = Vector3f(p.x, p.y, 0);
+  }
+  static void setOpponent(int n, Vector p) {
+    if (Player* player = ws().getOpponentPlayer(n)) player->position = Vector3f(p.x, p.y, 0);
+  }
+  // A team-mate number that has a record.
+  static int someMate() {
+    for (int n = 1; n <= 11; ++n) {
+      if (ws().getTovariansPlayer(n)) return n;
+    }
+    return 0;
+  }
   static void setPlayMode(int mode) { ws().gameState->playMode = mode; }
 
   std::unique_ptr<Strategy> strategy;
