@@ -1,0 +1,125 @@
+#include <cmath>
+
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "physics/Joint.h"
+#include "skills/IKPose.h"
+#include "skills/NeuralRun.h"
+#include "skills/NeuralSprint.h"
+#include "skills/OmniDirectionalKick.h"
+#include "skills/OmniWalkPrevCtrl.h"
+#include "skills/OmniWalkZMP.h"
+#include "skills/SlotStop.h"
+#include "skills/Dovik.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace agent {
+
+void TovAgentH::falling() {
+  switch (Singleton<AgentModel>::getInstance().agentState) {
+    case 2:
+    case 3:
+      currentBehavior = zeroPosition;
+      break;
+    case 4:
+      currentBehavior = getUpSideLeft;
+      break;
+    case 5:
+      currentBehavior = getUpSideRight;
+      break;
+    default:
+      break;
+  }
+  if (currentBehavior != nullptr) currentBehavior->init();
+}
+
+void TovAgentH::Getup() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  Behavior* c = currentBehavior;
+
+  // The goalkeeper lets a running zero pose end first.
+  if (ws.unum == 1 && c == zeroPosition && c != nullptr && !c->finished()) return;
+
+  auto hockey = [this](const Behavior* b) {
+    return b == goalieHockey || b == goalieHockeyLeft || b == goalieHockeyRight || b == goalieHockeyStepLeft ||
+           b == goalieHockeyStepRight;
+  };
+  const bool moving = c == static_cast<Behavior*>(omniWalkZMP) || c == static_cast<Behavior*>(neuralSprint) ||
+                      c == static_cast<Behavior*>(neuralRun);
+
+  Behavior* next = c;
+  if (c != nullptr && (hockey(c) || (c == slotStop && hockey(stoppedBehavior)))) {
+    next = getUpFromHockey;
+  } else {
+    switch (body.agentState) {
+      case 6:
+        // From a walk or run, or when the back get-up failed, settle first.
+        next = moving || c == superGetUpBack2 ? zeroPosition : superGetUpBack2;
+        break;
+      case 7:
+        next = moving || ws.getMe()->inclinationFront > 140 ? zeroPosition : getupFront;
+        break;
+      case 8:
+      case 9: {
+        Joint* j4 = body.getJoint(4);
+        Joint* j5 = body.getJoint(5);
+        const bool legsStraight = j4 != nullptr && j5 != nullptr && std::fabs(j4->getAngle()) < 15 &&
+                                  std::fabs(j5->getAngle()) < 15;
+        if (legsStraight)
+          next = body.agentState == 8 ? getUpSideLeft : getUpSideRight;
+        else
+          next = zeroPositionFast;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  ws.setplayRunning = false;
+  currentBehavior = next;
+  if (currentBehavior != nullptr) currentBehavior->init();
+  body.agentState = 1;
+}
+
+bool TovAgentH::busyDoingBehavior() {
+  Behavior* c = currentBehavior;
+  if (c == nullptr) return false;
+  const Behavior* busy[] = {getupFront,
+                            superGetUpBack2,
+                            getUpSideLeft,
+                            getUpSideRight,
+                            new5mKickRightHighQMDMid,
+                            omniDirectionalKick,
+                            zeroZMPWalk,
+                            zeroWalkPosition,
+                            zeroPosition,
+                            zeroPositionFast,
+                            superKickLeft64,
+                            new5mKickRight2ZMP,
+                            oKick20RightRPF8Ver2,
+                            kick20LeftRPF,
+                            oKick20RightRPF,
+                            ikPose,
+                            zeroKick2,
+                            omniWalkPrevCtrl,
+                            fastKickContextDist3to8Left,
+                            fastKickContextDistLeft,
+                            fastKickContextDist3to8,
+                            fastKickContextDist,
+                            forwardKickKungFuRight5,
+                            fastKickContext,
+                            fastKickContextLeft,
+                            goalieHockeyGround,
+                            goalieHockeyGetUp,
+                            zelmo10mKickType2,
+                            dovikKick};
+  for (const Behavior* b : busy)
+    if (b == c) return !c->finished();
+  return false;
+}
+
+}  // namespace agent

@@ -1,0 +1,190 @@
+#include <cmath>
+
+#include "agent/TovAgentH.h"
+#include "debug/Logger.h"
+#include "debug/StatusWindow.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "skills/NeuralRun.h"
+#include "skills/NeuralSprint.h"
+#include "skills/NeuralSprintRot.h"
+#include "skills/SlotBehavior.h"
+#include "skills/SlotStop.h"
+#include "strategy/Setplay.h"
+#include "strategy/Strategy.h"
+#include "world/Ball.h"
+#include "world/GameConditions.h"
+#include "world/GameState.h"
+#include "world/IMU.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace agent {
+
+namespace {
+
+bool isHockeyPose(const TovAgentH& a, const Behavior* b) {
+  return b == a.goalieHockey || b == a.goalieHockeyStepLeft || b == a.goalieHockeyStepRight ||
+         b == a.goalieHockeyRight || b == a.goalieHockeyLeft || b == a.goalieHockeyDefend;
+}
+
+Vector finiteOrZero(Vector p) {
+  if (std::isnan(p.x)) p.x = 0;
+  if (std::isnan(p.y)) p.y = 0;
+  return p;
+}
+
+}  // namespace
+
+void TovAgentH::think() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  Player* me = ws.getMe();
+
+  ws.ball->updateKalmanFilter();
+  me->updateKalmanFilter();
+
+  previousBehavior = currentBehavior;
+
+  Behavior* c = currentBehavior;
+  if (c != nullptr && (c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight ||
+                       c == getupFront2 || c == getupFront3 || c == getUpFromHockey) &&
+      c->finished()) {
+    if (auto* keyframes = dynamic_cast<SlotBehavior*>(c)) {
+      // The start of the get-up's last slot stands for its end.
+      ws.lastGetupEndTime = keyframes->getLastSlotTime();
+      ws.lastGetupFrontOrSide = c == getupFront || c == getUpSideLeft || c == getUpSideRight;
+    }
+  }
+
+  Logger& log = Singleton<Logger>::getInstance();
+  log.LogActionN(40, "mypos %5.2f,%5.2f,%5.2f c %4.2f", me->position.x, me->position.y, me->position.z,
+                 me->confidence);
+  log.LogDrawTextN(40, -6, 4, "mypos %5.2f,%5.2f,%5.2f c %4.2f", "White", me->position.x, me->position.y,
+                   me->position.z, me->confidence);
+
+  goalieInHockeyPose = isHockeyPose(*this, c) || (c != nullptr && c == slotStop && isHockeyPose(*this, stoppedBehavior));
+
+  strategy->passReceiver = 0;
+  FillInWSforStrategy();
+  strategy->CallStrategy();
+  strategy->SBSPPassChange();
+
+  imuFallCode = imu->CheckFalling();
+  imuDt = ws.gameTime - imuLastTime;
+  // Before kick-off the game time stands still; the filter still needs a step.
+  if (imuDt == 0) imuDt = 0.02f;
+  const Vector3f gyro = body.getGyroRate();
+  const Vector3f acc = body.getAccRate();
+  imu->UpdateSensorsData(gyro.x, gyro.y, gyro.z, acc.x, acc.y, acc.z, imuDt);
+  imuLastTime = ws.gameTime;
+  imu->GetRollPitchYaw(&imuRoll, &imuPitch, &imuYaw);
+  const float d = me->orientation - imuYaw;
+  if (imuFallCode == 0) {
+    if (ws.gameTime - imu->startTime > 1 && !imu->yawOffsetSet) {
+      imu->yawOffset = d;
+      imu->yawOffsetSet = true;
+    }
+    // Only a lasting disagreement with the localisation moves the offset.
+    if (std::fabs(d) > 10) {
+      if (++imu->yawMismatchCount > 10) {
+        imu->yawOffset += d;
+        imu->yawMismatchCount = 0;
+      }
+    } else {
+      imu->yawMismatchCount = 0;
+    }
+  } else {
+    imu->yawMismatchCount = 0;
+  }
+  ws.imuRoll = imuRoll;
+  ws.imuPitch = imuPitch;
+  ws.imuYaw = imuYaw;
+
+  strategy->selectedSetPlay = 0;
+  float best = 0;
+  for (std::size_t i = 0; i < setplays.size(); ++i) {
+    const float p = setplays[i]->priority();
+    if (p > best) {
+      best = p;
+      strategy->selectedSetPlay = static_cast<int>(i) + 1;
+    }
+  }
+
+  decideByPlayMode();
+
+  communicationStep();
+  DecideLookingDirection2();
+
+  c = currentBehavior;
+  const bool headLocked =
+      ((c == static_cast<Behavior*>(neuralSprint) || c == static_cast<Behavior*>(neuralRun)) &&
+       c->getVar("stop", 0) == 1) ||
+      (c == static_cast<Behavior*>(neuralSprintRot) && c->getVar("lockhead", 0) == 1);
+  if (!headLocked) commitPanTilt();
+
+  if (currentBehavior != nullptr) {
+    StatusWindow& sw = Singleton<StatusWindow>::getInstance();
+    if (sw.started) sw.showVariable("Now executing: ", currentBehavior->getName());
+    currentBehavior->execute();
+  }
+}
+
+TovAgentH::PlayModeHandler TovAgentH::handlerForPlayMode(int m) {
+  // Bit m of 0xEA2A: play on, our restarts and goal, both pass modes.
+  // Bit m of 0x1454: their restarts and goal. A negative mode plays on
+  // rather than shifting by a negative count.
+  if (m > 15 || m < 0 || ((0xEA2A >> m) & 1)) return PlayModeHandler::PlayOn;
+  if ((0x1454 >> m) & 1) return PlayModeHandler::PlayOff;
+  if (m == 0) return PlayModeHandler::BeforeKickOff;
+  return PlayModeHandler::PlayOn;  // 7 and 8: free kick for either side
+}
+
+void TovAgentH::FillInWSforStrategy() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Strategy& s = *strategy;
+
+  s.gameTime = ws.gameTime;
+  s.goalDiff = ws.gameState->ourScore - ws.gameState->theirScore;
+  s.ballPos = ws.ball->position.to2d();
+  s.playerWithBall = 0;
+
+  const Vector p = ws.ball->position.to2d();
+  const Vector f = ws.ball->finalPosition.to2d();
+  const Vector smoothed = s.ballSmoothed.getDistanceTo(f) < 5 ? p * 0.9f + f * 0.1f : p * 0.98f + f * 0.02f;
+  s.ballSmoothed = smoothed;
+  s.ballSmoothedAlt = smoothed;
+
+  s.myOrientation = ws.getMe()->orientation;
+  s.myNumber = ws.unum;
+
+  // The strategy's tables and the world model both hold eleven players.
+  const int n = std::min(s.numPlayers, Strategy::MAX_PLAYERS);
+  for (int i = 1; i <= n; ++i) {
+    const Vector outside(static_cast<float>(i), -s.fieldSize.y - 0.3f);
+    Player* mate = ws.getTovariansPlayer(i);
+    Player* opponent = ws.getOpponentPlayer(i);
+    s.teammatePos[i] = finiteOrZero(mate != nullptr ? mate->position.to2d() : outside);
+    s.opponentPos[i] = finiteOrZero(opponent != nullptr ? opponent->position.to2d() : outside);
+    s.teammateConfidence[i] = mate != nullptr ? mate->confidence : 0;
+    s.opponentConfidence[i] = opponent != nullptr ? opponent->confidence : 0;
+  }
+
+  const int mode = ws.gameState->playMode;
+  int situation = 1;
+  switch (mode) {
+    case 0: case 1: case 12: situation = 3; break;
+    case 2: case 11: situation = 4; break;
+    case 3: situation = 5; break;
+    case 4: situation = 6; break;
+    case 5: situation = 15; break;
+    case 6: situation = 16; break;
+    case 7: case 8: situation = 1; break;
+    case 9: situation = 7; break;
+    case 10: situation = 8; break;
+    default: situation = 1; break;
+  }
+  s.situation = situation;
+}
+
+}  // namespace agent

@@ -1,0 +1,141 @@
+// The agent's per-cycle decision step over recorded perceptions, with heap
+// allocations per call. Parsing happens outside the timed part; no socket is
+// read or written while timing.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/Actions.h"
+#include "agent/MessageParser.h"
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Plays the server's part of the start-up on an ephemeral loopback port:
+// takes the scene message and answers with one message.
+class OneShotServer {
+ public:
+  explicit OneShotServer(std::string first) : first(std::move(first)) {
+    listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listenFd, 1);
+    socklen_t len = sizeof addr;
+    getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    worker = std::thread([this] { serve(); });
+  }
+  ~OneShotServer() {
+    if (worker.joinable()) worker.join();
+    if (clientFd >= 0) close(clientFd);
+    close(listenFd);
+  }
+  void join() { worker.join(); }
+  int port = 0;
+
+ private:
+  void serve() {
+    clientFd = accept(listenFd, nullptr, nullptr);
+    if (clientFd < 0) return;
+    char buffer[256];
+    if (read(clientFd, buffer, sizeof buffer) <= 0) return;  // the scene message
+    std::string framed(4, '\0');
+    const uint32_t n = htonl(static_cast<uint32_t>(first.size()));
+    framed.replace(0, 4, reinterpret_cast<const char*>(&n), 4);
+    framed += first;
+    if (write(clientFd, framed.data(), framed.size()) < 0) return;
+  }
+
+  std::string first;
+  int listenFd = -1;
+  int clientFd = -1;
+  std::thread worker;
+};
+
+void BM_Think(benchmark::State& state) {
+  static const std::vector<std::string> lines = readLines("perceptions-type0.txt");
+  if (lines.empty()) {
+    state.SkipWithError("no recorded messages");
+    return;
+  }
+  static agent::TovAgentH* player = [] {
+    OneShotServer server(lines.front());
+    auto* a = new agent::TovAgentH("nao0.xml", 0, "Test", 6, "127.0.0.1", server.port, nullptr, false, "",
+                                   "default");
+    server.join();
+    return a;
+  }();
+  static MessageParser parser;
+  Actions& actions = Singleton<Actions>::getInstance();
+
+  // Warm every buffer once over the whole recording.
+  for (const std::string& m : lines) {
+    parser.parseMessage(m);
+    player->think();
+    actions.cycleMessage.clear();
+  }
+
+  std::size_t i = 0;
+  long counted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    parser.parseMessage(lines[i]);
+    actions.cycleMessage.clear();
+    if (++i == lines.size()) i = 0;
+    const long before = allocations.load();
+    state.ResumeTiming();
+    player->think();
+    state.PauseTiming();
+    counted += allocations.load() - before;
+    state.ResumeTiming();
+  }
+  state.counters["allocs/think"] =
+      benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_Think);
+
+}  // namespace
+
+BENCHMARK_MAIN();
