@@ -199,6 +199,8 @@ class HeadControl : public testing::Test {
  protected:
   void SetUp() override {
     h = std::make_unique<AgentHarness>(6, nullptr, std::vector<std::string>{AgentHarness::message(0)});
+    // The agent starts in its calibration, which holds the head still.
+    h->agent->currentBehavior = nullptr;
     WorldState& ws = Singleton<WorldState>::getInstance();
     ws.fieldToHead = Matrix4D();
     ws.me->position = Vector3f(0, 0, 0);
