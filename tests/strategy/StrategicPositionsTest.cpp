@@ -169,6 +169,20 @@ TEST_F(StrategicPositions, PlayerWithBallSamplesReplaceTheSample) {
   EXPECT_LT(near.getDistanceTo(Vector(1, 1)), 0.5f);
 }
 
+TEST_F(StrategicPositions, InterpolationOverDegenerateTrianglesStaysFinite) {
+  Strategy& s = *strategy;
+  const Vector va(10, 0), vb(20, 0), vc(30, 0);
+  // Inside a proper triangle the corners are reproduced.
+  expectNear(s.interpolate_2009(Vector(0, 0), Vector(0, 0), Vector(4, 0), Vector(0, 4), va, vb, vc), va, "corner");
+  // Two corners on one spot: the crossing is that spot and weighs nothing.
+  expectNear(s.interpolate_2009(Vector(0.5f, 0), Vector(0, 0), Vector(1, 0), Vector(1, 0), va, vb, vc),
+             Vector(15, 0), "two corners");
+  // All three on one spot and the point on it as well.
+  const Vector r = s.interpolate_2009(Vector(2, 2), Vector(2, 2), Vector(2, 2), Vector(2, 2), va, vb, vc);
+  EXPECT_FALSE(std::isnan(r.x) || std::isnan(r.y));
+  expectNear(r, va, "one spot");
+}
+
 TEST_F(StrategicPositions, FormationWithoutTriangulationKeepsThePosition) {
   Strategy& s = *strategy;
   s.situation = 1;
