@@ -39,20 +39,31 @@ namespace {
 using agent::TovAgentH;
 using Member = Behavior* TovAgentH::*;
 
+const std::vector<std::string>& recorded() {
+  static const std::vector<std::string> lines = readPerceptionFile("perceptions-type0.txt");
+  return lines;
+}
+
+FakeServer& server() {
+  static FakeServer* s = new FakeServer();
+  return *s;
+}
+
 // Builds an agent while the fake server takes the scene message and answers
-// with one recorded message. The agent is never destroyed, as in the program.
-TovAgentH* buildAgent(unsigned robotType, unsigned unum) {
-  static FakeServer* server = new FakeServer();
-  static const std::vector<std::string> recorded = readPerceptionFile("perceptions-type0.txt");
+// with one recorded message; `client` receives the connection's index. The
+// agent is never destroyed, as in the program.
+TovAgentH* buildAgent(unsigned robotType, unsigned unum, int* client = nullptr) {
+  int accepted = -1;
   std::thread serverSide([&] {
-    const int client = server->acceptClient();
-    if (client < 0) return;
-    server->receiveMessage(client);
-    server->sendMessage(client, withUnumAndTeam(recorded.at(0), static_cast<int>(unum), "left"));
+    accepted = server().acceptClient();
+    if (accepted < 0) return;
+    server().receiveMessage(accepted);
+    server().sendMessage(accepted, withUnumAndTeam(recorded().at(0), static_cast<int>(unum), "left"));
   });
   auto* agent = new TovAgentH("nao" + std::to_string(robotType) + ".xml", robotType, "Test", unum, "127.0.0.1",
-                              server->port(), nullptr, false, "", "default");
+                              server().port(), nullptr, false, "", "default");
   serverSide.join();
+  if (client != nullptr) *client = accepted;
   return agent;
 }
 
@@ -151,6 +162,25 @@ TEST_P(AgentConstruction, BuildsEveryBehaviourAndStartsWithTheCalibration) {
   EXPECT_EQ(a->currentBehavior, a->calibration);
 }
 
+TEST_P(AgentConstruction, AnswersEveryCycleAfterTheFirstExchange) {
+  int client = -1;
+  TovAgentH* a = buildAgent(GetParam(), 7, &client);
+  ASSERT_GE(client, 0);
+  a->startupExchange();
+  ASSERT_TRUE(server().receiveMessage(client));  // init
+  ASSERT_TRUE(server().receiveMessage(client));  // beam
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(server().sendMessage(client, withUnumAndTeam(recorded().at(i), 7, "left")));
+    a->runOneCycle();
+    const auto reply = server().receiveMessage(client);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(reply->size() - 5), "(syn)");
+    EXPECT_NE(reply->find("(he1 "), std::string::npos) << *reply;
+    EXPECT_EQ(a->currentBehavior, a->calibration);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(RobotTypes, AgentConstruction, ::testing::Values(0u, 2u, 4u));
 
 class AgentMissingFiles : public ::testing::TestWithParam<unsigned> {};
@@ -164,6 +194,17 @@ TEST_P(AgentMissingFiles, EndsWithTheMissingFileMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RobotTypes, AgentMissingFiles, ::testing::Values(1u, 3u));
+
+TEST(AgentBehaviourFiles, EveryFileOfTheTableIsRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Through the data-map seam: the program's files without one from the middle of the table.
+  static ResourceMap files = RESOURCES;
+  files.erase("movs/goalie/GoalieHockeyDefend.xml");
+  TovAgentH::behaviourFiles = &files;
+  EXPECT_EXIT(buildAgent(0, 7), ::testing::ExitedWithCode(1),
+              "Missing behaviour file \\(movs/goalie/GoalieHockeyDefend.xml\\)!");
+  TovAgentH::behaviourFiles = nullptr;
+}
 
 // --- Per-cycle thinking -------------------------------------------------------
 
