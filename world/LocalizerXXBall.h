@@ -3,10 +3,12 @@
 
 #include "world/Localizer.h"
 
-// STAND-IN, replaced by "Older localisers": never finds an estimate.
+// "LocXB": XX from two seen landmarks along stored x, the up axis from the seen ball.
 class LocalizerXXBall : public Localizer {
  public:
-  LocalizerXXBall() {}
+  LocalizerXXBall();
+  float confidence() override;
+  bool determineRefXXYYZZ() override;
 };
 
 #endif

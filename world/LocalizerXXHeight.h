@@ -3,10 +3,12 @@
 
 #include "world/Localizer.h"
 
-// STAND-IN, replaced by "Older localisers": never finds an estimate.
+// "LocXMe": XX from two seen landmarks along stored x, the up axis from the own head at 0.52 m.
 class LocalizerXXHeight : public Localizer {
  public:
-  LocalizerXXHeight() {}
+  LocalizerXXHeight();
+  float confidence() override;
+  bool determineRefXXYYZZ() override;
 };
 
 #endif

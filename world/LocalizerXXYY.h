@@ -3,10 +3,12 @@
 
 #include "world/Localizer.h"
 
-// STAND-IN, replaced by "Older localisers": never finds an estimate.
+// "LocXY": XX and YY from a pair along each axis.
 class LocalizerXXYY : public Localizer {
  public:
-  LocalizerXXYY() {}
+  LocalizerXXYY();
+  float confidence() override;
+  bool determineRefXXYYZZ() override;
 };
 
 #endif

@@ -3,10 +3,12 @@
 
 #include "world/Localizer.h"
 
-// STAND-IN, replaced by "Older localisers": never finds an estimate.
+// "LocYB": YY from two seen landmarks along stored y, the up axis from the seen ball.
 class LocalizerYYBall : public Localizer {
  public:
-  LocalizerYYBall() {}
+  LocalizerYYBall();
+  float confidence() override;
+  bool determineRefXXYYZZ() override;
 };
 
 #endif

@@ -3,10 +3,12 @@
 
 #include "world/Localizer.h"
 
-// STAND-IN, replaced by "Older localisers": never finds an estimate.
+// "LocYO": YY from a pair on one goal line, XX from a third landmark of another height there.
 class LocalizerYYOther : public Localizer {
  public:
-  LocalizerYYOther() {}
+  LocalizerYYOther();
+  float confidence() override;
+  bool determineRefXXYYZZ() override;
 };
 
 #endif

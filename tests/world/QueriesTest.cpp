@@ -294,23 +294,32 @@ TEST_F(CoveringGoal, OneLowPointOrEqualDistances) {
 
 class FakeLocalizer : public Localizer {
  public:
-  FakeLocalizer(bool ok, float conf, float x) : ok(ok), conf(conf), x(x) {}
+  // The mark is seen at a zero offset, so the estimate is the mark's position (y mirrored).
+  FakeLocalizer(bool ok, float conf, float x) : ok(ok), conf(conf), x(x), mark(1) {
+    mark.position = Vector3f(x, 0, 0.5f);
+  }
   float confidence() override { return conf; }
   bool determineRefXXYYZZ() override {
     if (!ok) return false;
-    headToField = Matrix4D::rotationZ(x * 10);
-    position = Vector3f(x, 0, 0.5f);
+    const Matrix4D r = Matrix4D::rotationZ(x * 10);
+    XX = Vector3f(r.get(0), r.get(1), r.get(2));
+    YY = Vector3f(r.get(4), r.get(5), r.get(6));
+    ZZ = Vector3f(r.get(8), r.get(9), r.get(10));
+    refLandmark1 = &mark;
+    refLandmark2 = nullptr;
     return true;
   }
   bool ok;
   float conf;
   float x;
+  LandMark mark;
 };
 
 TEST(OldLocalisation, AdoptsTheMostConfidentSuccess) {
   WorldState ws;
   Vector3f pos(9, 9, 9);
-  EXPECT_FALSE(ws.use_old_localizers(pos));  // the stand-ins never succeed
+  ws.localizers.clear();
+  EXPECT_FALSE(ws.use_old_localizers(pos));
   expectVec(pos, 9, 9, 9);
   EXPECT_TRUE(ws.headToField == Matrix4D());
 

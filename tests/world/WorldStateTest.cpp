@@ -350,11 +350,17 @@ TEST(WorldStateStandIns, EstimatorsAndOldLocalisers) {
   EXPECT_FLOAT_EQ(ws.ballEstimator.olderTime4, 0);
   EXPECT_FLOAT_EQ(ws.ballEstimator.olderTime5, 0);
   expectVec(ws.ballEstimator.estimatedVel(0), 0, 0, 0);
-  for (Localizer* l : ws.localizers) {
-    l->valid = true;
-    l->run();
+  // The old localisers in list order, as built: nothing found yet.
+  const char* names[8] = {"LocXB", "Loc2FlB", "LocXY", "LocYB", "LocYO", "LocMe", "LocXMe", "LocLines3"};
+  ASSERT_EQ(ws.localizers.size(), 8u);
+  for (size_t i = 0; i < 8; ++i) {
+    const Localizer* l = ws.localizers[i];
+    EXPECT_EQ(l->name, names[i]);
     EXPECT_FALSE(l->valid);
-    EXPECT_FLOAT_EQ(l->confidence(), 0);
+    EXPECT_FLOAT_EQ(l->error, 100000);
+    EXPECT_TRUE(l->refLandmark1 == nullptr && l->refLandmark2 == nullptr);
+    EXPECT_TRUE(l->headToField == Matrix4D());
+    expectVec(l->estimatedPos(), 0, 0, 0);
   }
 }
 
