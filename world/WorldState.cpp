@@ -193,10 +193,14 @@ void WorldState::setUnum(int number) {
     PlayerMap::iterator it = teammates.find(number);
     if (it != teammates.end() && it->second == me) return;
   }
-  teammates.erase(unum);
+  const int previous = unum;
+  teammates.erase(previous);
   teammates.erase(number);
   me = teammates[number] = newPlayer(number);
   unum = number;
+  // Team-mates 1..11 are read without a null check everywhere, so the number
+  // we leave gets a fresh record instead of a hole.
+  if (previous != number && previous >= 1 && previous <= 11) teammates[previous] = newPlayer(previous);
 }
 
 Player* WorldState::getTovariansPlayer(int number) const {

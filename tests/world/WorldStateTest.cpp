@@ -151,7 +151,11 @@ TEST(WorldStateUnum, NewNumberReplacesMeSameNumberKeepsIt) {
   ws.setUnum(3);
   EXPECT_NE(ws.me, me);
   EXPECT_EQ(ws.getTovariansPlayer(3), ws.me);
-  EXPECT_EQ(ws.getTovariansPlayer(7), nullptr);
+  // The number we left is a fresh team-mate again, never a hole in 1..11.
+  ASSERT_NE(ws.getTovariansPlayer(7), nullptr);
+  EXPECT_NE(ws.getTovariansPlayer(7), me);
+  EXPECT_EQ(ws.getTovariansPlayer(7)->unum, 7);
+  for (int n = 1; n <= 11; ++n) EXPECT_NE(ws.getTovariansPlayer(n), nullptr) << n;
   EXPECT_EQ(me->unum, 7);  // the old object is still alive for whoever holds it
 
   const size_t before = ws.teammates.size();
