@@ -218,6 +218,10 @@ class WorldState {
   std::map<int, LandMark*> goalPosts;
   LandMark* landmarks[8];
   int frontLeftId, frontRightId, backLeftId, backRightId;
+  // Tuning values of the oscillator walk (step period, reference half period,
+  // side-step period and amplitudes ...); zero until the tuning harness
+  // writes its defaults.
+  double walkTuning[12] = {};
   float cpgStartTime;
   float slotStartTime;
   float gameTime;

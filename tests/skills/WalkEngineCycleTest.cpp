@@ -116,7 +116,9 @@ TEST_F(WalkEngineTest, PerRobotType) {
     // Without matrices the COM stays put, and the walk still runs.
     walk.Start(0);
     for (int k = 0; k < 15; ++k) cycle(walk);
-    if (!c.loaded) EXPECT_EQ(walk.nextCom.y.Get(0, 0), 0);
+    if (!c.loaded) {
+      EXPECT_EQ(walk.nextCom.y.Get(0, 0), 0);
+    }
     for (int j = 2; j < 14; ++j) EXPECT_TRUE(std::isfinite(walk.jointTargets[j])) << c.type << " " << j;
   }
 

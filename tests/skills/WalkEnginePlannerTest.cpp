@@ -135,8 +135,8 @@ TEST_F(WalkEnginePlanners, FreeWalkTurnAndSpread) {
     for (unsigned i = 4; i < free.GetNumberOfSteps(); ++i) {
       const Footstep& f = free.GetFootstep(i);
       const Footstep& before = free.GetFootstep(i - 1);
-      if (f.foot == 1) EXPECT_GE(f.position.y - before.position.y, 0.11f - 1e-6f) << i;
-      if (f.foot == 0) EXPECT_GE(before.position.y - f.position.y, 0.11f - 1e-6f) << i;
+      const float spread = f.foot == 1 ? f.position.y - before.position.y : before.position.y - f.position.y;
+      EXPECT_GE(spread, 0.11f - 1e-6f) << i;
     }
   }
 }
