@@ -438,3 +438,49 @@ TEST_F(OldLocalizerCases, LinesLocaliserDiagnostics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Head at stored (5, 0, 0.5) with the stored axes: a field point p is seen at p - head.
+class LineLandmarkCases : public OldLocalizerCases {
+ protected:
+  void seeAt(const char* name, const Vector3f& p) { see(name, p - head); }
+  void lineAt(const Vector3f& a, const Vector3f& b) {
+    const Vector3f pa = (a - head).toPolar(), pb = (b - head).toPolar();
+    ws.setRelativeLine(pa.x, pa.y, pa.z, pb.x, pb.y, pb.z);
+  }
+  const Vector3f head{5, 0, 0.5f};
+};
+
+TEST_F(LineLandmarkCases, HalfwayLineFromFlagB) {
+  LocalizerLines3::setLineLandmarksInfo();
+  seeAt("F1R", Vector3f(15, 10, 0));  // flag B for the left side
+  lineAt(Vector3f(0, -2, 0), Vector3f(0, 4, 0));  // both ends 16 to 20 m from the flag
+  LocalizerLines3 l;
+  EXPECT_FALSE(l.determineRefXXYYZZ());  // no XX: false
+  EXPECT_LT(l.YY.y, 0);                  // towards stored -y
+  EXPECT_NEAR(l.YY.x, 0, 1e-3);
+  EXPECT_EQ(l.XX, Vector3f(0, 0, 0));
+
+  SetUp();
+  seeAt("F1R", Vector3f(15, 10, 0));
+  lineAt(Vector3f(0, -7, 0), Vector3f(0, 4, 0));  // one end 22.7 m away
+  EXPECT_FALSE(l.determineRefXXYYZZ());
+  EXPECT_EQ(l.YY, Vector3f(0, 0, 0));
+}
+
+TEST_F(LineLandmarkCases, OnlyXXContributions) {
+  LocalizerLines3::setLineLandmarksInfo();
+  seeAt("F1R", Vector3f(15, 10, 0));
+  seeAt("F2R", Vector3f(15, -10, 0));
+  lineAt(Vector3f(5, 10, 0), Vector3f(12, 10, 0));  // touchline y = 10, 20 m from flag A
+  LocalizerLines3 l;
+  EXPECT_FALSE(l.determineRefXXYYZZ());
+  EXPECT_GT(l.XX.x, 0);
+  EXPECT_EQ(l.YY, Vector3f(0, 0, 0));
+  // The two nearest seen landmarks are the references.
+  EXPECT_EQ(l.refLandmark1, named("F1R"));
+  EXPECT_EQ(l.refLandmark2, named("F2R"));
+}
+
+}  // namespace
