@@ -7,37 +7,16 @@ HARNESS=$1
 OUT=$2
 mkdir -p "$OUT"
 
-for tool in Xvfb xdotool xwininfo import identify; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs the X test tools)"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/xvfb-common.sh"
+require_x_tools import identify
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" 2>"$OUT/xvfb.log" &
-XVFB_PID=$!
 cleanup() {
   [ -n "${H_PID:-}" ] && kill "$H_PID" 2>/dev/null
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
-  rm -f "$displayfile"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$displayfile" ] && break
-  sleep 0.05
-done
-if [ ! -s "$displayfile" ]; then
-  echo "FAIL: Xvfb did not start"; cat "$OUT/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$displayfile")"
-echo "display $DISPLAY"
+start_xvfb
 
 # --- harness plumbing -------------------------------------------------------
 start_harness() {  # args: harness arguments
@@ -65,21 +44,6 @@ expect_flags() {  # expected, what
   done
   fail "$2: got '$REPLY_LINE', want 'flags $1'"
 }
-# Absolute geometry WxH+X+Y of the window titled "Agent N" in the root tree.
-geometry_of() {  # title
-  xwininfo -root -tree | grep -F "\"$1\":" | head -n1 |
-    sed -E 's/.*[[:space:]]([0-9]+x[0-9]+)[+-][0-9-]+[+-][0-9-]+[[:space:]]+([+-][0-9-]+)([+-][0-9-]+).*/\1\2\3/'
-}
-wait_geometry() {  # title, expected, what
-  local got=""
-  for _ in $(seq 100); do
-    got=$(geometry_of "$1")
-    [ "$got" = "$2" ] && { pass "$3 ($got)"; return 0; }
-    sleep 0.03
-  done
-  fail "$3: window '$1' at '$got', want '$2'"
-}
-
 # --- placement by uniform number --------------------------------------------
 for case in "1 480x360+0+0" "6 480x360+480+360" "11 480x360+960+720" "13 480x360+0+0" "0 480x360+1440+0"; do
   set -- $case
@@ -192,7 +156,4 @@ wait "$lost_pid"; status=$?
 [ $status -ne 124 ] && pass "lost display ends the process (status $status)" || fail "lost display: process hung"
 
 echo "screenshot: $OUT/statuswindow.png"
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"; exit 1
-fi
-echo "all status window checks passed"
+finish
