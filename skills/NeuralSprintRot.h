@@ -1,18 +1,48 @@
 #ifndef SKILLS_NEURALSPRINTROT_H
 #define SKILLS_NEURALSPRINTROT_H
 
-// STAND-IN, replaced by "Type-4 learned skills and goalkeeper save".
-// Learned sprint with rotation of robot type 4. Built by the agent; does nothing yet.
-
+#include "geometry/Vector.h"
+#include "geometry/Vector3f.h"
 #include "skills/Behavior.h"
+#include "skills/SYM_MLZ5_R4_C.h"
 
+// Learned sprint-and-kick of the body with toes (robot type 4): start posture
+// and warm-up on the gait policy, then sprint and turn toward the target in
+// "x" and "y", and a 20-cycle kick once the ball is near and ahead. Phases: 0
+// posture, 1 warm-up, 2 sprint and turn, 3 kick, 4 done. "lockhead" is 1 while
+// the skill wants the head left alone.
 class NeuralSprintRot : public Behavior {
  public:
-  NeuralSprintRot();
+  typedef float* (*Network)(const float* input);  // 80 in, 22 out
 
-  void init() override {}
-  void execute() override {}
-  bool finished() override { return true; }
+  // Null networks stand for the compiled-in ones.
+  NeuralSprintRot(Network sprint = nullptr, Network kick = nullptr, SYM_MLZ5_R4_C::GaitNetwork gaitNet = nullptr,
+                  SYM_MLZ5_R4_C::AuxNetwork auxNet = nullptr);
+
+  void init() override;
+  void execute() override;
+  bool finished() override { return phase == 4; }
+
+  void compute_behavior_obs();
+  int execute_sprint_rotate();
+  void execute_kick();
+  float get_sym_dev();
+  void update_pos_history();
+
+  int phase;
+  int gaitCount;
+  Vector posHistory[6];
+  int posIndex;
+  Vector sync_target;
+  SYM_MLZ5_R4_C gait;
+  bool waitSwitch;
+  Vector3f prevBall, lastBall;
+  int kickStep;
+
+ private:
+  void sendSpeeds();
+  Network sprintNet;
+  Network kickNet;
 };
 
 #endif
