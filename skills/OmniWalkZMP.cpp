@@ -301,21 +301,7 @@ void OmniWalkZMP::execute() {
     const Foot& supportFoot = leftSupports ? leftSteps[0] : rightSteps[0];
     const Foot& lift = leftSupports ? liftRight : liftLeft;
     const Foot& land = leftSupports ? rightSteps[0] : leftSteps[0];
-    const Vector3f a(lift.position.x, lift.position.y, 0);
-    const Vector3f b(land.position.x, land.position.y, 0);
-    Vector3f middle = Vector3f::determineMidpoint(a, b);
-    middle.z = static_cast<float>(stepHeight);
-    swingCurve.setQuadratic(a, middle, b, T);
-
-    // A step opens the feet when the support foot is on the turning side.
-    const bool opening = leftSupports ? theta >= 0 : theta < 0;
-    if (opening) {
-      supportYaw.setLinear(Vector3f(0, 0, 0), Vector3f(theta, 0, 0), T);
-      swingYaw.setLinear(Vector3f(0, 0, 0), Vector3f(-theta, 0, 0), T);
-    } else {
-      supportYaw.setLinear(Vector3f(-theta, 0, 0), Vector3f(0, 0, 0), T);
-      swingYaw.setLinear(Vector3f(theta, 0, 0), Vector3f(0, 0, 0), T);
-    }
+    setStepCurves(swingCurve, supportYaw, swingYaw, lift, land, leftSupports, stepHeight, theta, T);
 
     Vector3f supportVec = Vector3f(supportFoot.position.x, supportFoot.position.y, 0) - c;
     Vector3f swingVec = swingCurve.getQuadraticPosition(tf) - c;
@@ -513,7 +499,31 @@ std::vector<float> OmniWalkZMP::legInvKin(int leg, Vector3f position, Vector3f o
   return legAngles;
 }
 
+void OmniWalkZMP::setStepCurves(Bezier& swingCurve, Bezier& supportYaw, Bezier& swingYaw, const Foot& lift,
+                                const Foot& land, bool leftSupports, double stepHeight, float theta, float T) {
+  const Vector3f a(lift.position.x, lift.position.y, 0);
+  const Vector3f b(land.position.x, land.position.y, 0);
+  Vector3f middle = Vector3f::determineMidpoint(a, b);
+  middle.z = static_cast<float>(stepHeight);
+  swingCurve.setQuadratic(a, middle, b, T);
+
+  // A step opens the feet when the support foot is on the turning side.
+  const bool opening = leftSupports ? theta >= 0 : theta < 0;
+  if (opening) {
+    supportYaw.setLinear(Vector3f(0, 0, 0), Vector3f(theta, 0, 0), T);
+    swingYaw.setLinear(Vector3f(0, 0, 0), Vector3f(-theta, 0, 0), T);
+  } else {
+    supportYaw.setLinear(Vector3f(-theta, 0, 0), Vector3f(0, 0, 0), T);
+    swingYaw.setLinear(Vector3f(theta, 0, 0), Vector3f(0, 0, 0), T);
+  }
+}
+
 void OmniWalkZMP::solveLeg(int leg, const Vector3f& position, const Vector3f& orientation) {
+  solveLegAngles(ik, leg, position, orientation, legAngles);
+}
+
+void OmniWalkZMP::solveLegAngles(InverseKinematics& ik, int leg, const Vector3f& position,
+                                 const Vector3f& orientation, std::vector<float>& legAngles) {
   const float ca = Cos(orientation.x), sa = Sin(orientation.x);
   const float cb = Cos(orientation.y), sb = Sin(orientation.y);
   const float cg = Cos(orientation.z), sg = Sin(orientation.z);

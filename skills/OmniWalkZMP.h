@@ -86,6 +86,14 @@ class OmniWalkZMP : public Behavior {
                    Vector3f leftOrientation);
   void updatePose();
   double predictEffector(int joint, double current, double target);
+  // Six angles of one leg (1 left, 0 right) with the walk's signs; the
+  // orientation is (pitch, roll, yaw) in degrees.
+  static void solveLegAngles(InverseKinematics& ik, int leg, const Vector3f& position, const Vector3f& orientation,
+                             std::vector<float>& angles);
+  // The swing foot's path from `lift` over a point raised to `stepHeight` to
+  // `land`, and the yaw curves of both feet for a turn theta, over T.
+  static void setStepCurves(Bezier& swingCurve, Bezier& supportYaw, Bezier& swingYaw, const Foot& lift,
+                            const Foot& land, bool leftSupports, double stepHeight, float theta, float T);
 
   // Footstep plan and ZMP reference.
   void footGenerator2(double x, double y, float turn, int n, double T, Foot left, Foot right);
