@@ -196,8 +196,9 @@ void fastKickOptSkill::execute() {
   const Vector torsoBall = convertBallFromHeadToTorso_opti();
   const float bx = torsoBall.getX(), by = torsoBall.getY();
   const float abx = std::fabs(bx), aby = std::fabs(by);
+  // The heading difference is taken the short way round.
   const bool inWindow = abx >= 0.17f && abx <= 0.25f && aby >= 0.03f && aby <= 0.07f &&
-                        std::fabs(ownOrientation(ws) - dir) < 10;
+                        std::fabs(GetNormalizeAngleDeg(ownOrientation(ws) - dir)) < 10;
 
   if (inWindow && current == &walk) {
     // The pose starts from a fresh sighting of the ball only.

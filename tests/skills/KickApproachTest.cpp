@@ -210,7 +210,13 @@ TEST_F(TuningKickTest, PoseStartsOnlyInAVisionCycleAndTheCrouchWaitsForStillness
 
   CountingBehavior crouch;
   skill.zeroPose = &crouch;
-  skill.execute();  // the pose has finished: crouch
+  // The 0.06 s pose runs its cycles, then the crouch starts.
+  int cycles = 0;
+  while (skill.current == &skill.pose && cycles < 10) {
+    skill.execute();
+    ++cycles;
+  }
+  EXPECT_EQ(cycles, 3);
   EXPECT_EQ(skill.current, &crouch);
   EXPECT_EQ(crouch.inits, 1);
   EXPECT_EQ(crouch.executes, 1);
@@ -223,6 +229,18 @@ TEST_F(TuningKickTest, PoseStartsOnlyInAVisionCycleAndTheCrouchWaitsForStillness
   }
   EXPECT_EQ(crouch.executes, 4);
   EXPECT_FLOAT_EQ(skill.stepDuration, 0.333f);  // nothing placed or queued yet
+}
+
+TEST_F(TuningKickTest, HeadingTestTakesTheShortWayRound) {
+  fastKickOptSkill skill;
+  skill.init();
+  world().lastVisionTime = world().gameState->clockTime;
+  // Beyond the goal line the goal lies at 180 degrees; facing -179 is 1 degree off.
+  world().ball->finalPosition = Vector3f(16, 0, 0);
+  world().getMe()->orientation = -179;
+  skill.execute();
+  EXPECT_EQ(skill.current, &skill.pose);
+  commands();
 }
 
 }  // namespace
