@@ -6,14 +6,16 @@
 
 namespace {
 
-// Taken during static initialisation of this unit, before any test can run the pitch model.
-struct Snapshot {
+// Taken when the test program starts running tests, before any test can run the pitch model.
+struct Snapshot : ::testing::Environment {
   sSeenLandmark entries[8];
-  Snapshot() {
+  WorldState* world = nullptr;
+  void SetUp() override {
     for (int i = 0; i < 8; ++i) entries[i] = Field::list_8_landmarks::list[i];
+    world = Field::worldState();
   }
 };
-const Snapshot beforeMain;
+Snapshot& beforeMain = *static_cast<Snapshot*>(::testing::AddGlobalTestEnvironment(new Snapshot));
 
 TEST(FieldStartup, TableStartsUnseenAndWorldStateExists) {
   for (const sSeenLandmark& l : beforeMain.entries) {
@@ -22,7 +24,8 @@ TEST(FieldStartup, TableStartsUnseenAndWorldStateExists) {
     EXPECT_EQ(l.cartesian, Vector3f(0, 0, 0));
   }
   EXPECT_EQ(sizeof(Field::list_8_landmarks::list) / sizeof(sSeenLandmark), 8u);
-  ASSERT_NE(Field::worldState(), nullptr);
+  ASSERT_NE(beforeMain.world, nullptr);
+  EXPECT_EQ(beforeMain.world, Field::worldState());
   EXPECT_EQ(Field::worldState(), &Singleton<WorldState>::getInstance());
   EXPECT_EQ(Field::worldState()->host, "localhost");
   EXPECT_EQ(Field::worldState()->agentPort, 3100);

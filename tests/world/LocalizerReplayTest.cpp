@@ -81,6 +81,9 @@ void replay(const Recording& r, const std::string& out) {
     const bool ran = loc.state_counters[LocalizerV2::RUNNING] == before + 1;
     runs += ran;
     check(finite(loc.head_position) && finite(ws.me->position), "finite pose", i);
+    // The ball's velocity and rest point follow the ball estimator.
+    check(ws.ball->velocity == ws.ballEstimator.estimatedVel(0), "ball velocity from the estimator", i);
+    check(finite(ws.ball->velocity) && finite(ws.ball->finalPosition), "finite ball motion", i);
     if (!ran) continue;
     const bool vision = has(m, "(See");
     if (!vision)
