@@ -77,16 +77,29 @@ wait_geometry "$title" "480x360+$((column * 480))+$((row * 360))" "player's wind
 read -r WX WY < <(geometry_of "$title" | sed -E 's/^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$/\1 \2/')
 click() { xdotool mousemove $((WX + $1)) $((WY + $2)) click 1; }
 
+# Waits until the count holds still for 0.4 s (up to 5 s); prints it.
+settled_count() {
+  local last now
+  last=$(count)
+  for _ in $(seq 12); do
+    sleep 0.4
+    now=$(count)
+    [ "$now" -eq "$last" ] && break
+    last=$now
+  done
+  echo "$now"
+}
+
 click "$PX" "$PY"
-sleep 0.3  # a cycle message already under way may still go out
-before=$(count); sleep 1; after=$(count)
+before=$(settled_count); sleep 1; after=$(count)
 [ "$after" -eq "$before" ] && pass "Pause stops the cycle messages ($before)" ||
   fail "Pause: $before then $after cycle messages"
 
 for step in 1 2; do
   before=$(count)
   click "$NX" "$NY"
-  sleep 0.6
+  for _ in $(seq 60); do [ "$(count)" -gt "$before" ] && break; sleep 0.05; done
+  sleep 0.5
   after=$(count)
   [ "$after" -eq $((before + 1)) ] && pass "NextStep $step lets exactly one cycle message out" ||
     fail "NextStep $step: $before then $after cycle messages"

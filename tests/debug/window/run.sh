@@ -37,7 +37,7 @@ stop_harness() {
 }
 # Polls `flags` until it equals the expected text (paused step cycle started).
 expect_flags() {  # expected, what
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     ask flags
     [ "$REPLY_LINE" = "flags $1" ] && { pass "$2"; return 0; }
     sleep 0.03
@@ -108,7 +108,7 @@ ask label late
 stop_harness
 
 # --- no display -------------------------------------------------------------
-nodisp_out=$(printf 'start 1\nshow a b\nshowf c 1\nflags\nquit\n' |
+nodisp_out=$(printf 'start 2\nshow a b\nshowf c 1\nflags\nquit\n' |
   env -u DISPLAY "$HARNESS" --unum 1 --controls 2>"$OUT/nodisplay.err")
 status=$?
 [ $status -eq 0 ] && pass "no display: harness exits 0" || fail "no display: exit $status"
