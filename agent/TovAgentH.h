@@ -84,6 +84,12 @@ class TovAgentH : public HumanoidAgent {
   void BehavePlayOff();
   void BehaveBeforeKickOff();
   void BehaveTestPlayer();
+  // Whether the strategy gives this player the goalkeeper's decision.
+  bool isGoalkeeper();
+  // The beam to the formation point during and right after a goal; true when
+  // it took the cycle. The play-off form beams set-play participants to their
+  // set-play place.
+  bool repositionAfterGoal(bool playOff);
 
   // --- Falls and getting up ----------------------------------------------------
   void falling();
@@ -148,6 +154,11 @@ class TovAgentH : public HumanoidAgent {
   void BehaveGoalie();
   Vector GoalieSBSPPos(Vector ball);
   void GoalieGotoSBSPPoint2(Vector P);
+  // The world state's shot queries as the keeper asks them; virtual so that
+  // tests can script a shot.
+  virtual bool opponentShot(float* t);
+  virtual int shotInterception(float* q);
+  virtual bool goalCovered();
   // Defined by the penalty build only; nothing calls it.
   Vector GoalieIdealPosition(Vector ball, float a, float b);
 

@@ -112,6 +112,9 @@ class AgentDecisionTest : public ::testing::Test {
     a.previousBehavior = a.calibration;
     a.stoppedBehavior = a.calibration;
     ws.gameState->playMode = GameState::PLAY_ON;
+    // Long after any goal: no repositioning beam takes the cycle.
+    ws.clockTime = 100;
+    ws.lastGoalTime = 0;
     ws.gameState->ourScore = 0;
     ws.gameState->theirScore = 0;
     ws.setplayRunning = false;

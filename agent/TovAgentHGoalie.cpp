@@ -1,0 +1,267 @@
+// The goalkeeper's decision and its walk to the guard point. Its own
+// translation unit: the penalty build links variants in its place.
+#include <cmath>
+#include <initializer_list>
+
+#include "agent/TovAgentH.h"
+#include "geometry/Angle.h"
+#include "geometry/Circle.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "skills/Behavior.h"
+#include "skills/CalibrationBehaviorV2.h"
+#include "skills/SlotStop.h"
+#include "world/Ball.h"
+#include "world/GameConditions.h"
+#include "world/GameState.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace agent {
+
+namespace {
+
+bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
+  if (b == nullptr) return false;
+  for (const Behavior* g : group)
+    if (g == b) return true;
+  return false;
+}
+
+}  // namespace
+
+void TovAgentH::BehaveGoalie() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  const GameConditions pitch;
+  const float half = pitch.length / 2;
+
+  const Vector ball = ws.gameTime > 0 ? ws.ball->position.to2d() : Vector(0, 0);
+  const Vector guard = GoalieSBSPPos(ball);
+
+  Behavior* c = currentBehavior;
+  if (c != nullptr && !c->finished()) {
+    if (among(c, {getupFront, superGetUpBack2, getUpSideLeft, getUpSideRight, getUpFromHockey, calibration}))
+      return;
+    if (among(c, {fallFront, fallBack, fallToLeft, fallToLeft2, fallToRight, fallToRight2, goalieHockeyGround,
+                  goalieHockey, goalieHockeyLeft, goalieHockeyRight, goalieHockeyStepLeft, goalieHockeyStepRight,
+                  goalieHockeyDefend}))
+      return;
+  }
+
+  float t = 0;
+  const bool shot = opponentShot(&t);
+
+  if (body.fallen) {
+    Getup();
+    return;
+  }
+
+  // Our goal kick is taken as a field player.
+  auto playTheBall = [this] {
+    if (goalieInHockeyPose)
+      Getup();
+    else
+      BehaveNormalPlayer();
+  };
+  auto switchTo = [this](Behavior* b) {
+    currentBehavior = b;
+    if (b != nullptr) b->init();
+  };
+
+  if (ws.gameState->playMode == GameState::OUR_GOAL_KICK) {
+    playTheBall();
+    return;
+  }
+
+  const Player* me = ws.getMe();
+  const bool down = std::fabs(me->inclinationFront) > 50 || std::fabs(me->inclinationSide) > 50 ||
+                    among(c, {goalieHockeyGround, goalieHockeyLeft, goalieHockeyRight, goalieHockey,
+                              goalieHockeyDefend});
+  Behavior* stop = slotStop;
+  if (down) {
+    const bool covering = !shot && goalCovered();
+    if (shot || covering) {
+      // Hold the pose; a held crouch turns into the defence when the shot comes.
+      if (c != stop) {
+        stoppedBehavior = c;
+        switchTo(stop);
+      } else if (shot && stoppedBehavior == goalieHockey) {
+        switchTo(goalieHockeyDefend);
+      } else {
+        switchTo(stop);
+      }
+      return;
+    }
+  } else if (shot) {
+    float q = 0;
+    const int k = shotInterception(&q);
+    if (t > 0 && (t <= 1 || (t < 1.4f && q >= 0.4f)) && std::fabs(ball.x + half) > 0.25f) {
+      // A crossing on the keeper's right (k = 2) takes the motions named Left.
+      switch (k) {
+        case 0:
+          switchTo(fallFront);
+          break;
+        case 1:
+          switchTo(fallBack);
+          break;
+        case 2:
+          switchTo(q < 0.4f ? goalieHockeyLeft : fallToLeft2);
+          break;
+        case 3:
+          switchTo(q < 0.4f ? goalieHockeyRight : fallToRight2);
+          break;
+        case 4:
+          switchTo(c == stop && stoppedBehavior == goalieHockey ? goalieHockeyDefend : goalieHockey);
+          break;
+        default:
+          switchTo(fallToLeft);
+          break;
+      }
+      return;
+    }
+  }
+
+  const Vector post1(-half, pitch.goalWidth / 2), post2(-half, -pitch.goalWidth / 2), goal(-half, 0);
+  const bool nearest = ws.distanceToBall < ws.closestToBallDistance[0] + 0.1f;
+  if (nearest && (ball.getDistanceTo(post1) < 4 || ball.getDistanceTo(post2) < 4 || ball.getDistanceTo(goal) < 2)) {
+    playTheBall();
+    return;
+  }
+  GoalieGotoSBSPPoint2(guard);
+}
+
+void TovAgentH::GoalieGotoSBSPPoint2(Vector P) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  const GameConditions pitch;
+  const float half = pitch.length / 2;
+
+  Behavior* c = currentBehavior;
+  if (c != nullptr && !c->finished() &&
+      among(c, {sideLeftS, sideRightF, sideRightS, sideStepRight, sideLeftF, sideStepLeft, frontWalk, backWalk,
+                rotateRight, rotateLeft, zeroWalkPosition, zeroZMPWalk, goalieHockeyGround, goalieHockey,
+                goalieHockeyStepRight, goalieHockeyStepLeft, goalieHockeyRotateRight, goalieHockeyRotateLeft}))
+    return;
+
+  const Player* me = ws.getMe();
+  const Vector feet = ws.feetCenter;
+  const bool clockRuns = ws.gameTime > 0;
+  const Vector ball = clockRuns ? ws.ball->position.to2d() : Vector(0, 0);
+  const Vector ahead = clockRuns ? ws.ballEstimator.estimatedPos(0.5f).to2d() : Vector(0, 0);
+  // An opponent at a ball close to the keeper.
+  const bool near = ws.distanceToBall < 3.2f && ws.closestToBallDistance[1] < 0.8f;
+  const bool lying = body.fallen;
+  const bool hockey = goalieInHockeyPose;
+  const Circle noObstacle(Vector(0, 0), 0.1f);
+
+  auto switchTo = [this](Behavior* b) {
+    currentBehavior = b;
+    if (b != nullptr) b->init();
+  };
+
+  if ((feet - P).length() > 3) {
+    if (lying || hockey)
+      Getup();
+    else
+      goToStrategicPoint(P, (ball - feet).getDirection(), false, false, false, noObstacle);
+    return;
+  }
+
+  const float a = GetNormalizeAngleDeg((ahead - Vector(-half - 7.5f, 0)).getDirection());
+  const float h = me->orientation;
+  auto move = [&] { goToStrategicPoint(P, a, false, false, false, noObstacle); };
+  // Plain differences: a ball on the pitch puts a within (-90, 90), so an
+  // unwrapped heading near +/-180 still differs by more than 5 and turns.
+  if (std::fabs(h - a) > 5) {
+    if (lying)
+      Getup();
+    else if (hockey)
+      switchTo(a > h ? goalieHockeyRotateRight : goalieHockeyRotateLeft);
+    else
+      move();
+    return;
+  }
+
+  Behavior* stop = slotStop;
+  auto settle = [&] {
+    if (among(c, {zeroWalkPosition, zeroZMPWalk, goalieHockeyStepRight, goalieHockeyStepLeft})) {
+      switchTo(goalieHockey);
+    } else if (c != nullptr && c == goalieHockey) {
+      stoppedBehavior = goalieHockey;
+      switchTo(stop);
+    } else if (c != nullptr && c == stop) {
+      switchTo(stop);
+    } else if (lying || hockey) {
+      Getup();
+    } else {
+      switchTo(zeroZMPWalk);
+    }
+  };
+  auto standOrGetUp = [&] {
+    if (lying || hockey)
+      Getup();
+    else
+      switchTo(zeroZMPWalk);
+  };
+  auto moveOrGetUp = [&] {
+    if (lying || hockey)
+      Getup();
+    else
+      move();
+  };
+
+  const float dx = std::fabs(P.x - feet.x);
+  const float dy = std::fabs(P.y - feet.y);
+  if (me->position.x > -half + 0.1f) {
+    if (near && hockey) {
+      if (dy > 0.15f)
+        move();
+      else if (dx > 0.5f)
+        Getup();
+      else
+        settle();
+    } else if (near) {
+      if (dy > 0.1f || dx > 0.3f) {
+        if (lying)
+          Getup();
+        else
+          move();
+      } else {
+        settle();
+      }
+    } else if (dy > 0.06f) {
+      if (hockey || !lying)
+        move();
+      else
+        Getup();
+    } else if (dx > 0.1f) {
+      moveOrGetUp();
+    } else {
+      standOrGetUp();
+    }
+  } else {
+    // On or behind the goal line only the depth counts.
+    if (near && hockey) {
+      if (dx > 0.5f)
+        Getup();
+      else
+        settle();
+    } else if (near) {
+      if (dx > 0.3f) {
+        if (lying)
+          Getup();
+        else
+          move();
+      } else {
+        settle();
+      }
+    } else if (dx > 0.1f) {
+      moveOrGetUp();
+    } else {
+      standOrGetUp();
+    }
+  }
+}
+
+}  // namespace agent
