@@ -92,7 +92,9 @@ TEST(Program, PlaysTheRecordedMessagesAndEndsWhenTheServerCloses) {
     ASSERT_TRUE(reply) << "no reply to message " << i << "\n" << player.err();
     ASSERT_GE(reply->size(), 5u);
     EXPECT_EQ(reply->substr(reply->size() - 5), "(syn)") << i;
-    EXPECT_EQ(reply->rfind("(he1 ", 0), 0u) << i << ": " << *reply;
+    // The say message of the player's turn comes before the head command.
+    const std::size_t head = reply->rfind("(say ", 0) == 0 ? reply->find(')') + 1 : 0;
+    EXPECT_EQ(reply->find("(he1 ", head), head) << i << ": " << *reply;
     EXPECT_NE(reply->find(")(he2 "), std::string::npos) << i << ": " << *reply;
   }
   EXPECT_TRUE(server.noMessageFor(c, 100ms));  // exactly one reply per message
