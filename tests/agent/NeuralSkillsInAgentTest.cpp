@@ -1,6 +1,7 @@
 // The learned skills run by the agent against the scripted server: the cycle
 // messages of the sprint (robot type 0) and of the sprint with rotation
-// (robot type 4, refused by type 0).
+// (robot type 4, refused by type 0). The decision step is held back so that
+// the skill under test stays the current behaviour.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "agent/Actions.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -33,6 +35,15 @@ const std::vector<std::string>& recorded(unsigned type) {
   return type == 4 ? t4 : t0;
 }
 
+// The agent with its decision step replaced by running the current behaviour.
+class SkillOnlyAgent : public TovAgentH {
+ public:
+  using TovAgentH::TovAgentH;
+  void think() override {
+    if (currentBehavior != nullptr) currentBehavior->execute();
+  }
+};
+
 // An agent after the start-up exchange; `client` is its connection.
 TovAgentH* startedAgent(unsigned type, int& client) {
   std::thread serverSide([&] {
@@ -41,7 +52,7 @@ TovAgentH* startedAgent(unsigned type, int& client) {
     server().receiveMessage(client);
     server().sendMessage(client, withUnumAndTeam(recorded(type).at(0), 7, "left"));
   });
-  auto* a = new TovAgentH("nao" + std::to_string(type) + ".xml", type, "Test", 7, "127.0.0.1", server().port(),
+  auto* a = new SkillOnlyAgent("nao" + std::to_string(type) + ".xml", type, "Test", 7, "127.0.0.1", server().port(),
                           nullptr, false, "", "default");
   serverSide.join();
   a->startupExchange();
@@ -182,6 +193,7 @@ TEST(NeuralSkillsInAgent, SprintWithRotationStaysSilentOnTypeZero) {
   a->currentBehavior = s;
   s->init();
   EXPECT_TRUE(s->finished());
+  EXPECT_EQ(Singleton<Actions>::getInstance().message(), "");
   const auto& lines = recorded(0);
   for (std::size_t line = 50; line < 60; ++line) {
     const std::string reply = cycle(*a, client, lines.at(line));
