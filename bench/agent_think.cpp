@@ -20,6 +20,12 @@
 #include "agent/MessageParser.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "skills/OmniWalkZMP.h"
+#include "world/Ball.h"
+#include "world/GameState.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -93,19 +99,30 @@ class OneShotServer {
   std::thread worker;
 };
 
-void BM_Think(benchmark::State& state) {
+const std::vector<std::string>& recording() {
   static const std::vector<std::string> lines = readLines("perceptions-type0.txt");
+  return lines;
+}
+
+// One agent for every benchmark of this program, as in the player.
+agent::TovAgentH* thePlayer() {
+  static agent::TovAgentH* a = [] {
+    OneShotServer server(recording().front());
+    auto* made = new agent::TovAgentH("nao0.xml", 0, "Test", 6, "127.0.0.1", server.port, nullptr, false, "",
+                                      "default");
+    server.join();
+    return made;
+  }();
+  return a;
+}
+
+void BM_Think(benchmark::State& state) {
+  const std::vector<std::string>& lines = recording();
   if (lines.empty()) {
     state.SkipWithError("no recorded messages");
     return;
   }
-  static agent::TovAgentH* player = [] {
-    OneShotServer server(lines.front());
-    auto* a = new agent::TovAgentH("nao0.xml", 0, "Test", 6, "127.0.0.1", server.port, nullptr, false, "",
-                                   "default");
-    server.join();
-    return a;
-  }();
+  agent::TovAgentH* player = thePlayer();
   static MessageParser parser;
   Actions& actions = Singleton<Actions>::getInstance();
 
@@ -135,6 +152,60 @@ void BM_Think(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Think);
+
+// The field player's decision in play on, once as the player that plays the
+// ball (approaching it for a kick) and once as one that takes its position.
+void fieldPlayerCycle(benchmark::State& state, bool active) {
+  if (recording().empty()) {
+    state.SkipWithError("no recorded messages");
+    return;
+  }
+  agent::TovAgentH* player = thePlayer();
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Actions& actions = Singleton<Actions>::getInstance();
+  auto setScene = [&] {
+    ws.gameState->playMode = GameState::PLAY_ON;
+    ws.setplayRunning = false;
+    Player* me = ws.getMe();
+    me->position = Vector3f(2, 1, 0.45f);
+    me->orientation = 10;
+    ws.myPosition = Vector(2, 1);
+    ws.ball->position = Vector3f(2.6f, 1.2f, 0.04f);
+    ws.ball->finalPosition = ws.ball->position;
+    ws.ball->velocity = Vector3f(0, 0, 0);
+    ws.ballPosition = Vector(2.6f, 1.2f);
+    const int other = ws.unum == 2 ? 3 : 2;
+    ws.closestToBall[0] = ws.fastestToBall[0] = active ? ws.unum : other;
+    ws.secondClosestToBall[0] = ws.fastestToBall[1] = other == 2 ? 4 : 5;
+    Singleton<AgentModel>::getInstance().agentState = 0;
+    player->currentBehavior = player->omniWalkZMP;
+  };
+  for (int i = 0; i < 5; ++i) {
+    setScene();
+    player->BehaveNormalPlayer();
+    actions.cycleMessage.clear();
+  }
+  long counted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    setScene();
+    actions.cycleMessage.clear();
+    const long before = allocations.load();
+    state.ResumeTiming();
+    player->BehaveNormalPlayer();
+    state.PauseTiming();
+    counted += allocations.load() - before;
+    state.ResumeTiming();
+  }
+  state.counters["allocs/cycle"] =
+      benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
+}
+
+void BM_FieldPlayerActive(benchmark::State& state) { fieldPlayerCycle(state, true); }
+void BM_FieldPlayerPositioning(benchmark::State& state) { fieldPlayerCycle(state, false); }
+
+BENCHMARK(BM_FieldPlayerActive);
+BENCHMARK(BM_FieldPlayerPositioning);
 
 }  // namespace
 
