@@ -128,7 +128,10 @@ class BallPlayTest : public ::testing::Test {
     o->confidence = conf;
   }
   void placeMe(Vector p, float heading) {
-    putMate(ws.unum, p);
+    Player* me = ws.getMe();
+    me->position = Vector3f(p.x, p.y, 0.4f);
+    me->confidence = 1;
+    me->head.position = Vector3f(p.x, p.y, 0.5f);
     ws.getMe()->orientation = heading;
     ws.myPosition = p;
   }
@@ -800,4 +803,57 @@ TEST_F(BallPlayTest, Type4NearTheBallGoesForTheLearnedKick) {
   a.currentBehavior = a.omniWalkZMP;
   a.BehaveNormalPlayer();
   EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));
+}
+
+TEST_F(BallPlayTest, ARunToTheBallIsSteeredBehindItAndStoppedNearIt) {
+  rank(6, 4, 3, 5, 8, 6, 3);
+  placeMe(Vector(-9, 3), 0);
+  placeBall(Vector(-5, 3));
+  a.currentBehavior = a.neuralRun;
+  a.neuralRun->setVar("x", -1);
+  a.neuralRun->setVar("y", -1);
+  a.neuralRun->setVar("stop", 0);
+  a.BehaveNormalPlayer();
+  // In the own half: 1.5 m from the ball toward the own goal.
+  const Vector behind = Vector(-5, 3) + rotated(Vector(1.5f, 0), (Vector(-15, 0) - Vector(-5, 3)).getDirection());
+  EXPECT_NEAR(a.neuralRun->getVar("x", 0), behind.x, 1e-4);
+  EXPECT_NEAR(a.neuralRun->getVar("y", 0), behind.y, 1e-4);
+  EXPECT_EQ(a.neuralRun->getVar("stop", 0), 0);
+
+  placeMe(Vector(-5.8f, 3), 0);  // within 1.2 m of the ball
+  a.currentBehavior = a.neuralRun;
+  a.BehaveNormalPlayer();
+  EXPECT_EQ(a.neuralRun->getVar("stop", 0), 1);
+}
+
+TEST_F(BallPlayTest, FoulWatchPausesWithoutBlocking) {
+  ws.unum = 11;
+  a.strategy->numPlayers = 11;
+  FakeBehavior ground("ground", true);
+  Behavior* saved = a.goalieHockeyGround;
+  a.goalieHockeyGround = &ground;
+  a.currentBehavior = a.omniWalkZMP;
+  placeBall(Vector(0.5f, 0));
+  placeMe(Vector(0, 0), 0);
+  a.checkFoul();  // first sight of the own position
+  // Walking on at 0.5 m/s into an opponent that crosses from the left.
+  Player* o = ws.getOpponentPlayer(5);
+  auto step = [&](float x) {
+    placeMe(Vector(x, 0), 0);
+    putOpponent(5, Vector(x + 0.3f, 0.3f));
+    o->velocity = Vector3f(0, -0.5f, 0);
+    o->seen = true;
+  };
+  step(0.03f);
+  a.checkFoul();
+  EXPECT_EQ(ground.inits, 1);
+  EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));  // prepared, not started
+  step(0.06f);
+  a.checkFoul();  // within the quiet second
+  EXPECT_EQ(ground.inits, 1);
+  ws.clockTime += 1.1f;
+  step(0.09f);
+  a.checkFoul();
+  EXPECT_EQ(ground.inits, 2);
+  a.goalieHockeyGround = saved;
 }
