@@ -1,20 +1,103 @@
 #ifndef AGENT_OMNIMIDLEVELSKILL_H
 #define AGENT_OMNIMIDLEVELSKILL_H
 
+#include <vector>
+
 #include "geometry/Circle.h"
 #include "geometry/Vector.h"
+#include "geometry/Vector3f.h"
 
-// STAND-IN, replaced by "Moving: obstacle-avoiding path planner, walking to a
-// target, strategic running, sprinting". Built by the agent; plans nothing yet.
+class Player;
+class WorldState;
+
+// Names the next collision-free point on the way to a walking target. Every
+// call re-plans from the current world model; nothing of a path is kept from
+// one cycle to the next. Depends on the world state only, so walking skills
+// can own one each.
 class omniMidLevelSkill {
  public:
-  omniMidLevelSkill() = default;
+  // Nearest first, by ground distance from `from` to the player.
+  struct PointerCompare {
+    Vector from;
+    bool operator()(const Player* a, const Player* b) const;
+  };
+  struct PointerCompareRelBall {
+    Vector ball;
+    bool operator()(const Player* a, const Player* b) const;
+  };
+  // Nearest centre first.
+  struct PointerCompare2 {
+    Vector from;
+    bool operator()(const Circle& a, const Circle& b) const;
+  };
+  struct PointerCompareBall {
+    Vector ball;
+    bool operator()(const Circle& a, const Circle& b) const;
+  };
 
-  // Plans nothing yet: the next walk point is the target itself.
-  Vector pathPlanningtotarget(Vector target, float /*direction*/, float /*planArg*/, bool /*flagA*/,
-                              bool /*flagB*/, bool /*flagC*/, Circle /*extra*/) {
-    return target;
-  }
+  omniMidLevelSkill();
+  virtual ~omniMidLevelSkill();
+
+  Vector pathPlanningtotarget(Vector target, float finalAngle, float approachFraction, bool ballIsObstacle,
+                              bool teammatesAreObstacles, bool opponentsAreObstacles, Circle extraObstacle);
+  Vector findaPath(Vector target, float finalAngle, float approachFraction);
+  void discoverObstacle(Vector point, bool ballIsObstacle, bool teammatesAreObstacles, bool opponentsAreObstacles,
+                        Circle extraObstacle);
+  bool intersecsWithObstacle(Vector point, Vector centre, float radius);
+  Circle findConnectedObstacles();
+  Vector avoidObstacle(Vector point);
+  Vector correctPath(Vector point, bool ballIsObstacle, bool teammatesAreObstacles, bool opponentsAreObstacles,
+                     Circle extraObstacle);
+
+  void sortourPlayersBasedonDistancetoMe();
+  void sortTheirPlayersBasedonDistancetoMe();
+  void sortourPlayersBasedonDistancetoBall();
+  void sortTheirPlayersBasedonDistancetoBall();
+
+  Vector getClosestPointonObstacle(Circle obstacle);
+  Vector getClosestPointonObstacleRelBall(Circle obstacle);
+
+  // Dribbling variants.
+  Vector gobehindBall(float distance, float heading);
+  Vector dribletotarget(Vector target);
+  Vector dribletogoal();
+  Vector3f dribletogoalSimple();
+  bool isBehindBall(float heading);
+  bool amiBehindBall(float heading);
+  int avoidBall(Vector point, float radius);
+  Vector gototarget(Vector target, float heading, float fraction, Vector centre, float radius);
+  Vector pathCorrection(Vector point, Vector centre, float radius);
+  Vector correctPathForDribbling(Vector point, bool teammatesAreObstacles, bool opponentsAreObstacles,
+                                 Circle extraObstacle);
+  bool discoverObstacleFordribbling(Vector point, bool teammatesAreObstacles, bool opponentsAreObstacles,
+                                    Circle extraObstacle);
+  bool intersecsWithObstacleForDribbling(Vector point, Vector centre, float radius);
+  Circle findConnectedObstaclesfordribbling();
+  Vector avoidObstacleFordribbling(Vector point);
+  void gotoBall();
+
+  Circle currentObstacle;
+  Vector nextPoint;
+  float lookAheadDistance;
+  float obstacleMargin;
+  bool ballIsObstacle;
+  bool teammatesAreObstacles;
+  bool opponentsAreObstacles;
+  Circle dribbleObstacle;
+  float travelDirection;
+  Vector myPosition;
+  Vector ballPosition;
+  WorldState* worldModel;
+  std::vector<Circle> obstacles;
+  std::vector<Player*> ourPlayers;
+  std::vector<Player*> theirPlayers;
+  Circle extraObstacle;
+
+ private:
+  Vector ownPosition() const;
+  Vector ballPosition2D() const;
+  // A player as an obstacle: half its seen foot spacing as radius.
+  static Circle playerCircle(const Player* p);
 };
 
 #endif

@@ -1,0 +1,245 @@
+#include "agent/omniMidLevelSkill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Line.h"
+#include "geometry/Singleton.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace {
+
+Vector ground(const Vector3f& v) { return Vector(v.x, v.y); }
+
+Vector toField(Vector local, Vector origin, float heading) { return local.relativeToGlobal(origin, heading); }
+
+Vector toLocal(Vector global, Vector origin, float heading) { return global.globalToRelative(origin, heading); }
+
+// Extra enlargement of the merge test: with the margin it makes two circles
+// count as one when the gap between them is below 2 x 0.43 m.
+const float kMergeWidening = 0.13f;
+const float kDetourClearance = 0.5f;
+const float kBallRadius = 0.1f;
+const float kBallMergeRadius = 0.025f;
+
+}  // namespace
+
+bool omniMidLevelSkill::PointerCompare::operator()(const Player* a, const Player* b) const {
+  return ground(a->position).getDistanceTo(from) < ground(b->position).getDistanceTo(from);
+}
+bool omniMidLevelSkill::PointerCompareRelBall::operator()(const Player* a, const Player* b) const {
+  return ground(a->position).getDistanceTo(ball) < ground(b->position).getDistanceTo(ball);
+}
+bool omniMidLevelSkill::PointerCompare2::operator()(const Circle& a, const Circle& b) const {
+  return a.center.getDistanceTo(from) < b.center.getDistanceTo(from);
+}
+bool omniMidLevelSkill::PointerCompareBall::operator()(const Circle& a, const Circle& b) const {
+  return a.center.getDistanceTo(ball) < b.center.getDistanceTo(ball);
+}
+
+omniMidLevelSkill::omniMidLevelSkill()
+    : currentObstacle(Vector(0, 0), 0),
+      nextPoint(0, 0),
+      lookAheadDistance(3.0f),
+      obstacleMargin(0.3f),
+      ballIsObstacle(false),
+      teammatesAreObstacles(false),
+      opponentsAreObstacles(false),
+      dribbleObstacle(Vector(-1000, -1000), 0),
+      travelDirection(0),
+      myPosition(0, 0),
+      ballPosition(0, 0),
+      worldModel(&Singleton<WorldState>::getInstance()),
+      extraObstacle(Vector(0, 0), 0) {
+  obstacles.reserve(8);
+  ourPlayers.reserve(11);
+  theirPlayers.reserve(11);
+}
+
+omniMidLevelSkill::~omniMidLevelSkill() = default;
+
+Vector omniMidLevelSkill::ownPosition() const {
+  return worldModel->me != nullptr ? ground(worldModel->me->position) : worldModel->myPosition;
+}
+
+Vector omniMidLevelSkill::ballPosition2D() const { return worldModel->ballPosition; }
+
+Circle omniMidLevelSkill::playerCircle(const Player* p) {
+  float spacing = ground(p->leftFoot.position).getDistanceTo(ground(p->rightFoot.position));
+  return Circle(ground(p->position), spacing / 2);
+}
+
+Vector omniMidLevelSkill::pathPlanningtotarget(Vector target, float finalAngle, float approachFraction,
+                                               bool ballObstacle, bool teammatesObstacles, bool opponentsObstacles,
+                                               Circle extra) {
+  myPosition = ownPosition();
+  ballPosition = ballPosition2D();
+  ballIsObstacle = ballObstacle;
+  teammatesAreObstacles = teammatesObstacles;
+  opponentsAreObstacles = opponentsObstacles;
+  extraObstacle = extra;
+  Vector point = findaPath(target, finalAngle, approachFraction);
+  discoverObstacle(point, ballObstacle, teammatesObstacles, opponentsObstacles, extra);
+  return avoidObstacle(point);
+}
+
+Vector omniMidLevelSkill::findaPath(Vector target, float finalAngle, float approachFraction) {
+  Vector me = ownPosition();
+  Vector approach = me + (target - me) * (1 - approachFraction);
+  Line way(target, me);
+  Line across = way.getPerpendicular(approach);
+  Line arrival(target, finalAngle);
+  Vector x = arrival.getIntersection(across);
+  if (x.x == 1000000 && x.y == 1000000) {
+    // The arrival line runs along the perpendicular and never meets it: take
+    // the approach distance straight back along the arrival direction.
+    float back = approachFraction * target.getDistanceTo(me);
+    return target - Vector(back, finalAngle, POLAR);
+  }
+  Vector local = toLocal(x, target, finalAngle);
+  if (local.x >= 0) local.x = -local.x;
+  return toField(local, target, finalAngle);
+}
+
+void omniMidLevelSkill::discoverObstacle(Vector point, bool ballObstacle, bool teammatesObstacles,
+                                         bool opponentsObstacles, Circle extra) {
+  obstacles.clear();
+  ballPosition = ballPosition2D();
+  if (ballObstacle && intersecsWithObstacle(point, ballPosition, kBallRadius))
+    obstacles.push_back(Circle(ballPosition, kBallRadius));
+  if (extra.radius > 0 && intersecsWithObstacle(point, extra.center, extra.radius)) obstacles.push_back(extra);
+  if (teammatesObstacles) {
+    sortourPlayersBasedonDistancetoMe();
+    for (Player* p : ourPlayers) {
+      Circle c = playerCircle(p);
+      if (intersecsWithObstacle(point, c.center, c.radius)) {
+        obstacles.push_back(c);
+        break;
+      }
+    }
+  }
+  if (opponentsObstacles) {
+    sortTheirPlayersBasedonDistancetoMe();
+    for (Player* p : theirPlayers) {
+      Circle c = playerCircle(p);
+      if (intersecsWithObstacle(point, c.center, c.radius)) {
+        obstacles.push_back(c);
+        break;
+      }
+    }
+  }
+  std::sort(obstacles.begin(), obstacles.end(), PointerCompare2{ownPosition()});
+  if (!obstacles.empty()) findConnectedObstacles();
+}
+
+bool omniMidLevelSkill::intersecsWithObstacle(Vector point, Vector centre, float radius) {
+  Vector me = ownPosition();
+  float heading = (point - me).getDirection();
+  if (toLocal(centre, me, heading).x < 0) return false;
+  float enlarged = radius > 0 ? radius + obstacleMargin : 0;
+  Circle e(centre, enlarged);
+  Vector nearest = centre - (centre - me).normalize() * enlarged;
+  if (me.getDistanceTo(nearest) > lookAheadDistance && !e.isInside(me)) return false;
+  if (toLocal(centre, point, heading).x > enlarged) return false;
+  Vector p1, p2;
+  return Line(me, point).getCircleIntersectionPoints(e, &p1, &p2) > 0;
+}
+
+Circle omniMidLevelSkill::findConnectedObstacles() {
+  const float widen = obstacleMargin + kMergeWidening;
+  Circle g(obstacles.front().center, obstacles.front().radius + widen);
+  float minX = g.center.x, maxX = g.center.x, minY = g.center.y, maxY = g.center.y;
+  float maxR = g.radius;
+  auto take = [&](const Circle& w) {
+    if (g.getIntersectionArea(w) <= 0) return;
+    minX = std::min(minX, w.center.x);
+    maxX = std::max(maxX, w.center.x);
+    minY = std::min(minY, w.center.y);
+    maxY = std::max(maxY, w.center.y);
+    maxR = std::max(maxR, w.radius);
+  };
+  if (extraObstacle.radius > 0) take(extraObstacle);
+  if (ballIsObstacle) take(Circle(ballPosition, obstacleMargin + kBallMergeRadius + kMergeWidening));
+  // Every listed player counts, whatever its confidence: a stale entry can
+  // widen the obstacle, which only makes the detour wider.
+  if (teammatesAreObstacles)
+    for (Player* p : ourPlayers) take(Circle(ground(p->position), playerCircle(p).radius + widen));
+  if (opponentsAreObstacles)
+    for (Player* p : theirPlayers) take(Circle(ground(p->position), playerCircle(p).radius + widen));
+  float diagonal = Vector(maxX - minX, maxY - minY).length();
+  Circle merged(Vector((minX + maxX) / 2, (minY + maxY) / 2), 0.5f * diagonal + maxR - widen);
+  obstacles.front() = merged;
+  return merged;
+}
+
+Vector omniMidLevelSkill::avoidObstacle(Vector point) {
+  ballPosition = ballPosition2D();
+  myPosition = ownPosition();
+  travelDirection = (point - myPosition).getDirection();
+  nextPoint = point;
+  if (obstacles.empty()) return point;
+  currentObstacle = obstacles.front();
+  Vector c = currentObstacle.center;
+  float enlarged = currentObstacle.radius + obstacleMargin;
+  Circle e(c, enlarged);
+  if (e.isInside(myPosition)) {
+    Vector q = toLocal(myPosition, c, travelDirection);
+    // Exactly on the centre line: step to the left, as on equal detour costs.
+    float side = q.y < 0 ? -1.0f : 1.0f;
+    nextPoint = toField(Vector(q.x, enlarged * side), c, travelDirection);
+    return nextPoint;
+  }
+  float off = enlarged + kDetourClearance;
+  Vector right = toField(Vector(0, -off), c, travelDirection);
+  Vector left = toField(Vector(0, off), c, travelDirection);
+  float costRight = myPosition.getDistanceTo(right) + right.getDistanceTo(point);
+  float costLeft = myPosition.getDistanceTo(left) + left.getDistanceTo(point);
+  nextPoint = costLeft > costRight ? right : left;
+  return nextPoint;
+}
+
+Vector omniMidLevelSkill::correctPath(Vector point, bool ballObstacle, bool teammatesObstacles,
+                                      bool opponentsObstacles, Circle extra) {
+  discoverObstacle(point, ballObstacle, teammatesObstacles, opponentsObstacles, extra);
+  return avoidObstacle(point);
+}
+
+void omniMidLevelSkill::sortourPlayersBasedonDistancetoMe() {
+  myPosition = ownPosition();
+  ourPlayers.clear();
+  for (auto it = worldModel->beginPlayers(); it != worldModel->endPlayers(); ++it)
+    if (it->second != nullptr && it->first != worldModel->unum) ourPlayers.push_back(it->second);
+  std::sort(ourPlayers.begin(), ourPlayers.end(), PointerCompare{myPosition});
+}
+
+void omniMidLevelSkill::sortTheirPlayersBasedonDistancetoMe() {
+  myPosition = ownPosition();
+  theirPlayers.clear();
+  for (auto it = worldModel->beginOpponents(); it != worldModel->endOpponents(); ++it)
+    if (it->second != nullptr) theirPlayers.push_back(it->second);
+  std::sort(theirPlayers.begin(), theirPlayers.end(), PointerCompare{myPosition});
+}
+
+void omniMidLevelSkill::sortourPlayersBasedonDistancetoBall() {
+  myPosition = ownPosition();
+  ourPlayers.clear();
+  for (auto it = worldModel->beginPlayers(); it != worldModel->endPlayers(); ++it)
+    if (it->second != nullptr && it->first != worldModel->unum) ourPlayers.push_back(it->second);
+  std::sort(ourPlayers.begin(), ourPlayers.end(), PointerCompareRelBall{ballPosition2D()});
+}
+
+void omniMidLevelSkill::sortTheirPlayersBasedonDistancetoBall() {
+  theirPlayers.clear();
+  for (auto it = worldModel->beginOpponents(); it != worldModel->endOpponents(); ++it)
+    if (it->second != nullptr) theirPlayers.push_back(it->second);
+  std::sort(theirPlayers.begin(), theirPlayers.end(), PointerCompareRelBall{ballPosition2D()});
+}
+
+Vector omniMidLevelSkill::getClosestPointonObstacle(Circle obstacle) {
+  return obstacle.center - (obstacle.center - myPosition).normalize() * obstacle.radius;
+}
+
+Vector omniMidLevelSkill::getClosestPointonObstacleRelBall(Circle obstacle) {
+  return obstacle.center - (obstacle.center - ballPosition).normalize() * obstacle.radius;
+}
