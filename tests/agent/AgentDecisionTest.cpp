@@ -400,8 +400,20 @@ TEST_F(AgentDecisionTest, HeadStaysWhileARunStopsOrTheHeadIsLocked) {
   };
   const Case cases[] = {{a.neuralRun, "stop", 1, false},        {a.neuralRun, "stop", 0, true},
                         {a.neuralSprint, "stop", 1, false},     {a.neuralSprint, "stop", 0.5f, true},
-                        {a.neuralSprintRot, "lockhead", 1, false}, {a.neuralSprintRot, "stop", 1, true},
+                        {a.neuralSprintRot, "lockhead", 1, true}, {a.neuralSprintRot, "stop", 1, true},
                         {a.calibration, "stop", 1, true}};
+  // The sprint-and-rotate skill has nothing to run on this body type: it has
+  // ended, so the walk takes over and the head is free again.
+  // Keep the decision from steering the run itself: the ball far away and a
+  // get-up just ended, so no run is stopped or started this cycle.
+  ws.ballPosition = Vector(10, 8);
+  ws.ball->position = Vector3f(10, 8, 0);
+  ws.lastGetupEndTime = ws.clockTime;
+  const Vector3f savedPosition = ws.me->position;
+  ws.me->position = Vector3f(-14, -9, 0.45f);
+  ws.myPosition = Vector(-14, -9);
+  ws.sprintStartPosition = ws.myPosition;
+  ws.sprintDistance = 10000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current->getName() + " " + c.var);
     c.current->clearVars();
@@ -412,6 +424,7 @@ TEST_F(AgentDecisionTest, HeadStaysWhileARunStopsOrTheHeadIsLocked) {
     EXPECT_EQ(actions.cycleMessage.find("(he1 ") != std::string::npos, c.commanded) << actions.cycleMessage;
     c.current->clearVars();
   }
+  ws.me->position = savedPosition;
 }
 
 TEST_F(AgentDecisionTest, ThinkExecutesTheCurrentBehaviourOnce) {

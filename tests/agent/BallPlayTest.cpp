@@ -408,6 +408,11 @@ struct Member {
   float stance;  // seconds
 };
 
+// The two medium passes have no busy test of their own.
+bool ownBusyTest(const Member& m) {
+  return std::string(m.name) != "passMediumKick_type2" && std::string(m.name) != "passMediumKick_type0_4";
+}
+
 const std::vector<Member>& members() {
   static const KickParameters zero{};
   static const std::vector<Member> list = {
@@ -529,6 +534,13 @@ TEST_P(WalkKickMembers, StagesFollowEachOther) {
   EXPECT_EQ(prevCtrl.target, a.omniWalkPrevCtrl->target);
   EXPECT_EQ(prevCtrl.walkKickPlanner->kickType, 0);
 
+  if (!ownBusyTest(m)) {
+    // Without a busy test the member approaches again, and the approach walk
+    // replaces the running walk-kick at once.
+    call();
+    EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));
+    return;
+  }
   call();  // the walk-kick runs on
   EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(&prevCtrl));
   prevCtrl.done = true;
@@ -543,7 +555,7 @@ TEST_P(WalkKickMembers, FinishedStanceOutsideTheWindow) {
   if (m.stabilise) return;
   call();
   if (m.windowForWalkKick)
-    EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.ikPose));  // approaches again
+    EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));  // approaches again
   else
     EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(&prevCtrl));
 }
@@ -716,7 +728,8 @@ TEST_F(BallPlayTest, OwnPostClearanceNeverKicks) {
   endStance();
   a.BehaveNormalPlayer();
   EXPECT_TRUE(a.wasActive);
-  EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.ikPose));
+  // No kick: the approach walk takes over from the ended stance.
+  EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));
   EXPECT_FALSE(passRequested());
 }
 
@@ -730,11 +743,12 @@ TEST_F(BallPlayTest, NoKickNearTheGoalAndNoPassRequest) {
   endStance();
   a.BehaveNormalPlayer();
   EXPECT_TRUE(a.wasActive);
-  EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.ikPose));
+  EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));
   // Farther out the same cycle kicks.
   placeMe(Vector(10.7f, -0.035f), 0);
   placeBall(Vector(11, 0));
   putOpponent(4, Vector(16, 3));
+  endStance();
   a.BehaveNormalPlayer();
   EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(&prevCtrl));
   EXPECT_FALSE(passRequested());

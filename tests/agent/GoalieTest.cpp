@@ -9,6 +9,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/SlotStop.h"
+#include "skills/NeuralRun.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
 #include "world/Ball.h"
@@ -287,8 +288,10 @@ TEST_F(Goalie, NearestToABallByTheGoalPlaysIt) {
 TEST_F(Goalie, FarFromItsPointItWalksOrGetsUpFirst) {
   placeKeeper(Vector(-14.2f, 3.5f), 0);
   a.GoalieGotoSBSPPoint2(Vector(-14.2f, 0));
-  EXPECT_EQ(a.currentBehavior, &other);  // walking is steered, nothing switched
+  // 3.5 m from its point the keeper runs there.
+  EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.neuralRun));
 
+  a.currentBehavior = &other;
   body.fallen = true;
   body.agentState = 6;
   a.GoalieGotoSBSPPoint2(Vector(-14.2f, 0));
