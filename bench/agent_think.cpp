@@ -22,6 +22,8 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/OmniWalkZMP.h"
+#include "strategy/Setplay.h"
+#include "strategy/Strategy.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -192,6 +194,103 @@ void BM_FieldPlayerPositioning(benchmark::State& state) { fieldPlayerCycle(state
 
 BENCHMARK(BM_FieldPlayerActive);
 BENCHMARK(BM_FieldPlayerPositioning);
+
+// One handler call on a world set up by `prepare` before every iteration,
+// with the allocations of the timed call counted.
+template <class Prepare, class Call>
+void handlerCycles(benchmark::State& state, Prepare prepare, Call call) {
+  if (recording().empty()) {
+    state.SkipWithError("no recorded messages");
+    return;
+  }
+  agent::TovAgentH& a = *thePlayer();
+  static MessageParser parser;
+  parser.parseMessage(recording().front());
+  Actions& actions = Singleton<Actions>::getInstance();
+  for (int warm = 0; warm < 50; ++warm) {
+    prepare(a);
+    call(a);
+    actions.cycleMessage.clear();
+  }
+  long counted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare(a);
+    actions.cycleMessage.clear();
+    const long before = allocations.load();
+    state.ResumeTiming();
+    call(a);
+    state.PauseTiming();
+    counted += allocations.load() - before;
+    state.ResumeTiming();
+  }
+  state.counters["allocs/cycle"] =
+      benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
+}
+
+void keeperWorld(agent::TovAgentH& a, bool shot) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  ws.gameState->playMode = GameState::PLAY_ON;
+  ws.gameTime = 50;
+  ws.getMe()->position = Vector3f(-14.3f, 0.2f, 0.45f);
+  ws.getMe()->inclinationFront = ws.getMe()->inclinationSide = 0;
+  ws.feetCenter = Vector(-14.3f, 0.2f);
+  ws.ball->position = Vector3f(-8, 1, 0);
+  // A rolling ball crossing the goal mouth, or one at rest.
+  ws.ball->finalPosition = shot ? Vector3f(-17, -0.5f, 0) : Vector3f(-8, 1, 0);
+  ws.distanceToBall = 6.3f;
+  a.currentBehavior = a.calibration;
+  a.stoppedBehavior = nullptr;
+}
+
+void BM_GoalieShot(benchmark::State& state) {
+  handlerCycles(state, [](agent::TovAgentH& a) { keeperWorld(a, true); },
+                [](agent::TovAgentH& a) { a.BehaveGoalie(); });
+}
+
+void BM_GoalieNoShot(benchmark::State& state) {
+  handlerCycles(state, [](agent::TovAgentH& a) { keeperWorld(a, false); },
+                [](agent::TovAgentH& a) { a.BehaveGoalie(); });
+}
+
+void BM_BeforeKickOff(benchmark::State& state) {
+  handlerCycles(
+      state,
+      [](agent::TovAgentH& a) {
+        WorldState& ws = Singleton<WorldState>::getInstance();
+        ws.gameState->playMode = GameState::BEFORE_KICKOFF;
+        ws.gameTime = 0;
+        a.currentBehavior = a.zeroKick;
+      },
+      [](agent::TovAgentH& a) {
+        a.FillInWSforStrategy();
+        a.strategy->CallStrategy();
+        a.BehaveBeforeKickOff();
+      });
+}
+
+// Our kick-off with the strategy's choice of set play, played by a participant.
+void BM_SetplayCycle(benchmark::State& state) {
+  handlerCycles(
+      state,
+      [](agent::TovAgentH& a) {
+        WorldState& ws = Singleton<WorldState>::getInstance();
+        ws.gameState->playMode = GameState::OUR_KICKOFF;
+        ws.gameTime = 0;
+        ws.setplayRunning = false;
+        ws.ball->position = Vector3f(0, 0, 0);
+        a.currentBehavior = a.calibration;
+        a.strategy->selectedSetPlay = static_cast<int>(a.setplays.size());
+        for (std::size_t i = 0; i < a.setplays.size(); ++i)
+          if (a.setplays[i]->isParticipant(ws.unum)) a.strategy->selectedSetPlay = static_cast<int>(i) + 1;
+      },
+      [](agent::TovAgentH& a) { a.BehavePlayOn(); });
+}
+
+BENCHMARK(BM_GoalieShot);
+BENCHMARK(BM_GoalieNoShot);
+BENCHMARK(BM_BeforeKickOff);
+BENCHMARK(BM_SetplayCycle);
 
 }  // namespace
 
