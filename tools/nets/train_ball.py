@@ -5,9 +5,11 @@ order of emit_tables.py (kern1, bias1, kern2, bias2, kern3, bias3).
 
   train_ball.py DATA.f32 N OUT.raw [--epochs E] [--max-samples M] [--seed S]
 
-Python 3 with numpy. Inputs and targets are standardised for training; the scalings are
-folded into the first and last layers afterwards, since the evaluator normalises
-nothing. Fixed seeds; a 10 % validation split is reported.
+Python 3 with numpy. Six units of each hidden layer carry the newest sighting through
+unchanged (relu(v) - relu(-v) = v), so the trained units only learn the displacement from
+it. Inputs and targets are standardised for training; the scalings are folded into the
+first and last layers afterwards, since the evaluator normalises nothing. Fixed seeds; a
+10 % validation split is reported.
 """
 import argparse
 import sys
@@ -26,7 +28,9 @@ def main(argv):
     ap.add_argument("--hidden", type=int, default=0, help="default 97 + n")
     a = ap.parse_args(argv)
     n_in = 3 * a.n + 1
-    hidden = a.hidden or 97 + a.n
+    full_hidden = a.hidden or 97 + a.n
+    hidden = full_hidden - 6  # trained units; the rest pass the newest sighting through
+    newest_cols = [3 * a.n - 2, 3 * a.n - 1, 3 * a.n]
     raw = np.fromfile(a.data, dtype="<f4").reshape(-1, n_in + 3)
     rng = np.random.default_rng(a.seed)
     if len(raw) > a.max_samples:
@@ -34,7 +38,7 @@ def main(argv):
     raw = raw[rng.permutation(len(raw))]
     n_val = max(1, len(raw) // 10)
     X = raw[:, :n_in].astype(np.float64)
-    Y = raw[:, n_in:].astype(np.float64)
+    Y = raw[:, n_in:].astype(np.float64) - X[:, newest_cols]
     xm, xs = X.mean(0), X.std(0) + 1e-3
     ym, ys = Y.mean(0), Y.std(0) + 1e-3
     Xn = ((X - xm) / xs).astype(np.float32)
@@ -95,7 +99,19 @@ def main(argv):
     c1 = P[1].astype(np.float64) - W1 @ xm
     W3 = P[4].astype(np.float64) * ys[:, None]
     c3 = P[5].astype(np.float64) * ys + ym
-    tables = [W1, c1, P[2].astype(np.float64), P[3].astype(np.float64), W3, c3]
+    H = full_hidden
+    A1 = np.zeros((H, n_in)); d1 = np.zeros(H)
+    A1[:hidden], d1[:hidden] = W1, c1
+    A2 = np.zeros((H, H)); d2 = np.zeros(H)
+    A2[:hidden, :hidden], d2[:hidden] = P[2], P[3]
+    A3 = np.zeros((3, H))
+    A3[:, :hidden] = W3
+    for c, col in enumerate(newest_cols):
+        u = hidden + 2 * c
+        A1[u, col], A1[u + 1, col] = 1.0, -1.0
+        A2[u, u], A2[u + 1, u + 1] = 1.0, 1.0
+        A3[c, u], A3[c, u + 1] = 1.0, -1.0
+    tables = [A1, d1, A2, d2, A3, c3]
     flat = np.concatenate([np.asarray(tb, np.float64).ravel() for tb in tables]).astype("<f4")
     if not np.all(np.isfinite(flat)):
         sys.exit("train_ball: non-finite weight")
