@@ -183,10 +183,11 @@ P receiverShift(const FileDesign& d, int r, P p) {
   return p + (target - p) * share;
 }
 
-std::vector<P> samplePlaces(const FileDesign& d, P b) {
+std::vector<P> samplePlaces(const FileDesign& d, P b, P goalie = kGoalie) {
   std::vector<P> p(kPlayers + 1);
   for (int r = 1; r <= kPlayers; ++r) p[r] = receiverShift(d, r, basePlace(d, r, b));
   for (int r = 2; r <= kPlayers; ++r) p[r] = constrain(d, r, p[r], b);
+  p[1] = goalie;
 
   bool onAxis = b.y == 0;
   for (int iter = 0; iter < 500; ++iter) {
@@ -223,7 +224,7 @@ std::vector<P> samplePlaces(const FileDesign& d, P b) {
     }
     if (!moved) break;
   }
-  p[1] = kGoalie;
+  p[1] = goalie;
   for (int r = 1; r <= kPlayers; ++r) p[r] = {round2(p[r].x), round2(p[r].y)};
   return p;
 }
@@ -281,6 +282,65 @@ bool check(const FileDesign& d, const std::vector<Sample>& samples) {
   return ok;
 }
 
+// The penalty build's play-on formation: its own 26 ball points in file
+// order, samples 0 and 19 kept as given, the keeper at (-13.7, 0), and ten
+// pairs whose second sample is the mirror of the first.
+const FileDesign kPenaltyPlayOn = {"RoboCup2017_PlayOn.conf", 26, 0.0, 1.0, Rule::None};
+const P kPenaltyGoalie = {-13.7, 0};
+const P kPenaltyBalls[26] = {{-8.74, 0},     {-15.5, -10.5}, {-9.41, 9.95},  {-9.41, -9.95},  {-15.5, 10.5},
+                             {-15.5, 0},     {-15.07, -2.98}, {-14.9, -6.83}, {-14.9, 6.83},   {-15, -9.91},
+                             {-13.06, -2.98}, {-13.06, 2.98}, {-12.82, 0},    {-10.38, 0},     {-0.07, -0.22},
+                             {15, -9.91},    {15.5, 10.5},   {15.5, -10.5},  {15, 9.91},      {15.5, 0},
+                             {-0.39, -10.5}, {-0.39, 10.5},  {0.07, -9.95},  {0.07, 9.95},    {-15, 9.91},
+                             {-15.07, 2.98}};
+// The sample each one mirrors, -1 for samples placed on their own.
+const int kPenaltyMirrorOf[26] = {-1, -1, -1, 2, 1,  -1, -1, -1, 7,  -1, -1, 10, -1,
+                                  -1, -1, -1, -1, 16, 15, -1, -1, 20, -1, 22, 9, 6};
+const P kPenaltyGiven0[12] = {{},           {-13.7, 0},     {-13.36, -0.54}, {-12.16, 0.07}, {-11.65, -1.21},
+                              {-11.65, 1.21}, {-10.53, 0},  {-10.01, -0.65}, {2.14, 1.02},   {-9.1, -0.27},
+                              {-9.6, 0.52},  {-8.68, -0.02}};
+const P kPenaltyGiven19[12] = {{},          {-13.7, 0},    {-6.64, -0.69}, {-1.28, 0.36},  {4.31, -4.24},
+                               {4.31, 4.24}, {14.37, -0.07}, {13.83, -0.7}, {13.9, 0.74},   {15.17, -0.23},
+                               {14.6, 0.6},  {15.5, -0.03}};
+
+std::vector<Sample> buildPenaltySamples() {
+  std::vector<Sample> out;
+  for (int k = 0; k < 26; ++k) {
+    const P b = kPenaltyBalls[k];
+    Sample s{b, std::vector<P>(kPlayers + 1)};
+    if (k == 0 || k == 19) {
+      const P* given = k == 0 ? kPenaltyGiven0 : kPenaltyGiven19;
+      s.places.assign(given, given + kPlayers + 1);
+    } else if (kPenaltyMirrorOf[k] >= 0) {
+      const Sample& first = out[kPenaltyMirrorOf[k]];
+      for (int r = 1; r <= kPlayers; ++r) s.places[r] = mirror(first.places[kPartner[r]]);
+    } else {
+      s.places = samplePlaces(kPenaltyPlayOn, b, kPenaltyGoalie);
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Pitch and spacing of the placed samples; the two given ones are kept as they are.
+bool checkPenalty(const std::vector<Sample>& samples) {
+  bool ok = true;
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    if (k == 0 || k == 19) continue;
+    const Sample& s = samples[k];
+    for (int i = 1; i <= kPlayers; ++i) {
+      if (std::fabs(s.places[i].x) > kHalfLength || std::fabs(s.places[i].y) > kHalfWidth) ok = false;
+      for (int j = i + 1; j <= kPlayers; ++j) {
+        if (len(s.places[i] - s.places[j]) < kMinSeparation) {
+          std::cerr << "penalty sample " << k << ": players " << i << " and " << j << " too close\n";
+          ok = false;
+        }
+      }
+    }
+  }
+  return ok;
+}
+
 std::string render(const std::vector<Sample>& samples) {
   std::ostringstream os;
   os << "Formation DelaunayTriangulation N3\n";
@@ -305,8 +365,19 @@ std::string render(const std::vector<Sample>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--penalty") {
+    const std::vector<Sample> samples = buildPenaltySamples();
+    const std::string path = std::string(argv[2]) + "/" + kPenaltyPlayOn.name;
+    std::ofstream out(path, std::ios::binary);
+    out << render(samples);
+    if (!out) {
+      std::cerr << "cannot write " << path << "\n";
+      return 1;
+    }
+    return checkPenalty(samples) ? 0 : 1;
+  }
   if (argc != 2) {
-    std::cerr << "usage: formation_gen <output-folder>\n";
+    std::cerr << "usage: formation_gen [--penalty] <output-folder>\n";
     return 2;
   }
   std::string dir = argv[1];
