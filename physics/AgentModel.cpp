@@ -435,36 +435,3 @@ void AgentModel::update() {
   stable = static_cast<double>(ws.headToField[10]) > 0.98 && gyroRate.length() < 1 && footForce[0].getZ() > 0 &&
            footForce[1].getZ() > 0;
 }
-
-void AgentModel::classifyPosture() {
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  const float g = ws.me ? ws.me->inclinationFront : 0.0f;
-  const float h = ws.me ? ws.me->inclinationSide : 0.0f;
-  const float ax = accRate.getX(), ay = accRate.getY(), az = accRate.getZ();
-
-  auto set = [this](unsigned int state) {
-    agentState = state;
-    falling = state >= 2 && state <= 5;
-    fallen = state >= 6 && state <= 9;
-  };
-  if (std::fabs(g) < 40 && std::fabs(h) < 40)
-    set(0);
-  else if (g > 80 || (-9.9f < ay && ay < -9.5f && std::fabs(ax) < 1 && std::fabs(az) < 1))
-    set(7);
-  else if (g < -80 || (9.5f < ay && ay < 9.9f && std::fabs(ax) < 1 && std::fabs(az) < 1))
-    set(6);
-  else if (g < -40)
-    set(3);
-  else if (g > 40)
-    set(2);
-  else if (h < -80 || (9.5f < ax && ax < 9.9f && std::fabs(ay) < 1 && std::fabs(az) < 1))
-    set(8);
-  else if (h > 80 || (-9.9f < ax && ax < -9.5f && std::fabs(ay) < 1 && std::fabs(az) < 1))
-    set(9);
-  else if (h > 40 && std::fabs(g) < 10)
-    set(5);
-  else if (h < -40 && std::fabs(g) < 10)
-    set(4);
-  else
-    set(agentState);
-}
