@@ -18,6 +18,9 @@ class RC21DynamicKickSetplay : public Setplay {
   void updateBeamPos() override;
   bool execute(TovAgentH& agent) override;
 
+  // A receiver's run point beside its target, pushed out toward the wing.
+  static Vector aimPoint(Vector target);
+
   Vector passTarget;
   // Targets of participants 7, 8, 9, 10 and 11.
   Vector receiverTargets[5];

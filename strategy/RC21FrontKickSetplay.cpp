@@ -1,6 +1,9 @@
 #include "strategy/RC21FrontKickSetplay.h"
 
 #include "geometry/Singleton.h"
+#include "strategy/KickOffRunScheme.h"
+#include "strategy/Strategy.h"
+#include "world/Player.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
 
@@ -38,6 +41,24 @@ void RC21FrontKickSetplay::updateBeamPos() {
   reset();
   const int n = ownNumber();
   if (n >= 8 && n <= 11) chooseLane(receiverTargets[n - 8]);
+}
+
+namespace {
+
+// Receivers set off when they see the kicker lift its right foot.
+bool kickerLiftsItsFoot() {
+  const Player* kicker = Singleton<WorldState>::getInstance().getTovariansPlayer(6);
+  return kicker != nullptr && kicker->rightFoot.seen && kicker->rightFoot.position.z > 0.15f;
+}
+
+}  // namespace
+
+bool RC21FrontKickSetplay::execute(TovAgentH& agent) {
+  static Vector SecondTarget(0, 0);
+  static int initTimeState1 = 0;
+  Singleton<Strategy>::getInstance();
+  return KickOffRunScheme::execute(agent, *this, started, passTarget, kickerLiftsItsFoot,
+                                   KickOffRunScheme::RunMemory{SecondTarget, initTimeState1});
 }
 
 }  // namespace agent

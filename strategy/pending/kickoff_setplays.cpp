@@ -15,8 +15,5 @@ bool KickOffToGoalSetplay::finished() { return setplayTime() > 20 || ballX() > 4
 bool KickOffToGoalSetplay::execute(TovAgentH& /*agent*/) { return false; }
 
 bool RC19FrontKickSetplay::execute(TovAgentH& /*agent*/) { return false; }
-bool RC19BackKickSetplay::execute(TovAgentH& /*agent*/) { return false; }
-bool RC21DynamicKickSetplay::execute(TovAgentH& /*agent*/) { return false; }
-bool RC21FrontKickSetplay::execute(TovAgentH& /*agent*/) { return false; }
 
 }  // namespace agent
