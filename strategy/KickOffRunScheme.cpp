@@ -76,9 +76,9 @@ Vector KickOffRunScheme::approachPoint(TovAgentH& agent) {
 }
 
 bool KickOffRunScheme::execute(TovAgentH& agent, Setplay& setplay, bool& started, Vector passTarget,
-                               bool (*startSignal)(), RunMemory memory) {
+                               bool (*startSignal)(), RunMemory memory, bool firstCallStance) {
   WorldState& ws = Singleton<WorldState>::getInstance();
-  if (!started) {
+  if (firstCallStance && !started) {
     makeCurrent(agent, agent.zeroZMPWalk);
     started = true;
   }

@@ -24,8 +24,10 @@ class KickOffRunScheme {
   };
 
   // One cycle of the scheme; `startSignal` releases the receivers from stage 0.
+  // Without `firstCallStance` the first call neither takes the walk stance
+  // nor marks the run as started.
   static bool execute(TovAgentH& agent, Setplay& setplay, bool& started, Vector passTarget, bool (*startSignal)(),
-                      RunMemory memory);
+                      RunMemory memory, bool firstCallStance = true);
 
   // The steps the dynamic variant shares.
   static void makeCurrent(TovAgentH& agent, Behavior* behaviour);
