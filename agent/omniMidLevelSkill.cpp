@@ -185,8 +185,9 @@ Vector omniMidLevelSkill::avoidObstacle(Vector point) {
   Circle e(c, enlarged);
   if (e.isInside(myPosition)) {
     Vector q = toLocal(myPosition, c, travelDirection);
-    // Exactly on the centre line: step to the left, as on equal detour costs.
-    float side = q.y < 0 ? -1.0f : 1.0f;
+    // On the centre line (up to the rounding of the frame change): step to
+    // the left, as on equal detour costs.
+    float side = q.y < -1e-4f ? -1.0f : 1.0f;
     nextPoint = toField(Vector(q.x, enlarged * side), c, travelDirection);
     return nextPoint;
   }
