@@ -1,0 +1,264 @@
+// The older ball play and older keeper operations: who plays the ball by the
+// first two rule sets, kick-readiness geometry, the keyframe gear changes and
+// the kick-target acceptance under pressure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/SharedObjects.h"
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "strategy/Strategy.h"
+#include "support/FakeBehavior.h"
+#include "support/FakeServer.h"
+#include "support/PerceptionFiles.h"
+#include "world/Ball.h"
+#include "world/GameState.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace {
+
+using agent::TovAgentH;
+
+FakeServer& server() {
+  static FakeServer* s = new FakeServer();
+  return *s;
+}
+
+TovAgentH& theAgent() {
+  static TovAgentH* agent = [] {
+    static const std::vector<std::string> lines = readPerceptionFile("perceptions-type0.txt");
+    std::thread serverSide([&] {
+      const int c = server().acceptClient();
+      if (c < 0) return;
+      server().receiveMessage(c);
+      server().sendMessage(c, withUnumAndTeam(lines.at(0), 6, "left"));
+    });
+    auto* a = new TovAgentH("nao0.xml", 0, "Test", 6, "127.0.0.1", server().port(), nullptr, false, "", "default");
+    serverSide.join();
+    return a;
+  }();
+  return *agent;
+}
+
+class OlderBallPlayTest : public ::testing::Test {
+ public:
+  TovAgentH& a = theAgent();
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  Behavior* saved = nullptr;
+
+  void SetUp() override {
+    saved = a.currentBehavior;
+    ws.unum = 6;
+    ws.gameState->playMode = GameState::PLAY_ON;
+    ws.gameTime = 100;
+    ws.opponentGoalCenter = Vector(15, 0);
+    ws.ownGoalCenter = Vector(-15, 0);
+    ws.opponentPressure = 0;
+    for (int i = 1; i <= 11; ++i) {
+      putMate(i, Vector(-100 - i, 50));
+      putOpponent(i, Vector(100 + i, 50));
+    }
+    placeMe(Vector(0, 0), 0);
+    placeBall(Vector(5, 5));
+  }
+  void TearDown() override { a.currentBehavior = saved; }
+
+  void putMate(int n, Vector p) {
+    Player* t = ws.getTovariansPlayer(n);
+    t->position = Vector3f(p.x, p.y, 0.4f);
+    t->head.position = Vector3f(p.x, p.y, 0.5f);
+  }
+  void putOpponent(int n, Vector p) {
+    Player* o = ws.getOpponentPlayer(n);
+    o->position = Vector3f(p.x, p.y, 0.4f);
+  }
+  void placeMe(Vector p, float heading) {
+    Player* me = ws.getMe();
+    me->position = Vector3f(p.x, p.y, 0.4f);
+    me->head.position = Vector3f(p.x, p.y, 0.5f);
+    me->orientation = heading;
+    ws.myPosition = p;
+  }
+  void placeBall(Vector b) {
+    ws.ball->position = Vector3f(b.x, b.y, 0.04f);
+    ws.ball->finalPosition = Vector3f(b.x, b.y, 0.04f);
+    ws.ballPosition = b;
+  }
+  void rank(int c1, float d1, int c2, float d2, float e1) {
+    ws.closestToBall[0] = c1;
+    ws.closestToBallDistance[0] = d1;
+    ws.secondClosestToBall[0] = c2;
+    ws.secondClosestToBallDistance[0] = d2;
+    ws.closestToBall[1] = 1;
+    ws.closestToBallDistance[1] = e1;
+  }
+};
+
+}  // namespace
+
+// --- Kick approach ----------------------------------------------------------------
+
+TEST_F(OlderBallPlayTest, BallNearKeepsItsAnswerBetweenTheTwoDistances) {
+  const Vector p(0.5f, 0);
+  EXPECT_FALSE(a.BallNear(Vector(), p));  // 0.5 m from the start
+  placeMe(Vector(0.1f, 0), 0);
+  EXPECT_TRUE(a.BallNear(Vector(), p));
+  placeMe(Vector(0, 0), 0);
+  EXPECT_TRUE(a.BallNear(Vector(), p));
+  placeMe(Vector(-0.2f, 0), 0);
+  EXPECT_FALSE(a.BallNear(Vector(), p));
+  placeMe(Vector(0, 0), 0);
+  EXPECT_FALSE(a.BallNear(Vector(), p));
+}
+
+TEST_F(OlderBallPlayTest, TrajectoryAndRegionTests) {
+  const Vector s(0, 0), e(2, 0);
+  EXPECT_TRUE(a.withinTheTrajectory(s, e, Vector(1, 0.29f)));
+  EXPECT_FALSE(a.withinTheTrajectory(s, e, Vector(1, 0.35f)));
+  EXPECT_FALSE(a.withinTheTrajectory(s, e, Vector(2.1f, 0)));   // beyond the end
+  EXPECT_FALSE(a.withinTheTrajectory(s, e, Vector(-0.1f, 0)));  // before the start
+
+  const std::vector<std::pair<float, int>> regions = {{45, 1}, {0, 1}, {90, 1},  {135, 2}, {180, 2},
+                                                      {-45, 3}, {-90, 3}, {-135, 4}, {-180, 1}, {200, 1}};
+  for (const auto& r : regions) EXPECT_EQ(a.whatregion(r.first), r.second) << r.first;
+}
+
+TEST_F(OlderBallPlayTest, DribbleNearTheGoalWithoutLookingAtOpponents) {
+  placeBall(Vector(8.1f, 0));  // 6.9 m from the goal centre
+  placeMe(Vector(9, 0), 180);
+  putOpponent(2, Vector(8.3f, 0));
+  EXPECT_TRUE(a.decideDribbleToTarget(Vector(15, 0)));
+}
+
+TEST_F(OlderBallPlayTest, FirstActiveRuleSetStopsAtTheirKickInAndOurGoalKick) {
+  placeBall(Vector(0, 0));
+  putMate(6, Vector(0.1f, 0.0f));
+  rank(6, 0.1f, 7, 3, 4);
+  EXPECT_TRUE(a.doActiveBehavior(6));  // play on: nearest and close
+  putMate(6, Vector(1.0f, 0.0f));
+  rank(6, 1.0f, 7, 3, 4);
+  for (int mode : {int(GameState::THEIR_KICKIN), int(GameState::OUR_GOAL_KICK)}) {
+    ws.gameState->playMode = mode;
+    EXPECT_FALSE(a.doActiveBehavior(6)) << mode;
+  }
+  // A defender at home on the centre line, right at the ball, plays before the mode rule.
+  const Vector home = a.strategy->strategicPos[6];
+  a.strategy->strategicPos[6] = Vector(-10, 0);
+  putMate(6, Vector(0.3f, 0.0f));
+  EXPECT_TRUE(a.doActiveBehavior(6));
+  a.strategy->strategicPos[6] = home;
+}
+
+TEST_F(OlderBallPlayTest, KickPossibleWaitsForTheRunningBehaviour) {
+  FakeBehavior running("kick", false);
+  a.currentBehavior = &running;
+  ws.leftFootPosition = Vector3f(5, 5, 0);
+  ws.rightFootPosition = Vector3f(5, 5.1f, 0);
+  EXPECT_FALSE(a.KickPossible(Vector()));
+}
+
+TEST_F(OlderBallPlayTest, GetUpChooserForTheKeyframeWalk) {
+  FakeBehavior other("other");
+  a.currentBehavior = &other;
+  ws.getMe()->inclinationFront = 0;
+  ws.getMe()->inclinationSide = 0;
+  a.GetupForZMPWalk();
+  EXPECT_EQ(a.currentBehavior, a.superGetUpBack2);
+  ws.getMe()->inclinationSide = 60;
+  a.GetupForZMPWalk();
+  EXPECT_EQ(a.currentBehavior, a.getUpSideRight);
+  ws.getMe()->inclinationSide = 0;
+}
+
+// --- Gear changes -----------------------------------------------------------------
+
+TEST_F(OlderBallPlayTest, GearChanges) {
+  a.currentBehavior = a.sideRightF;
+  a.IntelligentSide(1, 0.1f, 0);
+  EXPECT_EQ(a.currentBehavior, a.sideRightS);
+  a.currentBehavior = a.sideStepRight;
+  a.IntelligentSide(1, 0.1f, 0);
+  EXPECT_EQ(a.currentBehavior, a.sideStepRight);
+
+  a.currentBehavior = a.frontWalkVF;
+  a.IntelligentWalk(1, 0.3f, 0);
+  EXPECT_EQ(a.currentBehavior, a.frontWalk);  // never up into the very fast walk
+  a.currentBehavior = a.backWalkF;
+  a.IntelligentWalk(0, 0.3f, 0);
+  EXPECT_EQ(a.currentBehavior, a.backWalkVF);
+
+  a.currentBehavior = a.rotateLeft;
+  a.IntelligentRotate(0, 5, 10);
+  EXPECT_EQ(a.currentBehavior, a.rotateLeftS);
+  a.currentBehavior = a.zeroWalkPosition;
+  a.IntelligentRotate(0, 50, 10);
+  EXPECT_EQ(a.currentBehavior, a.rotateLeftS);
+
+  a.currentBehavior = a.frontWalk;
+  EXPECT_FALSE(a.IntelligentStop(3));
+  EXPECT_EQ(a.currentBehavior, a.frontWalk);
+  EXPECT_TRUE(a.IntelligentStop(1));
+  EXPECT_EQ(a.currentBehavior, a.frontWalkS);
+
+  EXPECT_EQ(a.ConvertBehaviorToOperator(a.rotateLeft), 9);
+  EXPECT_EQ(a.ConvertBehaviorToOperator(a.getupFront), 0);
+  EXPECT_EQ(a.ConvertOperatorToBehavior(4), a.zeroWalkPosition);
+}
+
+// --- Targets and support ----------------------------------------------------------
+
+TEST_F(OlderBallPlayTest, GoodTargetUnderPressureAndNegativeHeadings) {
+  Strategy& s = *a.strategy;
+  const auto savedScores = s.candidateScore;
+  const float savedChosen = s.chosenKickScore;
+  for (auto& row : s.candidateScore) row.fill(0);
+  s.candidateScore[35][0] = 5;
+  s.candidateScore[18][0] = 5;
+  s.chosenKickScore = 4.5f;
+
+  ws.opponentPressure = 1.0f;
+  placeMe(Vector(0, 0), -5);
+  EXPECT_FALSE(a.goodTarget(0));
+  ws.opponentPressure = 2.0f;
+  EXPECT_TRUE(a.goodTarget(0));  // -5 degrees reads the 350 row
+  placeMe(Vector(0, 0), -175);
+  EXPECT_TRUE(a.goodTarget(0));  // -175 degrees reads the 180 row
+  placeMe(Vector(0, 0), 5);
+  EXPECT_FALSE(a.goodTarget(0));
+  EXPECT_FALSE(a.goodTarget(-1));
+  EXPECT_FALSE(a.goodTarget(10));
+
+  s.candidateScore = savedScores;
+  s.chosenKickScore = savedChosen;
+}
+
+TEST_F(OlderBallPlayTest, NoOpponentNearTheBallWhenThereAreNone) {
+  WorldState::PlayerMap none;
+  std::swap(ws.opponents, none);
+  EXPECT_FALSE(a.opponentsNearBall(1));
+  std::swap(ws.opponents, none);
+  putOpponent(3, Vector(5.5f, 5));
+  EXPECT_TRUE(a.opponentsNearBall(1));
+}
+
+TEST_F(OlderBallPlayTest, KeeperSupportPointGoesToStderrWhileOptimising) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(a.findSupportPointGoalie(), Vector(11, 0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "supp point  11, 0\n");
+
+  agent::setStdoutIsRewardChannel(true);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  a.findSupportPointGoalie();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  agent::setStdoutIsRewardChannel(false);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("supp point  11, 0\n"), std::string::npos);
+}
