@@ -1,7 +1,5 @@
 // PLACEHOLDER, replaced by "Older set plays, fast kicks and the scored
-// kick-target search": the set plays' per-cycle roles do nothing yet, and the
-// block set play beams to its default positions.
-#include "strategy/BlockSetplay.h"
+// kick-target search": the kick-off set plays' per-cycle roles do nothing yet.
 #include "strategy/KickOffDirectSetplay.h"
 #include "strategy/KickOffKelbrica2016Setplay.h"
 #include "strategy/KickOffKelbrica2016VSetplay.h"
@@ -22,7 +20,5 @@ bool KickOffKelbrica2017v3Setplay::execute(TovAgentH& /*agent*/) { return false;
 bool KickOffKelbrica2018Setplay::execute(TovAgentH& /*agent*/) { return false; }
 bool KickOffRoboCup2018Setplay::execute(TovAgentH& /*agent*/) { return false; }
 
-Vector3f BlockSetplay::getBeamPos(int unum) { return Setplay::getBeamPos(unum); }
-bool BlockSetplay::execute(TovAgentH& /*agent*/) { return false; }
 
 }  // namespace agent
