@@ -98,6 +98,10 @@ class omniMidLevelSkill {
   Vector ballPosition2D() const;
   // A player as an obstacle: half its seen foot spacing as radius.
   static Circle playerCircle(const Player* p);
+  Vector restingBall() const;
+  // The shared construction behind gobehindBall, dribletotarget and dribletogoal.
+  Vector approachBehindBall(float d, float heading, float nearFactor, float sideOffset, bool nearerSide,
+                            bool sideStep, bool logSamples);
 };
 
 #endif
