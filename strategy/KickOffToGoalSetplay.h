@@ -4,6 +4,7 @@
 #include "agent/KickParameters.h"
 #include "geometry/Vector.h"
 #include "strategy/Setplay.h"
+#include "strategy/SetplayConfiguration.h"
 
 namespace agent {
 
@@ -20,6 +21,7 @@ class KickOffToGoalSetplay : public Setplay {
   void updateBeamPos() override;
   bool execute(TovAgentH& agent) override;
 
+  SetplayConfiguration configuration{"passAndKick"};
   Vector passerPosition;
   Vector kickerPosition;
   Vector ballPassOffset;

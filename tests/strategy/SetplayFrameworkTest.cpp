@@ -195,9 +195,9 @@ TEST_F(SetplayFrameworkTest, BeamPositionOfParticipantAndNonParticipant) {
   EXPECT_EQ(back.kickerStage, 0);
   EXPECT_EQ(back.supportStage, 0);
 
-  // Configured set play not built yet: nobody takes part, its priority stands.
-  EXPECT_TRUE(list[9].participants.empty());
-  EXPECT_FLOAT_EQ(list[9].getBeamPos(6).x, 0);
+  // The configured set play beams from its definition file.
+  EXPECT_EQ(list[9].participants.size(), 10u);
+  EXPECT_NEAR(list[9].getBeamPos(6).x, -5.40f, 0.01f);
 }
 
 TEST_F(SetplayFrameworkTest, Kelbrica2018ReceiverStandsBehindThePassPoint) {
