@@ -1,0 +1,271 @@
+// The goalkeeper of the penalty build: every save is the learned save, and a
+// keeper in the hockey pose that has to turn saves instead.
+#include <cmath>
+#include <initializer_list>
+
+#include "agent/TovAgentH.h"
+#include "geometry/Angle.h"
+#include "geometry/Circle.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "skills/Behavior.h"
+#include "skills/SlotStop.h"
+#include "skills/goalieSave.h"
+#include "world/Ball.h"
+#include "world/GameConditions.h"
+#include "world/GameState.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace agent {
+
+namespace {
+
+bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
+  if (b == nullptr) return false;
+  for (const Behavior* g : group)
+    if (g == b) return true;
+  return false;
+}
+
+}  // namespace
+
+void TovAgentH::BehaveGoalie() {
+  // Time spent low on the ground; kept across cycles like the keeper itself.
+  static float downTime = 0;
+
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  const GameConditions pitch;
+  const float half = pitch.length / 2;
+  const Player* me = ws.getMe();
+  Behavior* const save = goalieSaveSkill;
+
+  const Vector ball = ws.ball->position.to2d();
+  const Vector goal(-half, 0), post1(-half, -pitch.goalWidth / 2), post2(-half, pitch.goalWidth / 2);
+  const Vector guard = GoalieSBSPPos(ball);
+  if (me->position.z < 0.3f)
+    downTime += 0.02f;
+  else if (me->position.z > 0.4f)
+    downTime = 0;
+
+  Behavior* c = currentBehavior;
+  if (c != nullptr && !c->finished()) {
+    if (among(c, {getupFront, superGetUpBack2, getUpSideLeft, getUpSideRight, getUpFromHockey})) return;
+    if (among(c, {fallFront, fallBack, fallToLeft, fallToLeft2, fallToRight, fallToRight2, goalieHockeyGround,
+                  goalieHockey, goalieHockeyLeft, goalieHockeyRight, goalieHockeyStepLeft, goalieHockeyStepRight,
+                  goalieHockeyDefend, save}))
+      return;
+  }
+
+  float t = 0;
+  const bool shot = opponentShot(&t);
+
+  if (body.fallen) {
+    Getup();
+    return;
+  }
+
+  auto startSave = [this, save] {
+    currentBehavior = save;
+    if (save != nullptr) save->init();
+  };
+  auto playTheBall = [this, &body] {
+    if (body.fallen || goalieInHockeyPose)
+      Getup();
+    else
+      BehaveNormalPlayer();
+  };
+  auto position = [&] {
+    if (ws.gameState->playMode == GameState::OUR_GOAL_KICK) {
+      playTheBall();
+      return;
+    }
+    if (ws.distanceToBall >= ws.closestToBallDistance[0] + 0.1f) {
+      GoalieGotoSBSPPoint2(guard);
+      return;
+    }
+    if (ball.getDistanceTo(post1) < 4 || ball.getDistanceTo(post2) < 4 || ball.getDistanceTo(goal) < 2)
+      playTheBall();
+    else
+      GoalieGotoSBSPPoint2(guard);
+  };
+
+  const bool goalKick = ws.gameState->playMode == GameState::OUR_GOAL_KICK;
+  const bool unsteady = std::fabs(me->inclinationFront) > 50 || std::fabs(me->inclinationSide) > 50 ||
+                        among(c, {goalieHockeyGround, goalieHockeyLeft, goalieHockeyRight, goalieHockey,
+                                  goalieHockeyDefend, save});
+  if (unsteady) {
+    if (!goalKick) {
+      if (shot || goalCovered()) {
+        startSave();
+        return;
+      }
+      position();
+      return;
+    }
+    if (!shot) {
+      if (goalieInHockeyPose)
+        Getup();
+      else
+        BehaveNormalPlayer();
+      return;
+    }
+  } else if (!shot) {
+    position();
+    return;
+  }
+
+  // A shot: save when it arrives in time and the keeper can still dive.
+  float d = 0;
+  shotInterception(&d);
+  if (t <= 0) {
+    position();
+    return;
+  }
+  if (goalKick) {
+    playTheBall();
+    return;
+  }
+  if ((t <= 1 || (t < 1.4f && d >= 0.4f)) && std::fabs(half + ball.x) > 0.25f && !body.fallen &&
+      std::fabs(me->inclinationSide) <= 50) {
+    startSave();
+    return;
+  }
+  position();
+}
+
+void TovAgentH::GoalieGotoSBSPPoint2(Vector P) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  const GameConditions pitch;
+  const float half = pitch.length / 2;
+
+  Behavior* c = currentBehavior;
+  if (c != nullptr && !c->finished() &&
+      among(c, {sideLeftS, sideRightF, sideRightS, sideStepRight, sideLeftF, sideStepLeft, frontWalk, backWalk,
+                rotateRight, rotateLeft, zeroWalkPosition, zeroZMPWalk, goalieHockeyGround, goalieHockey,
+                goalieHockeyStepRight, goalieHockeyStepLeft, goalieHockeyRotateRight, goalieHockeyRotateLeft}))
+    return;
+
+  const Player* me = ws.getMe();
+  const Vector feet = ws.feetCenter;
+  const bool clockRuns = ws.gameTime > 0;
+  const Vector ball = clockRuns ? ws.ball->position.to2d() : Vector(0, 0);
+  const Vector ahead = clockRuns ? ws.ballEstimator.estimatedPos(0.5f).to2d() : Vector(0, 0);
+  // An opponent at a ball close to the keeper.
+  const bool near = ws.distanceToBall < 3.2f && ws.closestToBallDistance[1] < 0.8f;
+  const bool lying = body.fallen;
+  const bool hockey = goalieInHockeyPose;
+  const Circle noObstacle(Vector(0, 0), 0.1f);
+
+  auto switchTo = [this](Behavior* b) {
+    currentBehavior = b;
+    if (b != nullptr) b->init();
+  };
+
+  if ((feet - P).length() > 3) {
+    if (lying || hockey)
+      Getup();
+    else
+      goToStrategicPoint(P, (ball - feet).getDirection(), false, false, false, noObstacle);
+    return;
+  }
+
+  const float a = GetNormalizeAngleDeg((ahead - Vector(-half - 7.5f, 0)).getDirection());
+  const float h = me->orientation;
+  auto move = [&] { goToStrategicPoint(P, a, false, false, false, noObstacle); };
+  // Plain differences: a ball on the pitch puts a within (-90, 90), so an
+  // unwrapped heading near +/-180 still differs by more than 5 and turns.
+  if (std::fabs(h - a) > 5) {
+    if (lying)
+      Getup();
+    else if (hockey)
+      switchTo(goalieSaveSkill);
+    else
+      move();
+    return;
+  }
+
+  Behavior* stop = slotStop;
+  auto settle = [&] {
+    if (among(c, {zeroWalkPosition, zeroZMPWalk, goalieHockeyStepRight, goalieHockeyStepLeft})) {
+      switchTo(goalieHockey);
+    } else if (c != nullptr && c == goalieHockey) {
+      stoppedBehavior = goalieHockey;
+      switchTo(stop);
+    } else if (c != nullptr && c == stop) {
+      switchTo(stop);
+    } else if (lying || hockey) {
+      Getup();
+    } else {
+      switchTo(zeroZMPWalk);
+    }
+  };
+  auto standOrGetUp = [&] {
+    if (lying || hockey)
+      Getup();
+    else
+      switchTo(zeroZMPWalk);
+  };
+  auto moveOrGetUp = [&] {
+    if (lying || hockey)
+      Getup();
+    else
+      move();
+  };
+
+  const float dx = std::fabs(P.x - feet.x);
+  const float dy = std::fabs(P.y - feet.y);
+  if (me->position.x > -half + 0.1f) {
+    if (near && hockey) {
+      if (dy > 0.15f)
+        move();
+      else if (dx > 0.5f)
+        Getup();
+      else
+        settle();
+    } else if (near) {
+      if (dy > 0.1f || dx > 0.3f) {
+        if (lying)
+          Getup();
+        else
+          move();
+      } else {
+        settle();
+      }
+    } else if (dy > 0.06f) {
+      if (hockey || !lying)
+        move();
+      else
+        Getup();
+    } else if (dx > 0.1f) {
+      moveOrGetUp();
+    } else {
+      standOrGetUp();
+    }
+  } else {
+    // On or behind the goal line only the depth counts.
+    if (near && hockey) {
+      if (dx > 0.5f)
+        Getup();
+      else
+        settle();
+    } else if (near) {
+      if (dx > 0.3f) {
+        if (lying)
+          Getup();
+        else
+          move();
+      } else {
+        settle();
+      }
+    } else if (dx > 0.1f) {
+      moveOrGetUp();
+    } else {
+      standOrGetUp();
+    }
+  }
+}
+
+}  // namespace agent

@@ -1,0 +1,104 @@
+// Strategic positioning: the learned run over long distances, the walk near
+// the point, near the ball or just after getting up. The penalty build: runs from 2.7 m, stops
+// for a ball within 2 m and re-runs only to targets at least 0.9 m off.
+#include <cmath>
+
+#include "agent/TovAgentH.h"
+#include "agent/omniMidLevelSkill.h"
+#include "geometry/Angle.h"
+#include "geometry/Singleton.h"
+#include "skills/Behavior.h"
+#include "skills/NeuralRun.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace agent {
+
+namespace {
+
+const float kFieldHalfX = 15.2f;
+const float kFieldHalfY = 10.2f;
+const float kRunDistance = 2.7f;
+const float kGetupCalmTime = 1.0f;
+const float kBallStopDistance = 2.0f;
+const double kRunTargetStopDistance = 0.8;
+const float kRunArrivalDistance = 0.9f;
+const float kWalkArrivalDistance = 0.3f;
+const float kRunStartDistance = 10000.0f;
+
+Vector ownPosition(const WorldState& ws) { return Vector(ws.me->position.x, ws.me->position.y); }
+
+}  // namespace
+
+void TovAgentH::goToStrategicPoint(Vector target, float finalAngle, bool ballIsObstacle, bool teammatesAreObstacles,
+                                   bool opponentsAreObstacles, Circle extraObstacle) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Behavior* run = neuralRun;
+  if (target.x > kFieldHalfX) target.x = kFieldHalfX;
+  if (target.x < -kFieldHalfX) target.x = -kFieldHalfX;
+  if (target.y < -kFieldHalfY) target.y = -kFieldHalfY;
+  if (target.y > kFieldHalfY) target.y = kFieldHalfY;
+  Vector own = ownPosition(ws);
+  float speed = own.getDistanceTo(target);
+
+  bool tryRun = currentBehavior == run ||
+                (own.getDistanceTo(target) >= kRunDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
+  if (tryRun) {
+    if (own.getDistanceTo(ws.ballPosition) < kBallStopDistance) {
+      run->setVar("stop", 1);
+    } else {
+      Vector heading(currentBehavior != nullptr ? currentBehavior->getVar("x", 0) : 0,
+                     currentBehavior != nullptr ? currentBehavior->getVar("y", 0) : 0);
+      bool arrived = currentBehavior == run && run->finished() && heading.getDistanceTo(own) < kRunArrivalDistance;
+      if (!arrived) {
+        goToTargetUsingSprintRun(target);
+        return;
+      }
+    }
+  }
+
+  Vector next = omniMidLevel->pathPlanningtotarget(target, finalAngle, 0, ballIsObstacle, teammatesAreObstacles,
+                                                   opponentsAreObstacles, extraObstacle);
+  if (own.getDistanceTo(target) > kWalkArrivalDistance) {
+    pathController(target, finalAngle, next, speed, true, 0, 0);
+  } else {
+    pathController(target, finalAngle, next, speed, false, 0, GetNormalizeAngleDeg(finalAngle));
+  }
+}
+
+void TovAgentH::goToTargetUsingSprintRun(Vector target) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Behavior* run = neuralRun;
+  Vector own = ownPosition(ws);
+  if (currentBehavior == run && !run->finished()) {
+    if (static_cast<double>(target.getDistanceTo(own)) < kRunTargetStopDistance) run->setVar("stop", 1);
+    run->setVar("x", target.x);
+    run->setVar("y", target.y);
+    return;
+  }
+  ws.sprintDistance = kRunStartDistance;
+  ws.sprintStartPosition = Vector(ws.myPosition.x, ws.myPosition.y);
+  ws.sprintHeading = ws.me->orientation;
+  run->setVar("x", target.x);
+  run->setVar("y", target.y);
+  run->init();
+  currentBehavior = run;
+}
+
+bool TovAgentH::decideToRun(Vector, Vector target) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Behavior* run = neuralRun;
+  Vector own = ownPosition(ws);
+  bool tryRun = currentBehavior == run ||
+                (own.getDistanceTo(target) >= kRunDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
+  if (!tryRun) return false;
+  if (own.getDistanceTo(ws.ballPosition) < kBallStopDistance) {
+    run->setVar("stop", 1);
+    return false;
+  }
+  Vector heading(currentBehavior != nullptr ? currentBehavior->getVar("x", 0) : 0,
+                 currentBehavior != nullptr ? currentBehavior->getVar("y", 0) : 0);
+  return !(currentBehavior == run && run->finished() && heading.getDistanceTo(own) < kRunArrivalDistance);
+}
+
+}  // namespace agent
