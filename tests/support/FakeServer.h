@@ -26,7 +26,9 @@ class FakeServer {
   int port() const { return port_; }
 
   // Accepts the next client; its index, or -1 when none came in time.
-  int acceptClient(ms timeout = ms(5000));
+  // Generous waits: under a loaded CI machine the agent takes seconds to build
+  // itself before it connects; a passing test never waits this long.
+  int acceptClient(ms timeout = ms(20000));
   // True when a client is waiting to be accepted within the time.
   bool clientPending(ms timeout);
   std::size_t clientCount() const;
@@ -45,9 +47,9 @@ class FakeServer {
 
   // The next message's text. Records a test failure unless its length counts
   // exactly one trailing NUL. Nothing on time-out or when the client closed.
-  std::optional<std::string> receiveMessage(int client, ms timeout = ms(5000));
+  std::optional<std::string> receiveMessage(int client, ms timeout = ms(20000));
   // The next message's raw payload as it arrived (NUL included).
-  std::optional<std::string> receivePayload(int client, ms timeout = ms(5000));
+  std::optional<std::string> receivePayload(int client, ms timeout = ms(20000));
   // True when no byte arrives from the client for the whole time.
   bool noMessageFor(int client, ms duration);
   // True when the client closes its end within the time (no more bytes).
