@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "agent/TovAgentH.h"
+#include "agent/omniMidLevelSkill.h"
 #include "debug/Logger.h"
 #include "geometry/Angle.h"
 #include "geometry/Singleton.h"
@@ -108,6 +109,83 @@ bool TovAgentH::doActiveBehavior(int n) {
       strategy->goodOrientation(Pn, B, true).first && (e1 > 1.0f || d1 > 0.5f))
     return true;
   return down(p1);
+}
+
+bool TovAgentH::doActiveBehavior2(int n) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Player* pn = ws.getTovariansPlayer(n);
+  if (pn == nullptr) return false;
+  const int mode = ws.gameState->playMode;
+  if (mode == GameState::THEIR_KICKOFF || mode == GameState::THEIR_KICKIN || mode == GameState::THEIR_CORNER_KICK ||
+      mode == GameState::THEIR_GOAL_KICK || mode == GameState::THEIR_GOAL)
+    return false;
+  const Vector B = ws.ball->position.to2d();
+  const Vector R = ws.ball->finalPosition.to2d();
+  const Vector O = ws.ownGoalCenter;
+  const Vector G = ws.opponentGoalCenter;
+  const Vector M = ws.myPosition;
+  const Vector Pn = flat(pn);
+  const int C1 = ws.closestToBall[0], C2 = ws.secondClosestToBall[0], O1 = ws.closestToBall[1];
+  const int F1 = ws.fastestToBall[0], F2 = ws.fastestToBall[1];
+  const float d1 = ws.closestToBallDistance[0], d2 = ws.secondClosestToBallDistance[0];
+  const float e1 = ws.closestToBallDistance[1];
+  const Player* p1 = ws.getTovariansPlayer(C1);
+  const Player* p2 = ws.getTovariansPlayer(C2);
+  const Player* o1 = ws.getOpponentPlayer(O1);
+  if (n == F1) return true;
+
+  if (const Player* q = fastestOpponentRelBall()) {
+    const Vector Q = flat(q);
+    if (omniMidLevel != nullptr) {
+      omniMidLevel->sortourPlayersBasedonDistancetoBall();
+      for (const Player* t : omniMidLevel->ourPlayers) {
+        if (t == nullptr || !allyWithinTriangle(flat(t), Q)) continue;
+        if (allyWithinTriangle(M, Q) && (flat(t) - Q).length() > (M - Q).length()) return true;
+        break;
+      }
+    }
+  }
+  if (n == C1 && F1 != 1) {
+    const Player* f1 = ws.getTovariansPlayer(F1);
+    if (f1 != nullptr && (flat(f1) - R).length() < 1) return false;
+  }
+  if ((Pn - B).length() < 0.5f && n >= 0 && n < static_cast<int>(strategy->strategicPos.size())) {
+    const Vector home = strategy->strategicPos[n];
+    if (home.x < -8 && std::fabs(home.y) < 1) return true;
+  }
+  const bool opponentFirst = static_cast<double>(d1) - 0.2 > static_cast<double>(e1);
+  if (n == F2 && opponentFirst && p1 != nullptr && o1 != nullptr &&
+      (flat(p1) - O).length() > (flat(o1) - O).length() + 0.2f) {
+    if (d1 > 0.4f || d2 > 1.0f) return true;
+  }
+  if (n == C1) {
+    if (opponentFirst && o1 != nullptr && (Pn - O).length() > (flat(o1) - O).length() + 0.2f && d1 < 0.6f)
+      return false;
+    if (strategy->goodOrientation(Pn, B, C1 == ws.unum).first) return true;
+    if (d1 < 0.2f) return true;
+    if (d1 < 0.4f && (Pn - G).length() > (B - G).length()) return true;
+    const bool givesWay = p2 != nullptr && strategy->goodOrientation(flat(p2), B, false).first && !down(p2) &&
+                          d2 < e1 && C2 != 1 && d2 < 1.5f;
+    if (givesWay) return (Pn - O).length() <= (B - O).length() + 0.3f;
+    return true;
+  }
+  if (n != C2) return false;
+  if (p1 != nullptr && !strategy->goodOrientation(flat(p1), B, false).first && d1 > 0.8f &&
+      strategy->goodOrientation(Pn, B, true).first && (e1 > 1 || d1 > 0.5f))
+    return true;
+  return down(p1);
+}
+
+Vector TovAgentH::findSupportPoint() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector B = ws.ballPosition;
+  const Player* c1 = ws.getTovariansPlayer(ws.closestToBall[0]);
+  Vector T = strategy->simpleCalculateTarget(c1 != nullptr ? flat(c1) : ws.myPosition, B, true, false);
+  if (B.x < -1) T = B * 2 - ws.ownGoalCenter;
+  float r = 1.5f;
+  const float g = ws.getDistanceToGoal(ws.getBackLeftGoal().to2d(), ws.getBackRightGoal().to2d(), B);
+  if (g < 1.5f) r = g * 0.5f;
+  return B - unit(T - B) * r;
 }
 
 bool TovAgentH::decideDribbleToTarget(Vector target) {

@@ -262,3 +262,72 @@ TEST_F(OlderBallPlayTest, KeeperSupportPointGoesToStderrWhileOptimising) {
   EXPECT_EQ(out, "");
   EXPECT_NE(err.find("supp point  11, 0\n"), std::string::npos);
 }
+
+// --- Second active rule set, support point, shooting, amplitude ramps ------------
+
+TEST_F(OlderBallPlayTest, SecondActiveRuleSetStopsForTheirCornerOnly) {
+  placeBall(Vector(0, 0));
+  putMate(6, Vector(0.1f, 0.0f));
+  rank(6, 0.1f, 7, 3, 4);
+  ws.fastestToBall[0] = 6;
+  ws.fastestToBall[1] = 7;
+  ws.gameState->playMode = GameState::THEIR_CORNER_KICK;
+  EXPECT_FALSE(a.doActiveBehavior2(6));
+  for (int mode : {int(GameState::PLAY_ON), int(GameState::OUR_FREE_KICK), int(GameState::THEIR_FREE_KICK)}) {
+    ws.gameState->playMode = mode;
+    EXPECT_TRUE(a.doActiveBehavior2(6)) << mode;
+  }
+}
+
+TEST_F(OlderBallPlayTest, SupportPointCloseToTheGoalMouth) {
+  const Vector3f left = ws.getBackLeftGoal(), right = ws.getBackRightGoal();
+  ws.goalPosts.at(ws.backLeftId)->position = Vector3f(-15, -1.05f, 0.8f);
+  ws.goalPosts.at(ws.backRightId)->position = Vector3f(-15, 1.05f, 0.8f);
+  placeBall(Vector(-14, 0));
+  const float g = ws.getDistanceToGoal(ws.getBackLeftGoal().to2d(), ws.getBackRightGoal().to2d(), ws.ballPosition);
+  ASSERT_LT(g, 1.5f);
+  EXPECT_NEAR((a.findSupportPoint() - ws.ballPosition).length(), g * 0.5f, 1e-3);  // half the way to the mouth
+  placeBall(Vector(-5, 0));
+  EXPECT_NEAR((a.findSupportPoint() - ws.ballPosition).length(), 1.5f, 1e-3);
+  ws.goalPosts.at(ws.backLeftId)->position = left;
+  ws.goalPosts.at(ws.backRightId)->position = right;
+}
+
+TEST_F(OlderBallPlayTest, ShootDecision) {
+  ws.gameState->cycle = 1000;
+  ws.unum = 1;
+  EXPECT_TRUE(a.decideUseShoot(Vector(13, 0), Vector(15, 0)));
+  ws.unum = 6;
+  placeMe(Vector(11, 0), 0);
+  EXPECT_FALSE(a.decideUseShoot(Vector(12, 0), Vector(15, 0)));  // within 4 m in play on
+  ws.gameState->playMode = GameState::OUR_CORNER_KICK;
+  EXPECT_TRUE(a.decideUseShoot(Vector(12, 0), Vector(15, 0)));
+  ws.gameState->playMode = GameState::PLAY_ON;
+  placeMe(Vector(5, 0), 0);
+  ws.opponentPressure = 5;
+  EXPECT_FALSE(a.decideUseShoot(Vector(0, 0), Vector(15, 0)));  // goal-side of the ball
+  placeMe(Vector(-1, 0), 0);
+  ws.opponentPressure = 1;
+  EXPECT_TRUE(a.decideUseShoot(Vector(0, 0), Vector(15, 0)));  // behind it, little pressure
+}
+
+TEST_F(OlderBallPlayTest, AmplitudeRamps) {
+  FakeBehavior prev("prev"), cur("cur");
+  Behavior* savedPrev = a.previousBehavior;
+  a.previousBehavior = &prev;
+  a.currentBehavior = &cur;
+  prev.setVar("AmpMod", 0.35f);
+  a.Brake();
+  EXPECT_FLOAT_EQ(cur.getVar("AmpMod", 1), 0);
+  prev.setVar("AmpMod", 0.5f);
+  a.Brake();
+  EXPECT_NEAR(cur.getVar("AmpMod", 1), 0.3077f, 1e-3);
+  cur.setVar("AmpMod", 0.8f);
+  a.Accel();  // just switched: starts slowly
+  EXPECT_FLOAT_EQ(cur.getVar("AmpMod", 1), 0.2f);
+  a.previousBehavior = &cur;
+  a.Accel();
+  EXPECT_NEAR(cur.getVar("AmpMod", 1), 0.36f, 1e-4);
+  a.previousBehavior = savedPrev;
+  EXPECT_TRUE(a.ShouldBehaveAsGoalie());
+}
