@@ -189,6 +189,10 @@ class TovAgentH : public HumanoidAgent {
   // --- Fast kicks --------------------------------------------------------------
   void fastKickWithDirection(Vector target);
   void fastKickToTarget(Vector target, float headingTol);
+  // Walk-to-kick footstep period: at least 0.32 s, an even number of hundredths.
+  static float fastKickPeriod(float q4);
+  // The planned footstep's turn, kept within [-pi/4, pi/2] radians.
+  static float clampFastKickTurn(float q3);
 
   // --- Pushing the ball to a target --------------------------------------------
   void moveBalltoTarg(Vector target, float approachFraction, bool teammatesAreObstacles,
