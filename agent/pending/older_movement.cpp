@@ -25,12 +25,6 @@ void TovAgentH::OptBehaviourGetup() {}
 void TovAgentH::OptBehaviourWalk() {}
 void TovAgentH::OptFinish() {}
 void TovAgentH::OptEvalPrint() {}
-void TovAgentH::TFSWalkCall(float, float) {}
-void TovAgentH::TFSWalkOmniCall(float, float, float) {}
-void TovAgentH::TFSWalkCall(float, float, bool, bool, Vector, Vector) {}
-void TovAgentH::ZMPWalkOmniCallQAX(double, double, double, double, double, double) {}
-void TovAgentH::ZMPWalkOmniCallHetro(double, double, double, double, double, double) {}
-void TovAgentH::TurnODWTo(float) {}
 void TovAgentH::GotoPoint(Vector, float, float, float, bool) {}
 void TovAgentH::GotoPointAvoidBall(Vector, float) {}
 bool TovAgentH::GotoBall(Vector, float, float, float) { return false; }
