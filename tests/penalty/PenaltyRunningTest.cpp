@@ -6,6 +6,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/NeuralRun.h"
+#include "skills/goalieSave.h"
 #include "geometry/Circle.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
@@ -187,6 +188,50 @@ TEST_F(PenaltyRunning, ActivePlayerRunsAtTheBallAndStopsOneAndAHalfFromIt) {
       EXPECT_FLOAT_EQ(run->getVar("y", 0), 3) << c.what;
     }
   }
+}
+
+TEST_F(PenaltyRunning, GoalieWaitsForARunningDive) {
+  FakeBehavior dive{"FallFront", false};
+  MemberSwap swap{a, &agent::TovAgentH::fallFront, &dive};
+  a.currentBehavior = &dive;
+  a.scriptShot = a.scriptInterception = true;
+  a.shot = true;
+  a.shotTime = 0.5f;
+  a.BehaveGoalie();
+  EXPECT_EQ(a.currentBehavior, &dive);
+  EXPECT_EQ(dive.inits, 0);
+  a.scriptShot = a.scriptInterception = false;
+}
+
+TEST_F(PenaltyRunning, GoalieSavesOnlyWithTheLearnedSaveAndInTime) {
+  Behavior* const save = a.goalieSaveSkill;
+  ASSERT_NE(save, nullptr);
+  placeMe(Vector(-14, 0));
+  placeBall(Vector(-8, 0));
+  const struct {
+    int mode;
+    float t, d;
+    bool saves;
+    const char* what;
+  } cases[] = {
+      {GameState::PLAY_ON, 1.2f, 0.3f, false, "late and close"},
+      {GameState::PLAY_ON, 1.2f, 0.5f, true, "late but wide"},
+      {GameState::PLAY_ON, 0.9f, 0.3f, true, "in time"},
+      {GameState::PLAY_ON, 0, 0.3f, false, "no time value"},
+      {GameState::OUR_GOAL_KICK, 0.9f, 0.3f, false, "own goal kick never saves"},
+  };
+  a.scriptShot = a.scriptInterception = true;
+  for (const auto& c : cases) {
+    ws.gameState->playMode = c.mode;
+    a.currentBehavior = &other;
+    a.shot = true;
+    a.shotTime = c.t;
+    a.crossing = 0;
+    a.crossingDistance = c.d;
+    a.BehaveGoalie();
+    EXPECT_EQ(a.currentBehavior == save, c.saves) << c.what;
+  }
+  a.scriptShot = a.scriptInterception = false;
 }
 
 }  // namespace
