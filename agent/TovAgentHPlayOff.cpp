@@ -1,6 +1,6 @@
-// The handler of the opponent's restarts and goals. Its own translation unit:
-// the penalty build links a variant in its place.
+// The handler of the opponent's restarts and goals.
 #include "agent/TovAgentH.h"
+#include "agent/VariantTuning.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/NeuralRun.h"
@@ -35,7 +35,7 @@ void TovAgentH::BehavePlayOff() {
   Behavior* run = neuralRun;
   if (currentBehavior == run && run != nullptr && !run->finished()) {
     const Vector target(run->getVar("x", 0), run->getVar("y", 0));
-    if (static_cast<double>(target.getDistanceTo(ws.getMe()->position.to2d())) < 1.2) run->setVar("stop", 1);
+    if (static_cast<double>(target.getDistanceTo(ws.getMe()->position.to2d())) < variantTuning().playOffRunStopDistance) run->setVar("stop", 1);
   }
 
   if (currentBehavior == nullptr || currentBehavior->finished()) {

@@ -1,9 +1,10 @@
 // Strategic positioning: the learned run over long distances, the walk near
-// the point, near the ball or just after getting up. Kept in a unit of its
-// own: the penalty build links its own variants with other distances.
+// the point, near the ball or just after getting up. The distances are the
+// program's own (VariantTuning).
 #include <cmath>
 
 #include "agent/TovAgentH.h"
+#include "agent/VariantTuning.h"
 #include "agent/omniMidLevelSkill.h"
 #include "geometry/Angle.h"
 #include "geometry/Singleton.h"
@@ -18,10 +19,7 @@ namespace {
 
 const float kFieldHalfX = 15.2f;
 const float kFieldHalfY = 10.2f;
-const float kRunDistance = 3.1f;
 const float kGetupCalmTime = 1.0f;
-const float kBallStopDistance = 1.2f;
-const float kRunArrivalDistance = 1.3f;
 const float kWalkArrivalDistance = 0.3f;
 const float kRunStartDistance = 10000.0f;
 
@@ -41,14 +39,14 @@ void TovAgentH::goToStrategicPoint(Vector target, float finalAngle, bool ballIsO
   float speed = own.getDistanceTo(target);
 
   bool tryRun = currentBehavior == run ||
-                (own.getDistanceTo(target) >= kRunDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
+                (own.getDistanceTo(target) >= variantTuning().runDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
   if (tryRun) {
-    if (own.getDistanceTo(ws.ballPosition) < kBallStopDistance) {
+    if (own.getDistanceTo(ws.ballPosition) < variantTuning().ballStopDistance) {
       run->setVar("stop", 1);
     } else {
       Vector heading(currentBehavior != nullptr ? currentBehavior->getVar("x", 0) : 0,
                      currentBehavior != nullptr ? currentBehavior->getVar("y", 0) : 0);
-      bool arrived = currentBehavior == run && run->finished() && heading.getDistanceTo(own) < kRunArrivalDistance;
+      bool arrived = currentBehavior == run && run->finished() && heading.getDistanceTo(own) < variantTuning().runArrivalDistance;
       if (!arrived) {
         goToTargetUsingSprintRun(target);
         return;
@@ -70,7 +68,7 @@ void TovAgentH::goToTargetUsingSprintRun(Vector target) {
   Behavior* run = neuralRun;
   Vector own = ownPosition(ws);
   if (currentBehavior == run && !run->finished()) {
-    if (target.getDistanceTo(own) < kBallStopDistance) run->setVar("stop", 1);
+    if (static_cast<double>(target.getDistanceTo(own)) < variantTuning().runTargetStopDistance) run->setVar("stop", 1);
     run->setVar("x", target.x);
     run->setVar("y", target.y);
     return;
@@ -89,15 +87,15 @@ bool TovAgentH::decideToRun(Vector, Vector target) {
   Behavior* run = neuralRun;
   Vector own = ownPosition(ws);
   bool tryRun = currentBehavior == run ||
-                (own.getDistanceTo(target) >= kRunDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
+                (own.getDistanceTo(target) >= variantTuning().runDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
   if (!tryRun) return false;
-  if (own.getDistanceTo(ws.ballPosition) < kBallStopDistance) {
+  if (own.getDistanceTo(ws.ballPosition) < variantTuning().ballStopDistance) {
     run->setVar("stop", 1);
     return false;
   }
   Vector heading(currentBehavior != nullptr ? currentBehavior->getVar("x", 0) : 0,
                  currentBehavior != nullptr ? currentBehavior->getVar("y", 0) : 0);
-  return !(currentBehavior == run && run->finished() && heading.getDistanceTo(own) < kRunArrivalDistance);
+  return !(currentBehavior == run && run->finished() && heading.getDistanceTo(own) < variantTuning().runArrivalDistance);
 }
 
 }  // namespace agent
