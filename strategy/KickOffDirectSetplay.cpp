@@ -1,5 +1,10 @@
 #include "strategy/KickOffDirectSetplay.h"
 
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "strategy/KickOffRoles.h"
+#include "world/WorldState.h"
+
 namespace agent {
 
 KickOffDirectSetplay::KickOffDirectSetplay() {
@@ -18,5 +23,20 @@ void KickOffDirectSetplay::reset() {
 }
 
 float KickOffDirectSetplay::priority() { return 9; }
+
+bool KickOffDirectSetplay::execute(TovAgentH& agent) {
+  using R = KickOffRoles;
+  if (R::lying(agent)) return true;
+  const int u = Singleton<WorldState>::getInstance().unum;
+  if (u == 11) return R::atBall(agent, passerStage, Vector(-2.9f, 0), Vector(9, 3));
+  if (u != 6 && u != 7 && u != 8) return true;
+  if (R::busy(agent)) return true;
+  if (u == 6) {
+    R::shooter(agent, kickerStage, agent.zeroZMPWalkFast, 0.7f, Vector(15, 0), 10);
+  } else {
+    R::blocker(agent, supportStage, R::time() > 10);
+  }
+  return true;
+}
 
 }  // namespace agent

@@ -1,5 +1,15 @@
 #include "strategy/KickOffKelbrica2017v2Setplay.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "strategy/KickOffRoles.h"
+#include "world/Ball.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
 namespace agent {
 
 KickOffKelbrica2017v2Setplay::KickOffKelbrica2017v2Setplay() {
@@ -21,5 +31,45 @@ void KickOffKelbrica2017v2Setplay::reset() {
 float KickOffKelbrica2017v2Setplay::priority() { return 5; }
 
 void KickOffKelbrica2017v2Setplay::updateBeamPos() { searchPassPoint(passX, passY, 1.5f); }
+
+bool KickOffKelbrica2017v2Setplay::execute(TovAgentH& agent) {
+  using R = KickOffRoles;
+  if (R::lying(agent)) return true;
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const int u = ws.unum;
+  if (u == 11) return R::atBall(agent, passerStage, Vector(passX, passY), Vector(9, 3));
+  if (u != 10 && u != 6 && u != 9) return true;
+  if (R::busy(agent)) return true;
+  const Vector b = R::ball();
+  const float by = std::fabs(b.y);
+  if (u == 10) {
+    if (receiverStage == 0) {
+      R::makeCurrent(agent, agent.zeroZMPWalk);
+      if (by > std::max(passY / 3, 2.0f)) receiverStage = 1;
+    } else if (receiverStage == 1) {
+      R::goTo(agent, Vector(passX + 1, passY), 0, true, true, true);
+      if (by > 2 * passY / 3) receiverStage = 2;
+    } else {
+      agent.kickToTargetChallenge(Vector(15, -1.5f), 10);
+    }
+  } else if (u == 6) {
+    const float release = std::min(passY / 6, 1.0f);
+    if (receiverStage == 0) {
+      R::makeCurrent(agent, agent.zeroZMPWalkFast);
+      receiverStage = by > release ? 1 : 2;
+    } else if (receiverStage == 2) {
+      R::makeCurrent(agent, agent.zeroZMPWalkFast);
+      if (by > release) receiverStage = 1;
+    } else {
+      const Vector F = ws.ballEstimator.estimatedFinalPosAway().to2d();
+      const Player* o = R::nearestOpponent();
+      const float y = o != nullptr ? (o->position.y + b.y) / 2 - 0.1f : F.y - 0.3f;
+      R::goTo(agent, Vector(F.x + 0.8f, y), 0, false, true, false);
+    }
+  } else {
+    R::runner(agent, receiverStage, agent.zeroZMPWalkFast, by > 3, Vector(10, -6));
+  }
+  return true;
+}
 
 }  // namespace agent

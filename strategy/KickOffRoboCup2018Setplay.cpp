@@ -1,5 +1,10 @@
 #include "strategy/KickOffRoboCup2018Setplay.h"
 
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "strategy/KickOffRoles.h"
+#include "world/WorldState.h"
+
 namespace agent {
 
 KickOffRoboCup2018Setplay::KickOffRoboCup2018Setplay() {
@@ -24,5 +29,21 @@ void KickOffRoboCup2018Setplay::reset() {
 }
 
 float KickOffRoboCup2018Setplay::priority() { return 45; }
+
+bool KickOffRoboCup2018Setplay::execute(TovAgentH& agent) {
+  using R = KickOffRoles;
+  if (R::lying(agent)) return true;
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const int u = ws.unum;
+  if (u == 11) return R::atBall(agent, passerStage, Vector(-2.9f, 0), Vector(9, 3));
+  if (!isParticipant(u)) return true;
+  if (R::busy(agent)) return true;
+  if (u == 6) {
+    R::shooter(agent, kickerStage, agent.zeroZMPWalkFast, 0.7f, ws.getFrontCenterGoal().to2d(), 3);
+  } else {
+    R::blocker(agent, supportStage, ws.ballPosition.x < -1);
+  }
+  return true;
+}
 
 }  // namespace agent
