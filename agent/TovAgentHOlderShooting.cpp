@@ -1,13 +1,23 @@
-// Older shooting and dribbling: the shoot-or-dribble decision and the direct
-// walk commands on the omnidirectional walk.
+// Older shooting and dribbling: the shoot-or-dribble decision, two shots that
+// walk into a walk-integrated kick, dribbling toward the goal, the direct walk
+// commands on the omnidirectional walk and the scripted pass-and-kick routine.
 #include <cmath>
+#include <initializer_list>
 
 #include "agent/TovAgentH.h"
 #include "agent/omniMidLevelSkill.h"
 #include "geometry/Angle.h"
+#include "geometry/Circle.h"
 #include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "skills/IKPose.h"
+#include "skills/OmniDirectionalKick.h"
+#include "skills/OmniWalkPrevCtrl.h"
+#include "skills/OmniWalkZMP.h"
 #include "strategy/Strategy.h"
+#include "world/Ball.h"
 #include "world/GameState.h"
+#include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace agent {
@@ -19,6 +29,24 @@ Vector heading(float a) {
   u.rotate(a);
   return u;
 }
+
+void switchTo(Behavior*& current, Behavior* next) {
+  current = next;
+  if (next != nullptr) next->init();
+}
+
+bool unfinished(Behavior* b) { return b != nullptr && !b->finished(); }
+
+bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
+  if (b == nullptr) return false;
+  for (const Behavior* g : group)
+    if (g == b) return true;
+  return false;
+}
+
+// Both shots start the kick only from a stance within a few degrees of the
+// aim; the window must hold across the +/-180 degree seam too.
+float turnBetween(float a, float b) { return std::fabs(GetNormalizeAngleDeg(a - b)); }
 
 }  // namespace
 
@@ -102,6 +130,229 @@ void TovAgentH::gotoPointOmni(Vector P, float a) {
   const float k = e > 0.5f ? 1 : (e < 0.1f ? 0 : e);
   const float turn = e >= 1.5f ? theta : a - ws.getMe()->orientation;
   ZMPWalkOmniCall(k * v.x, -k * v.y, turn, 0.2, 0.065, 0.14);
+}
+
+void TovAgentH::goToShootPoint(Vector T, float behind, bool teammatesAreObstacles, bool opponentsAreObstacles) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector R = ws.ballEstimator.estimatedFinalPosAway().to2d();
+  const Vector M = ws.myPosition;
+  const float phi = (T - R).getDirection();
+  const Vector A = R - heading(phi) * behind;
+  Vector m = M;
+  m.globalToRelative(R, phi);
+  const float approach = (R - M).length() <= 1 ? 0.35f : 0.0f;
+  goToTarget(A, phi, approach, 0.2f, true, 0, 0, m.x > 0, teammatesAreObstacles, opponentsAreObstacles,
+             Circle(Vector(0, 0), 0));
+}
+
+void TovAgentH::kickToGoal() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  if (omniWalkPrevCtrl == nullptr || omniWalkZMP == nullptr) return;
+  Behavior* prevCtrl = omniWalkPrevCtrl;
+  if (currentBehavior == prevCtrl && omniWalkPrevCtrl->Aborted()) switchTo(currentBehavior, zeroZMPWalk);
+  if (unfinished(currentBehavior)) return;
+  if (currentBehavior == prevCtrl) return switchTo(currentBehavior, oKick20RightRPF);
+  if (among(currentBehavior, {kick20LeftRPF, oKick20RightRPF})) return;
+
+  const Vector G = ws.opponentGoalCenter;
+  const Vector A = G + Vector(-1, 0);
+  const Vector B = ws.ballPosition;
+  const Vector M = ws.myPosition;
+  const float phi = (A - B).getDirection();
+  const float d = (B - M).length();
+  const bool aligned = d >= 0.3f && d <= 0.45f && turnBetween(ws.getMe()->orientation, phi) < 5 &&
+                       turnBetween((B - M).getDirection(), phi) < 20;
+  if (aligned && omniWalkZMP->stepChanged) {
+    // Hand the running step over to the walk-kick planner.
+    OmniWalkPrevCtrl& w = *omniWalkPrevCtrl;
+    w.init();
+    w.SetTarget(A);
+    w.SetLFoot(omniWalkZMP->GetLFoot());
+    w.SetRFoot(omniWalkZMP->GetRFoot());
+    w.SetPrevSupport(omniWalkZMP->GetPrevSupport());
+    w.SetPosition(Vector(0, 0));
+    w.SetVelocity(omniWalkZMP->GetVelocity());
+    w.SetAceleration(omniWalkZMP->GetAceleration());
+    w.SetPrevAccumError(omniWalkZMP->GetPrevAccumError());
+    w.SetPlanner(OmniWalkPrevCtrl::WALK_KICK_0);
+    w.Change();
+    currentBehavior = prevCtrl;
+    if (w.finished()) switchTo(currentBehavior, oKick20RightRPF);
+    return;
+  }
+  goToShootPoint(A, 0.4f, true, false);
+}
+
+void TovAgentH::kickToGoal2() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  if (unfinished(currentBehavior)) return;
+  const Vector G = ws.opponentGoalCenter;
+  const Vector B = ws.ballPosition;
+  const Vector M = ws.myPosition;
+  Vector A = std::fabs(B.y) < 3 ? G + Vector(0, 0.2f) : G;
+  const float phi = (A - B).getDirection();
+  const bool type4 = body.robotType == 4;
+  Vector aim = A - M;
+  aim.rotate(type4 ? 5.0f : -5.0f);
+  A = M + aim;
+  const float behind = type4 ? 0.225f : 0.215f;
+
+  const float d = (B - M).length();
+  Behavior* walk = omniWalkZMP;
+  Behavior* pose = ikPose;
+  Behavior* prevCtrl = omniWalkPrevCtrl;
+  if (d >= 0.1f && d <= 0.25f && turnBetween(ws.getMe()->orientation, phi) < 5 &&
+      turnBetween((B - M).getDirection(), phi) < 10 && walk != nullptr && currentBehavior == walk &&
+      ikPose != nullptr) {
+    ikPose->init(Vector3f(0, 0.055f, -0.2f), Vector3f(0, -0.055f, -0.2f), 0.02f, Vector3f(0, 0, 0),
+                 Vector3f(0, 0, 0));
+    currentBehavior = pose;
+    return;
+  }
+  if (pose != nullptr && currentBehavior == pose && omniWalkPrevCtrl != nullptr) {
+    omniWalkPrevCtrl->init();
+    omniWalkPrevCtrl->SetTarget(A);
+    omniWalkPrevCtrl->SetPlanner(OmniWalkPrevCtrl::WALK_KICK_0);
+    omniWalkPrevCtrl->Start(0);
+    currentBehavior = prevCtrl;
+    return;
+  }
+  if (prevCtrl != nullptr && currentBehavior == prevCtrl) return switchTo(currentBehavior, oKick20RightRPF);
+  goToShootPoint(A, behind, true, false);
+}
+
+void TovAgentH::kicktoGoalBehaveTest() {
+  static bool init = true;
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  if (init) {
+    switchTo(currentBehavior, zeroZMPWalk);
+    init = false;
+  }
+  if (unfinished(currentBehavior) &&
+      among(currentBehavior, {getupFront, superGetUpBack2, getUpSideLeft, getUpSideRight, new5mKickRightHighQMDMid,
+                              zeroPosition, zeroZMPWalk, superKickLeft64, new5mKickRight2ZMP,
+                              static_cast<Behavior*>(omniDirectionalKick)}))
+    return;
+  if (body.agentState > 1 && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
+    if (previousBehavior != zeroPosition) return switchTo(currentBehavior, zeroPosition);
+    if (body.fallen) return Getup();
+    if (body.falling) return falling();
+  }
+  kickToGoalGermanOpenChallenge(ws.opponentGoalCenter);
+}
+
+void TovAgentH::dribbleTheBallToGoal() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  if (omniMidLevel == nullptr) return;
+  const Vector T = omniMidLevel->correctPathForDribbling(ws.opponentGoalCenter, true, true, Circle(Vector(0, 0), 0));
+  const Vector R = ws.ball->finalPosition.to2d();
+  bool c = true;
+  if (!omniMidLevel->obstacles.empty()) {
+    const Circle& first = omniMidLevel->obstacles.front();
+    c = !Circle(first.getCenter(), first.getRadius() + 0.5f).isInside(R);
+  }
+  // Far from the ball the planner always avoids the players.
+  if ((R - ws.myPosition).length() > 2) c = true;
+  moveBalltoTarg(T, 0.1f, c, c, 0.02f);
+}
+
+bool TovAgentH::gotoPoint(Vector point, float, float, float speed, bool faceNext, float angleOffset, float heading,
+                          Vector, float) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  if (omniMidLevel == nullptr) return true;
+  // The walking target is the point asked for.
+  const Vector W = point;
+  const Vector B = ws.ballPosition;
+  const Vector M = ws.myPosition;
+  const float phi = (B - M).getDirection();
+  const Vector next = omniMidLevel->pathPlanningtotarget(W, phi, 0, true, true, true, Circle(B, 0));
+  if ((W - M).length() >= 0.3f)
+    pathController(W, phi, next, speed, faceNext, angleOffset, heading);
+  else
+    pathController(W, phi, next, speed, false, 0, phi);
+  return true;
+}
+
+bool TovAgentH::BehavePassAndKickPlayer() {
+  static bool planned = false;
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  AgentModel& body = Singleton<AgentModel>::getInstance();
+  if (body.fallen) {
+    if (body.agentState != 1) Getup();
+    return true;
+  }
+  const Vector B = ws.ball->position.to2d();
+  // Nothing in the world model updates this value: it stays 0, so the passer
+  // stays in state 1 and the kicker in its stance.
+  const float value = ws.passAndKickValue;
+  const int me = static_cast<int>(ws.unum);
+
+  if (me == strategy->passerNumber) {
+    if (unfinished(currentBehavior)) return true;
+    switch (statePasser) {
+      case 0:
+        switchTo(currentBehavior, zeroWalkFastPosition);
+        if (B.x < -1 && ws.ballEstimator.estimatedVel(0).length() < 0.2f) statePasser = 1;
+        return true;
+      case 1:
+        kickToTargetChallenge(Vector(11, 4), 10);
+        if (value > 50.1f) statePasser = 2;
+        return true;
+      case 2:
+        return false;
+      case 3:
+        switchTo(currentBehavior, fallBack);
+        statePasser = 0;
+        return true;
+      default:
+        // Any other state goes on to the kicker's rules.
+        switchTo(currentBehavior, forwardKickKungFuRight5);
+        break;
+    }
+  }
+  if (me != strategy->kickerNumber) return true;
+
+  Behavior* pose = ikPose;
+  Behavior* prevCtrl = omniWalkPrevCtrl;
+  if (unfinished(currentBehavior) &&
+      among(currentBehavior, {prevCtrl, zeroPosition, zeroWalkPosition, pose, kick20LeftRPF, oKick20RightRPF}))
+    return true;
+  if (std::fabs(B.x) > 9) return false;
+  if (stateKicker == 0) {
+    if (value < 0.2f) {
+      if (ikPose != nullptr)
+        ikPose->init(Vector3f(0, 0.055f, -0.2f), Vector3f(0, -0.055f, -0.2f), 0.2f, Vector3f(0, 0, 0),
+                     Vector3f(0, 0, 0));
+      if (currentBehavior == nullptr || currentBehavior->finished()) {
+        planned = false;
+        currentBehavior = pose;
+      }
+    } else {
+      kickToTargetChallenge(Vector(-9, 0), 10);
+      if (B.x < -1) stateKicker = 1;
+    }
+    return true;
+  }
+  if (stateKicker == 1) {
+    if (body.fallen)
+      Getup();
+    else
+      goToStrategicPoint(Vector(9, 3), 0, true, true, true, Circle(Vector(0, 0), 0));
+    return true;
+  }
+  if (planned) {
+    if (currentBehavior != nullptr) currentBehavior->init();
+  } else if (omniWalkPrevCtrl != nullptr) {
+    omniWalkPrevCtrl->init();
+    omniWalkPrevCtrl->SetTarget(Vector(0, -15));
+    omniWalkPrevCtrl->SetPlanner(OmniWalkPrevCtrl::WALK_KICK_3);
+    omniWalkPrevCtrl->Start(1);
+    planned = true;
+    currentBehavior = prevCtrl;
+  }
+  return true;
 }
 
 }  // namespace agent
