@@ -4,9 +4,6 @@
 // speeds inside the walk's limit.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,59 +15,13 @@
 #include "skills/IKPose.h"
 #include "skills/OmniWalkPrevCtrl.h"
 #include "skills/OmniWalkZMP.h"
+#include "support/CycleMessages.h"
 #include "support/FakeServer.h"
 #include "support/PerceptionFiles.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
-
-namespace {
-
-// Every top-level command is balanced; each joint command "(<letters><digits>
-// value)" carries a finite number within the limit.
-bool wellFormed(const std::string& m, float limit, std::string* why) {
-  if (m.size() < 5 || m.compare(m.size() - 5, 5, "(syn)") != 0) {
-    *why = "no closing (syn)";
-    return false;
-  }
-  std::size_t i = 0;
-  while (i < m.size()) {
-    if (m[i] != '(') {
-      *why = "text between commands";
-      return false;
-    }
-    int depth = 0;
-    std::size_t j = i;
-    for (; j < m.size(); ++j) {
-      if (m[j] == '(') ++depth;
-      if (m[j] == ')' && --depth == 0) break;
-    }
-    if (j == m.size()) {
-      *why = "unbalanced parentheses";
-      return false;
-    }
-    const std::string cmd = m.substr(i + 1, j - i - 1);
-    const std::size_t space = cmd.find(' ');
-    const std::string name = cmd.substr(0, space);
-    std::size_t k = 0;
-    while (k < name.size() && std::isalpha(static_cast<unsigned char>(name[k]))) ++k;
-    const bool joint = k > 0 && k < name.size() && std::isdigit(static_cast<unsigned char>(name[k]));
-    if (joint) {
-      const std::string value = space == std::string::npos ? "" : cmd.substr(space + 1);
-      char* end = nullptr;
-      const double v = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > limit) {
-        *why = "joint command (" + cmd + ")";
-        return false;
-      }
-    }
-    i = j + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 TEST(FieldPlayerKick, LongKickRunsThroughItsStagesCycleByCycle) {
   static const std::vector<std::string> lines = readPerceptionFile("perceptions-type0.txt");
@@ -135,7 +86,7 @@ TEST(FieldPlayerKick, LongKickRunsThroughItsStagesCycleByCycle) {
     std::string why;
     // The walk's speed limit holds while the kick-approach walk drives the legs.
     const bool walking = a->currentBehavior == static_cast<Behavior*>(a->omniWalkPrevCtrl);
-    ASSERT_TRUE(wellFormed(*received, walking ? 16.139545f : 1e4f, &why)) << why << "\n" << *received;
+    ASSERT_TRUE(wellFormedCycleMessage(*received, walking ? 16.139545f : 1e4f, &why)) << why << "\n" << *received;
     if (a->currentBehavior == a->oKick20RightRPF && a->currentBehavior->finished()) {
       kicked = true;
       break;

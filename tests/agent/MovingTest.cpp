@@ -9,6 +9,7 @@
 #include "physics/AgentModel.h"
 #include "skills/NeuralRun.h"
 #include "skills/NeuralSprint.h"
+#include "skills/NeuralSprintRot.h"
 #include "skills/OmniWalkPrevCtrl.h"
 #include "skills/OmniWalkZMP.h"
 #include "support/FakeBehavior.h"
@@ -48,6 +49,7 @@ class MovingTest : public ::testing::Test {
     body.accRate = Vector3f(0, 0, 9.81f);
   }
   void TearDown() override {
+    body.robotType = 0;
     a.currentBehavior = a.calibration;
     a.slowWalk = false;
     a.dribbleWalk = false;
@@ -141,6 +143,146 @@ TEST_F(MovingTest, WalkTakesOverOnlyFromEndedBehavioursAndThePreviewWalk) {
   EXPECT_DOUBLE_EQ(a.omniWalkZMP->stepHeight, 0.07);
   EXPECT_DOUBLE_EQ(a.omniWalkZMP->comHeight, 0.2);
   EXPECT_TRUE(a.fastTurn);
+}
+
+TEST_F(MovingTest, GaitRowsBySwitchAndRobotType) {
+  // Straight ahead at full speed with a 2 degree heading error: the forward
+  // limit, gain, swing height and period of the row, and the step factors.
+  struct Case {
+    const char* what;
+    bool slow, dribble;
+    unsigned type;
+    double stepX, turn, period, swing, com;
+  };
+  const double p0 = 0.1452, p4 = 0.1459;
+  const Case cases[] = {
+      {"default", false, false, 0, 0.7 * 1.6 * 0.14 * 0.5, 1.5 * 8 * 0.14, 0.14, 0.065, 0.2},
+      {"default type 1", false, false, 1, 0.7 * 1.6 * 0.14 * 0.5, 1.5 * 8 * 0.14, 0.14, 0.065, 0.22},
+      {"slow", true, false, 0, 1.0 * 0.2, 0.3 * 8, 0.2, 0.065, 0.2},
+      {"slow wins over dribble", true, true, 4, 1.0 * 0.2, 0.3 * 8, 0.2, 0.065, 0.2},
+      {"dribble type 0", false, true, 0, 0.7031 * 0.8015 * p0, 1.4198 * 2 * 3.4555 * p0, p0, 0.069, 0.2},
+      {"dribble type 4", false, true, 4, 0.7165 * 0.861 * p4, 1.418 * 2 * 2.6731 * p4, p4, 0.0759, 0.2},
+      {"dribble type 2 walks by default", false, true, 2, 0.7 * 1.6 * 0.14 * 0.5, 1.5 * 8 * 0.14, 0.14, 0.065, 0.2},
+      {"dribble type 3", false, true, 3, 0.7 * 1.6 * 0.14 * 0.5, 1.5 * 8 * 0.14, 0.14, 0.065, 0.22},
+  };
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  for (const Case& c : cases) {
+    body.robotType = c.type;
+    a.slowWalk = c.slow;
+    a.dribbleWalk = c.dribble;
+    a.currentBehavior = walk();
+    w.maxStepChange = 100;
+    w.lastStepX = w.lastStepY = w.lastTurn = 0;
+    a.pathController(Vector(), 0, Vector(4, 0), 1, false, 0, 2);
+    EXPECT_NEAR(w.stepX, c.stepX, 1e-5) << c.what;
+    EXPECT_NEAR(w.stepY, 0, 1e-6) << c.what;
+    EXPECT_NEAR(w.turn, c.turn, 1e-4) << c.what;
+    EXPECT_NEAR(w.period, c.period, 1e-6) << c.what;
+    EXPECT_NEAR(w.stepHeight, c.swing, 1e-6) << c.what;
+    EXPECT_DOUBLE_EQ(w.comHeight, c.com) << c.what;
+  }
+}
+
+TEST_F(MovingTest, WalkIsInitialisedOnlyWhenItTakesOver) {
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  w.stepStartTime = -1;
+  a.currentBehavior = &ended;
+  a.ZMPWalkOmniCall(0.5, 0, 0, 0.2, 0.065, 0.14);
+  ASSERT_EQ(a.currentBehavior, walk());
+  EXPECT_DOUBLE_EQ(w.stepStartTime, 100);  // set by init()
+  w.maxStepChange = 0.5;                   // init() would put back 0.01
+  ws.clockTime = 101;
+  a.ZMPWalkOmniCall(0.5, 0, 0, 0.2, 0.065, 0.14);
+  EXPECT_DOUBLE_EQ(w.stepStartTime, 100);
+  EXPECT_DOUBLE_EQ(w.maxStepChange, 0.5);
+}
+
+TEST_F(MovingTest, GoToTargetTurnsToTheFinalAngleOnlyOnArrival) {
+  // Target straight ahead, final angle 90, facing the path: away from the
+  // target the walk keeps its heading, at it the player turns left.
+  struct Case {
+    bool challenge;
+    float distance;
+    bool turns;
+  };
+  const Case cases[] = {{false, 0.35f, false}, {false, 0.25f, true}, {true, 0.25f, false}, {true, 0.05f, true}};
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  for (const Case& c : cases) {
+    a.currentBehavior = walk();
+    w.lastStepX = w.lastStepY = w.lastTurn = 0;
+    const Vector target(c.distance, 0);
+    if (c.challenge)
+      a.goToTargetChallenge(target, 90, 0, 1, true, 0, 0, false, false, false, none);
+    else
+      a.goToTarget(target, 90, 0, 1, true, 0, 0, false, false, false, none);
+    SCOPED_TRACE(testing::Message() << (c.challenge ? "challenge " : "") << c.distance);
+    if (c.turns)
+      EXPECT_GT(w.turn, 5);
+    else
+      EXPECT_DOUBLE_EQ(w.turn, 0);
+    EXPECT_GT(w.stepX, 0);  // still walking onto the point
+  }
+  // Facing off, a given heading stays: turn right to -90.
+  a.currentBehavior = walk();
+  w.lastStepX = w.lastStepY = w.lastTurn = 0;
+  a.goToTarget(Vector(0.1f, 0), 90, 0, 1, false, 0, -90, false, false, false, none);
+  EXPECT_LT(w.turn, -5);
+}
+
+TEST_F(MovingTest, FinishedRunHandsOverNearItsPointAndRestartsFarFromIt) {
+  // The target is far, so the run branch is taken; the run has given up.
+  NeuralRun& r = *a.neuralRun;
+  struct Case {
+    float fromRunPoint;
+    bool restarts;
+  };
+  for (const Case& c : {Case{1.0f, false}, Case{2.0f, true}}) {
+    SCOPED_TRACE(c.fromRunPoint);
+    a.currentBehavior = run();
+    r.setVar("x", c.fromRunPoint);
+    r.setVar("y", 0);
+    r.gave_up = true;
+    r.state = 3;
+    ws.sprintDistance = 5;
+    ws.sprintStartPosition = Vector(-3, -3);
+    a.goToStrategicPoint(Vector(-8, 0), 0, false, false, false, none);
+    if (c.restarts) {
+      ASSERT_EQ(a.currentBehavior, run());
+      EXPECT_EQ(r.state, -40);  // initialised again
+      EXPECT_FLOAT_EQ(r.getVar("x", 0), -8);
+      EXPECT_FLOAT_EQ(ws.sprintDistance, 10000);
+      EXPECT_EQ(ws.sprintStartPosition, Vector(0, 0));
+    } else {
+      EXPECT_EQ(a.currentBehavior, walk());
+      EXPECT_FLOAT_EQ(ws.sprintDistance, 5);
+    }
+  }
+}
+
+TEST_F(MovingTest, SprintAndKickStartsAcrossTheHalfTurn) {
+  // Ball at the centre, goal ahead: the run-up touches the left circle
+  // (centre (0, 6.04)) at its top, straight behind a player at (5, 12.08).
+  ws.ballSeenPosition = Vector3f(0, 0, 0.04f);
+  placeMe(Vector(5, 12.08f), 0);
+  float heading = 0;
+  Vector runPoint;
+  bool left = false;
+  ASSERT_TRUE(a.decideUseSprintKick(heading, runPoint, left, Vector(0, 0), 0));
+  ASSERT_GT(std::fabs(heading), 179.9f);
+  struct Case {
+    float orientation;
+    bool starts;
+  };
+  for (const Case& c : {Case{179.5f, true}, Case{-179.5f, true}, Case{170, false}}) {
+    SCOPED_TRACE(c.orientation);
+    placeMe(Vector(5, 12.08f), c.orientation);
+    a.currentBehavior = &ended;
+    a.sprint_and_kick(true, 0);
+    if (c.starts)
+      EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.neuralSprintRot));
+    else
+      EXPECT_EQ(a.currentBehavior, walk());  // turning on the spot
+  }
 }
 
 TEST_F(MovingTest, StrategicPointRunsOrWalks) {
