@@ -1,10 +1,11 @@
-// The field player's decision for one cycle. Kept alone in this file: the
-// penalty build links its own version in its place.
+// The field player's decision for one cycle; where the two programs' players
+// differ is the program's own VariantTuning.
 #include <algorithm>
 #include <cmath>
 
 #include "agent/Actions.h"
 #include "agent/TovAgentH.h"
+#include "agent/VariantTuning.h"
 #include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -50,6 +51,7 @@ void TovAgentH::BehaveNormalPlayer() {
 
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
+  const VariantTuning& tuning = variantTuning();
   Player* me = ws.getMe();
   const Vector B = ws.ball->position.to2d();
   const Vector rest = ws.ball->finalPosition.to2d();
@@ -121,15 +123,14 @@ void TovAgentH::BehaveNormalPlayer() {
   wasActive = true;
   if (currentBehavior != nullptr && currentBehavior == run) {
     const Vector runPoint(neuralRun->getVar("x", 0), neuralRun->getVar("y", 0));
-    if ((B - M).length() < 1.2f || (runPoint - M).length() < 0.8f) {
+    if ((B - M).length() < tuning.activeRunBallStop ||
+        (tuning.activeRunStopsNearPoint && (runPoint - M).length() < 0.8f)) {
       neuralRun->setVar("stop", 1);
       if (!neuralRun->finished()) return;
     }
-    Vector behindBall;
-    if (B.x > 0)
-      behindBall = B - unit(T - B) * std::min(0.1f * (B - M).length(), 2.0f);
-    else
-      behindBall = B + unit(O - B) * 1.5f;
+    Vector behindBall = B;
+    if (tuning.activeRunsBehindBall)
+      behindBall = B.x > 0 ? B - unit(T - B) * std::min(0.1f * (B - M).length(), 2.0f) : B + unit(O - B) * 1.5f;
     neuralRun->setVar("x", behindBall.x);
     neuralRun->setVar("y", behindBall.y);
   }
@@ -168,12 +169,12 @@ void TovAgentH::BehaveNormalPlayer() {
   // 11. A ball at an own post is pushed a metre sideways, away from the mouth.
   bool postClearance = false;
   const Vector postLeft(-15, 1.05f), postRight(-15, -1.05f);
-  if ((B - postLeft).length() < 0.4f) {
+  if (tuning.postClearance && (B - postLeft).length() < 0.4f) {
     const Vector u = postLeft - B;
     D = unit(Vector(u.y, -u.x));
     A = T = B + D;
     postClearance = true;
-  } else if ((B - postRight).length() < 0.4f) {
+  } else if (tuning.postClearance && (B - postRight).length() < 0.4f) {
     const Vector u = postRight - B;
     D = unit(Vector(-u.y, u.x));
     A = T = B + D;
@@ -194,8 +195,8 @@ void TovAgentH::BehaveNormalPlayer() {
   }
 
   // 13.
-  if (body.robotType == 4 && (B - M).length() < 2) {
-    if ((M - G).length() < 5 && (T - G).length() < 0.5f) T = Vector(15, -0.5f);
+  if (body.robotType == 4 && (!tuning.type4KickNearOnly || (B - M).length() < 2)) {
+    if (tuning.type4KickNearOnly && (M - G).length() < 5 && (T - G).length() < 0.5f) T = Vector(15, -0.5f);
     dovik(T, 45);
     return;
   }
