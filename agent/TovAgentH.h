@@ -9,6 +9,7 @@
 
 #include "agent/HumanoidAgent.h"
 #include "agent/KickParameters.h"
+#include "agent/OptimisationGlobals.h"
 #include "geometry/Circle.h"
 #include "geometry/Resources.h"
 #include "geometry/Vector.h"
@@ -199,7 +200,10 @@ class TovAgentH : public HumanoidAgent {
                       bool opponentsAreObstacles, float behind);
 
   // --- Parameter optimisation harness ------------------------------------------
-  void OptConstruct();
+  // Nothing in the program starts it: a run is OptConstruct() and then OptHC()
+  // once per cycle. "simpopt.conf" is read from and "results.txt" written to
+  // `directory` (empty: the working directory).
+  void OptConstruct(const std::string& directory = std::string());
   void OptDefaultParametersValues();
   void OptLinkParameters();
   void OptInitParameters();
@@ -333,6 +337,7 @@ class TovAgentH : public HumanoidAgent {
   bool optEvalStarted = false;
   double optClock = 0;
   std::ofstream optLog;
+  std::string optDirectory;
   int optIteration = 0;
   int optTrialIndex = 0;
 
@@ -469,10 +474,6 @@ class TovAgentH : public HumanoidAgent {
   // One keyframe behaviour from its file ("%d" filled with the robot type).
   Behavior* readBehaviour(const char* pattern, bool flag);
 };
-
-// Free helpers of the optimisation harness.
-double ParChange(double range, double step);
-std::string FileDateTime();
 
 }  // namespace agent
 
