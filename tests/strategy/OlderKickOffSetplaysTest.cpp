@@ -12,6 +12,7 @@
 #include "physics/AgentModel.h"
 #include "skills/IKPose.h"
 #include "skills/NeuralRun.h"
+#include "strategy/BlockSetplay.h"
 #include "strategy/KickOffDirectSetplay.h"
 #include "strategy/KickOffKelbrica2016Setplay.h"
 #include "strategy/KickOffKelbrica2016VSetplay.h"
@@ -418,4 +419,48 @@ TEST_F(OlderKickOff, MarkerStandingOnAnObjectGetsAFiniteY) {
   const Vector t = runTarget();
   EXPECT_TRUE(std::isfinite(t.y));
   EXPECT_FLOAT_EQ(t.y, -2);
+}
+
+TEST_F(OlderKickOff, BlockersFollowTheirOpponentOrGoToTheCentre) {
+  agent::BlockSetplay s;
+  ball(5, 5);
+  // No candidate: default beams and the centre spot.
+  for (int unum : {7, 8, 9, 10}) {
+    be(unum, -9, -6);
+    s.blockTarget = nullptr;
+    const Vector3f beam = s.getBeamPos(unum);
+    EXPECT_FLOAT_EQ(beam.x, -1) << unum;
+    EXPECT_EQ(s.blockTarget, nullptr) << unum;
+    agent.currentBehavior = &idle;
+    EXPECT_TRUE(s.execute(agent)) << unum;
+    const Vector t = runTarget();
+    EXPECT_FLOAT_EQ(t.x, 0) << unum;
+    EXPECT_FLOAT_EQ(t.y, 0) << unum;
+  }
+  // Two candidates: 7 and 8 follow them, 1 m on the own goal's side of their
+  // current positions; 9 keeps its default beam.
+  opponent(1, 2, -3);
+  opponent(2, 1, 3);
+  be(8, -9, -6);
+  EXPECT_FLOAT_EQ(s.getBeamPos(8).y, -3);
+  opponent(1, 4, -2);  // it moved after the beam
+  agent.currentBehavior = &idle;
+  EXPECT_TRUE(s.execute(agent));
+  Vector t = runTarget();
+  EXPECT_FLOAT_EQ(t.x, 3);
+  EXPECT_FLOAT_EQ(t.y, -2);
+  be(9, -9, -6);
+  EXPECT_FLOAT_EQ(s.getBeamPos(9).y, 0.4f);
+
+  // A running behaviour is waited for; a lying player gets up at once and leaves.
+  FakeBehavior busy("Busy", false);
+  agent.currentBehavior = &busy;
+  EXPECT_TRUE(s.execute(agent));
+  EXPECT_EQ(agent.currentBehavior, &busy);
+  body.fallen = true;
+  body.agentState = 7;
+  EXPECT_TRUE(s.execute(agent));
+  EXPECT_NE(agent.currentBehavior, &busy);
+  EXPECT_FALSE(ws.setplayRunning);
+  EXPECT_FALSE(s.finished());
 }
