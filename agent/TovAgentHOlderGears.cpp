@@ -26,7 +26,9 @@ void switchTo(Behavior*& current, Behavior* next) {
 }
 
 // Rows are the 10-degree sectors 0..350; a negative heading wraps into them.
+// A heading that is no number has no row (-1).
 int kickScoreRow(float heading) {
+  if (!std::isfinite(heading)) return -1;
   double h = std::fmod(static_cast<double>(heading), 360.0);
   if (h < 0) h += 360.0;
   int k = static_cast<int>(h / 10.0);
@@ -252,6 +254,7 @@ bool TovAgentH::goodTarget(int i) {
   if (a < 1.1f) return false;
   if (i < 0 || i >= 10 || strategy == nullptr) return false;
   const int k = kickScoreRow(GetNormalizeAngleDeg(ws.getMe()->orientation));
+  if (k < 0) return false;
   const float v = strategy->candidateScore[k][i];
   const float ref = strategy->chosenKickScore;
   return (a >= 2 && v - ref < 1 && v > 4) || (a >= 3 && v - ref < 1.5f && v > 3.5f) ||

@@ -3,6 +3,7 @@
 // the kick-target acceptance under pressure.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 #include <utility>
@@ -250,6 +251,8 @@ TEST_F(OlderBallPlayTest, GoodTargetUnderPressureAndNegativeHeadings) {
   placeMe(Vector(0, 0), -175);
   EXPECT_TRUE(a.goodTarget(0));  // -175 degrees reads the 180 row
   placeMe(Vector(0, 0), 5);
+  EXPECT_FALSE(a.goodTarget(0));
+  placeMe(Vector(0, 0), std::nanf(""));  // a lost heading reads no row
   EXPECT_FALSE(a.goodTarget(0));
   EXPECT_FALSE(a.goodTarget(-1));
   EXPECT_FALSE(a.goodTarget(10));
