@@ -24,9 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 using agent::TovAgentH;
 
-class RobotTypes : public testing::TestWithParam<int> {};
+class ProgramOfType : public testing::TestWithParam<int> {};
 
-TEST_P(RobotTypes, TeamagentStartsWithEveryNetworkFile) {
+TEST_P(ProgramOfType, TeamagentStartsWithEveryNetworkFile) {
   if (AgentProcess::teamagentPath().empty()) GTEST_SKIP() << "teamagent not built";
   const int type = GetParam();
   const std::vector<std::string> messages =
@@ -78,7 +78,7 @@ std::string withJointAngles(const std::string& message, const std::vector<float>
   return std::regex_replace(out, std::regex(R"(\(ACC \(n torso\) \(a [^)]*\)\))"), "(ACC (n torso) (a 0 0 9.81))");
 }
 
-TEST_P(RobotTypes, SprintSendsFiniteJointSpeedsOnEveryCycle) {
+TEST_P(ProgramOfType, SprintSendsFiniteJointSpeedsOnEveryCycle) {
   const unsigned type = static_cast<unsigned>(GetParam());
   const std::vector<std::string> lines =
       readPerceptionFile(type == 4 ? "perceptions-type4.txt" : "perceptions-type0.txt");
@@ -134,7 +134,7 @@ TEST_P(RobotTypes, SprintSendsFiniteJointSpeedsOnEveryCycle) {
   EXPECT_GT(networkCycles, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkStartup, RobotTypes, testing::Values(0, 2, 4),
+INSTANTIATE_TEST_SUITE_P(NetworkStartup, ProgramOfType, testing::Values(0, 2, 4),
                          [](const testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TeacherRollout.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 #include "skills/NeuralRun.h"
 #include "skills/NeuralSprint.h"
 #include "skills/OmniWalkZMP.h"
+#include "skills/SYM_MLZ5_R4_C.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -78,7 +80,49 @@ void setFeet(const OmniWalkZMP& walk, const Vector& com) {
   }
 }
 
+bool negated(int c) { return c == 3 || c == 11 || c == 15 || c == 17 || c == 19; }
+
+// The bias commit_action adds to channels 0, 4, 6 and 13.
+void addBias(float* a, float k) {
+  a[0] -= k * 1;
+  a[4] += k * 4;
+  a[6] -= k * 2;
+  a[13] += k * 3;
+}
+
 }  // namespace
+
+void policyTargets(const float* out, int row, bool unmirrored, float* prevAction, float* targets) {
+  constexpr int n = SYM_MLZ5_R4_C::kChannels;
+  float a[n];
+  for (int c = 0; c < n; ++c) a[c] = out[c] + (row >= 0 ? SYM_MLZ5_R4_C::hardcoded_cycle[row][c] : 0.0f);
+  addBias(a, 1);
+  if (!unmirrored)
+    for (int c = 0; c < n; c += 2) std::swap(a[c], a[c + 1]);
+  for (int c = 0; c < n; ++c) {
+    if (negated(c)) a[c] = -a[c];
+    a[c] = 0.5f * a[c] + 0.5f * prevAction[c];
+    prevAction[c] = a[c];
+    float t = a[c] * SYM_MLZ5_R4_C::kScale[c] / 20 + SYM_MLZ5_R4_C::kOffset[c];
+    if (c >= 20) t = std::max(1.0f, std::min(68.0f, t));
+    targets[c] = t;
+  }
+}
+
+void policyOutputs(const float* targets, int row, bool unmirrored, float* prevAction, float* out) {
+  constexpr int n = SYM_MLZ5_R4_C::kChannels;
+  float a[n];
+  for (int c = 0; c < n; ++c) {
+    const float smoothed = (targets[c] - SYM_MLZ5_R4_C::kOffset[c]) * 20 / SYM_MLZ5_R4_C::kScale[c];
+    a[c] = 2 * smoothed - prevAction[c];
+    prevAction[c] = smoothed;
+    if (negated(c)) a[c] = -a[c];
+  }
+  if (!unmirrored)
+    for (int c = 0; c < n; c += 2) std::swap(a[c], a[c + 1]);
+  addBias(a, -1);
+  for (int c = 0; c < n; ++c) out[c] = a[c] - (row >= 0 ? SYM_MLZ5_R4_C::hardcoded_cycle[row][c] : 0.0f);
+}
 
 float outputToTarget(int index, float out) {
   return out / 7.0f * NeuralSprint::kOutScale[index] + NeuralSprint::kPosture[index];
@@ -105,7 +149,17 @@ std::vector<Sample> rollout(const Scenario& sc) {
   walk.init();
   std::unique_ptr<NeuralSprint> sprint;
   std::unique_ptr<NeuralRun> run;
-  if (sc.skill == Skill::Sprint) {
+  std::unique_ptr<SYM_MLZ5_R4_C> gait;
+  const bool policy = sc.skill == Skill::Gait4 || sc.skill == Skill::SprintRot4;
+  float prevAction[SYM_MLZ5_R4_C::kChannels] = {};
+  Vector history[6];
+  int historyIndex = 0;
+  if (policy) {
+    // Straight into the gait, as after the posture hold.
+    gait.reset(new SYM_MLZ5_R4_C());
+    gait->init(true, 2);
+    gait->execute();
+  } else if (sc.skill == Skill::Sprint) {
     NeuralSprint::resetHistories();
     sprint.reset(new NeuralSprint("skills/neuralEngine/"));
     sprint->setVar("x", target.x);
@@ -122,6 +176,8 @@ std::vector<Sample> rollout(const Scenario& sc) {
   walk.execute();
   testing_support::takeCycleText();
   for (int j = 2; j <= 21; ++j) model.setHingeJointAngle(j, walkTarget(walk, j));
+  // The walk leaves the toes alone; they rest at the policy's posture.
+  const float toe = SYM_MLZ5_R4_C::kPosture[20];
 
   std::vector<Sample> samples;
   Vector position(0, 0), lastCom = walk.GetPosition();
@@ -146,7 +202,37 @@ std::vector<Sample> rollout(const Scenario& sc) {
 
     // The skill's observation of this cycle, at its cadence.
     bool record = false;
-    if (cycle == 0) {
+    float policyInput2 = 0;
+    if (policy) {
+      float raw[40];
+      const Vector3f v[6] = {model.getGyroRate(),
+                             model.getAccRate(),
+                             model.getFootContact(Types::LEFT),
+                             model.getFootForce(Types::LEFT),
+                             model.getFootContact(Types::RIGHT),
+                             model.getFootForce(Types::RIGHT)};
+      for (int i = 0; i < 6; ++i) {
+        raw[3 * i] = v[i].x;
+        raw[3 * i + 1] = v[i].y;
+        raw[3 * i + 2] = v[i].z;
+      }
+      for (int j = 2; j <= 21; ++j) raw[16 + j] = model.getJoint(j)->getAngle();
+      raw[38] = raw[39] = toe;
+      gait->compute_obs(raw);
+      // The sprint's target input: the bearing of the target from the way
+      // walked over the last six cycles, within +-10 degrees.
+      const Vector walked = position - history[historyIndex];
+      float dev = 0;
+      if (cycle >= 6 && walked.length() > 1e-4f) {
+        const Vector toTarget = target - position;
+        dev = wrap(std::atan2(toTarget.y, toTarget.x) * 57.29578f - std::atan2(walked.y, walked.x) * 57.29578f);
+        dev = std::max(-10.0f, std::min(10.0f, dev));
+      }
+      history[historyIndex] = position;
+      historyIndex = (historyIndex + 1) % 6;
+      policyInput2 = gait->unmirrored == 1 ? -dev : dev;
+      record = true;
+    } else if (cycle == 0) {
       if (sprint) {
         sprint->process_feet_data(true);
         sprint->compute_obs(-1);
@@ -187,8 +273,15 @@ std::vector<Sample> rollout(const Scenario& sc) {
           --step;
       }
     }
-    const std::vector<float> obs = sprint ? std::vector<float>(sprint->obs, sprint->obs + 80)
-                                          : std::vector<float>(run->run_obs, run->run_obs + 68);
+    std::vector<float> obs;
+    if (policy) {
+      obs.assign(gait->obs, gait->obs + 80);
+      if (sc.skill == Skill::SprintRot4) obs[2] = policyInput2;
+    } else if (sprint) {
+      obs.assign(sprint->obs, sprint->obs + 80);
+    } else {
+      obs.assign(run->run_obs, run->run_obs + 68);
+    }
 
     // The teacher: the default gait's command, steered toward the target.
     if (cycle % 50 == 0) speed = std::max(0.2f, std::min(1.0f, sc.speed + 0.1f * unit(rng)));
@@ -206,9 +299,23 @@ std::vector<Sample> rollout(const Scenario& sc) {
     if (record) {
       Sample s;
       s.obs = obs;
-      for (int i = 0; i < 20; ++i) {
-        const int j = i + 2;
-        s.out[i] = 7.0f * (walkTarget(walk, j) - NeuralSprint::kPosture[i]) / NeuralSprint::kOutScale[i];
+      if (policy) {
+        s.target.resize(SYM_MLZ5_R4_C::kChannels);
+        s.out.resize(SYM_MLZ5_R4_C::kChannels);
+        for (int c = 0; c < 20; ++c) s.target[c] = walkTarget(walk, c + 2);
+        s.target[20] = s.target[21] = toe;
+        int row = -1;
+        if (sc.skill == Skill::SprintRot4) row = std::max(0, std::min(6, static_cast<int>(gait->obs[79])));
+        s.row = row;
+        s.unmirrored = gait->unmirrored == 1;
+        policyOutputs(s.target.data(), row, s.unmirrored, prevAction, s.out.data());
+      } else {
+        s.target.resize(20);
+        s.out.resize(20);
+        for (int i = 0; i < 20; ++i) {
+          s.target[i] = walkTarget(walk, i + 2);
+          s.out[i] = 7.0f * (s.target[i] - NeuralSprint::kPosture[i]) / NeuralSprint::kOutScale[i];
+        }
       }
       samples.push_back(s);
     }

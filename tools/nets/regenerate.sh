@@ -3,7 +3,7 @@
 # same machine gives byte-identical files.
 #   tools/nets/regenerate.sh [--quick] [--out DIR] [--build DIR] [--jobs N]
 # --quick runs the whole pipeline on tiny data (for CI; use it with --out).
-# Needs the build's ball_data target and Debian's python3-numpy.
+# Needs the build's ball_data and teacher_rollout targets and Debian's python3-numpy.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,8 +28,10 @@ export OPENBLAS_NUM_THREADS=1
 
 if [ "$quick" = 1 ]; then
   trajectories=300; epochs=1; samples=3000
+  scenarios=3; cycles=150; clone_epochs=1
 else
   trajectories=20000; epochs=20; samples=300000
+  scenarios=400; cycles=600; clone_epochs=30
 fi
 
 data_dir=$out/data/skills/neuralEngine
@@ -39,9 +41,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 ball_data=$build/ball_data
-if [ ! -x "$ball_data" ]; then
-  cmake --build "$build" --target ball_data >/dev/null
-fi
+teacher_rollout=$build/teacher_rollout
+for tool in ball_data teacher_rollout; do
+  if [ ! -x "$build/$tool" ]; then
+    cmake --build "$build" --target "$tool" >/dev/null
+  fi
+done
 
 # Skill networks: neutral.
 "$py" "$root/tools/nets/make_neutral.py" --data "$data_dir" --tables "$tables_dir"
@@ -68,4 +73,49 @@ for name in NoisyTimedBallEstimator3 NoisyTimedBallEstimator4 NoisyTimedBallEsti
   fi
   tail -n 1 "$work/$name.raw.log" >&2
   "$py" "$root/tools/nets/emit_tables.py" "$name" --raw "$work/$name.raw" --out "$tables_dir/$name.inc"
+done
+
+# Sprint and run networks cloned from the main walk of each robot type. The walk is
+# the same for types 0, 2 and 4, so each file gets its own draw of scenarios (seed
+# 10 + type for the sprint, 20 + type for the run; the clone test holds out seed 99).
+mkdir -p "$work/clone"
+{
+  for spec in "0 sprint 80 S_12h7c_.Sprint0.bin 10" "2 sprint 80 S_12h7e_.Sprint2.bin 12" \
+              "4 sprint 80 S_12h7j.Sprint4.bin 14" "0 run 68 W_3d5_.Run0.bin 20" "2 run 68 W_3d3_.Run2.bin 22" \
+              "4 run 68 W_3d6b.Run4.bin 24"; do
+    echo "$spec"
+  done
+} | PY=$py ROOT=$root TR=$teacher_rollout W=$work/clone D=$data_dir N=$scenarios C=$cycles E=$clone_epochs \
+  xargs -P "$jobs" -L 1 sh -c \
+  '"$TR" "$1" "$2" "$5" "$N" "$C" "$W/$4.f32" 2>"$W/$4.log" &&
+   "$PY" "$ROOT/tools/nets/train_clone.py" "$W/$4.f32" "$3" "$W/$4" --epochs "$E" 2>>"$W/$4.log"' sh \
+  || true
+for name in S_12h7c_.Sprint0.bin S_12h7e_.Sprint2.bin S_12h7j.Sprint4.bin W_3d5_.Run0.bin W_3d3_.Run2.bin \
+            W_3d6b.Run4.bin; do
+  if [ ! -s "$work/clone/$name" ]; then
+    echo "regenerate.sh: cloning $name failed:" >&2
+    cat "$work/clone/$name.log" >&2 || true
+    exit 1
+  fi
+  tail -n 1 "$work/clone/$name.log" >&2
+  cp "$work/clone/$name" "$data_dir/$name"
+done
+
+# The type-4 gait policy (`sym_mlz5_r4_c`, seed 40) and its sprint network (`sym_ext19`,
+# seed 41), cloned from the type-4 walk through the inverse of the policy's action mapping.
+printf '%s\n' "gait4 sym_mlz5_r4_c 40" "sprintrot4 sym_ext19 41" \
+  | PY=$py ROOT=$root TR=$teacher_rollout W=$work/clone N=$scenarios C=$cycles E=$clone_epochs \
+  xargs -P "$jobs" -L 1 sh -c \
+  '"$TR" 4 "$1" "$3" "$N" "$C" "$W/$2.f32" 2>"$W/$2.log" &&
+   "$PY" "$ROOT/tools/nets/train_clone.py" "$W/$2.f32" 80 "$W/$2.raw" --outputs 22 --raw --epochs "$E" \
+     2>>"$W/$2.log"' sh \
+  || true
+for name in sym_mlz5_r4_c sym_ext19; do
+  if [ ! -s "$work/clone/$name.raw" ]; then
+    echo "regenerate.sh: cloning $name failed:" >&2
+    cat "$work/clone/$name.log" >&2 || true
+    exit 1
+  fi
+  tail -n 1 "$work/clone/$name.log" >&2
+  "$py" "$root/tools/nets/emit_tables.py" "$name" --raw "$work/clone/$name.raw" --out "$tables_dir/$name.inc"
 done

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Trains a network file of the learned sprint or run by behaviour cloning on the records
-of tools/nets/teacher_rollout (each: N_IN observation values, then 20 teacher outputs) and
-writes it in the embedded network format (tools/nets/netfile.py).
+"""Trains a network by behaviour cloning on the records of tools/nets/teacher_rollout (each:
+N_IN observation values, then N_OUT teacher outputs) and writes it either in the embedded
+network format (tools/nets/netfile.py) or, with --raw, as the float32 tables of a
+compiled-in network in emit_tables.py's order (mean, stdev, kern1, bias1, kern2, bias2,
+kern3, bias3).
 
-  train_clone.py DATA.f32 N_IN OUT.bin [--epochs E] [--seed S] [--hidden H]
+  train_clone.py DATA.f32 N_IN OUT [--outputs N_OUT] [--raw] [--epochs E] [--seed S]
 
 Python 3 with numpy. The forward pass is the evaluator's: inputs normalised by the data's
 mean and deviation (deviation floored at 0.1), clipped to +-5, two tanh layers, linear
@@ -19,8 +21,6 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netfile  # noqa: E402
 
-N_OUT = 20
-
 
 def main(argv):
     ap = argparse.ArgumentParser()
@@ -30,7 +30,10 @@ def main(argv):
     ap.add_argument("--epochs", type=int, default=40)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--hidden", type=int, default=64)
+    ap.add_argument("--outputs", type=int, default=20)
+    ap.add_argument("--raw", action="store_true")
     a = ap.parse_args(argv)
+    N_OUT = a.outputs
     raw = np.fromfile(a.data, dtype="<f4").reshape(-1, a.n_in + N_OUT).astype(np.float64)
     if not np.all(np.isfinite(raw)):
         sys.exit("train_clone: non-finite record in %s" % a.data)
@@ -101,7 +104,11 @@ def main(argv):
     flat = [np.asarray(b, np.float32).ravel() for b in blocks]
     if not all(np.all(np.isfinite(b)) for b in flat):
         sys.exit("train_clone: non-finite weight")
-    netfile.write(a.out, a.n_in, N_OUT, H, *[b.tolist() for b in flat])
+    if a.raw:
+        order = [0, 1, 3, 2, 5, 4, 7, 6]  # mean, stdev, kern1, bias1, kern2, bias2, kern3, bias3
+        np.concatenate([flat[i] for i in order]).astype("<f4").tofile(a.out)
+    else:
+        netfile.write(a.out, a.n_in, N_OUT, H, *[b.tolist() for b in flat])
     return 0
 
 
