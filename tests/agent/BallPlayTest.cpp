@@ -871,3 +871,126 @@ TEST_F(BallPlayTest, FoulWatchPausesWithoutBlocking) {
   EXPECT_EQ(ground.inits, 2);
   a.goalieHockeyGround = saved;
 }
+
+// --- Pushing the ball ------------------------------------------------------------
+
+// A push point far from the player is sprinted to 1 m short of it along -x;
+// the sprint, started facing that point, shows where the push point lies.
+TEST_F(BallPlayTest, PushPointIsClampedOnlyWhenMoreThanATenthBehind) {
+  struct Case {
+    Vector ball, me;
+    float behind, heading;
+    Vector sprintTo;
+  };
+  const Case cases[] = {
+      {Vector(15.15f, 0), Vector(8, 0), 0.1f, 0, Vector(14.25f, 0)},      // beyond the line, kept
+      {Vector(15.15f, 0), Vector(8, 0), 0.11f, 0, Vector(14.2f, 0)},      // clamped to 15.2
+      {Vector(0, 10.15f), Vector(-1, 3), 0.02f, 90, Vector(-1, 10.17f)},  // the penalty's 0.02
+      {Vector(0, 10.15f), Vector(-1, 3), 0.3f, 90, Vector(-1, 10.2f)},
+  };
+  body.accRate = Vector3f(0, 0, 9.81f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ball << " behind " << c.behind);
+    placeBall(c.ball);
+    placeMe(c.me, c.heading);
+    a.currentBehavior = a.omniWalkZMP;
+    a.moveBalltoTarg(Vector(c.ball.x == 0 ? 0 : -5, 0), 0.5f, false, false, c.behind);
+    ASSERT_EQ(a.currentBehavior, static_cast<Behavior*>(a.neuralSprint));
+    EXPECT_NEAR(a.neuralSprint->getVar("x", 0), c.sprintTo.x, 1e-4);
+    EXPECT_NEAR(a.neuralSprint->getVar("y", 0), c.sprintTo.y, 1e-4);
+  }
+}
+
+TEST_F(BallPlayTest, NextToTheBallWithThePushPointBehindHoldsTheReverseHeading) {
+  // Ball at the centre pushed toward +x from 0.6 m behind it; the player
+  // stands on the push point's line, turned 10 degrees left, the push point
+  // behind it. Within 0.5 m of the ball it holds -180 (a left turn by 170),
+  // farther it holds 0 (a right turn by 10).
+  struct Case {
+    float x;
+    bool reverse;
+  };
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  placeBall(Vector(0, 0));
+  for (const Case& c : {Case{-0.45f, true}, Case{-0.55f, false}}) {
+    SCOPED_TRACE(c.x);
+    placeMe(Vector(c.x, 0), 10);
+    a.currentBehavior = a.omniWalkZMP;
+    w.lastStepX = w.lastStepY = w.lastTurn = 0;
+    a.moveBalltoTarg(Vector(5, 0), 0.5f, false, false, 0.6f);
+    if (c.reverse)
+      EXPECT_GT(w.turn, 5);
+    else
+      EXPECT_LT(w.turn, -5);
+  }
+}
+
+// The defensive push: an opponent nearer to the ball on its attacking side in
+// the own half makes the player push toward B + (unit(N - B) + (B - O)) / 2
+// from up to 0.7 m behind. The filtered statics settle over many cycles; the
+// player faces the sprint point of the expected push so that the sprint
+// starts and tells where it goes.
+TEST_F(BallPlayTest, DefensivePushWhenAnOpponentIsNearerOnTheAttackingSide) {
+  const Vector B(-2, 0), M(-6.5f, 0), O(-15, 0);
+  struct Case {
+    const char* what;
+    Vector opponent;
+    bool defensive;
+  };
+  const Case cases[] = {{"nearer, ahead of the ball", Vector(-1.5f, 0.2f), true},
+                        {"nearer, behind the ball", Vector(-2.5f, 0.2f), false},
+                        {"farther than the player", Vector(3, 0.2f), false}};
+  body.accRate = Vector3f(0, 0, 9.81f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    placeBall(B);
+    putOpponent(1, c.opponent);
+    rank(6, (M - B).length(), 3, 8, (c.opponent - B).length(), 6, 3);
+    Vector u = c.opponent - B;
+    u.normalize();
+    const Vector Z = B + (u + (B - O)) * 0.5f;
+    Vector back = Z - B;
+    back.normalize();
+    const Vector sprintTo = B - back * 0.7f - Vector(1, 0);
+    placeMe(M, (sprintTo - M).getDirection());
+    for (int k = 0; k < 400; ++k) {
+      a.currentBehavior = a.omniWalkZMP;
+      a.BehaveNormalPlayer();
+    }
+    ASSERT_TRUE(a.wasActive);
+    const bool toDefensivePoint = a.currentBehavior == static_cast<Behavior*>(a.neuralSprint) &&
+                                  (Vector(a.neuralSprint->getVar("x", 0), a.neuralSprint->getVar("y", 0)) -
+                                   sprintTo).length() < 1e-3f;
+    EXPECT_EQ(toDefensivePoint, c.defensive);
+    putOpponent(1, Vector(101, 50), 0);
+  }
+}
+
+TEST_F(BallPlayTest, Type4NearTheGoalAimsBesideTheCentre) {
+  // Type 4, 4 m from the goal centre, the kick target at the centre: the
+  // learned kick is aimed at (15, -0.5). Standing on its approach point and
+  // facing its kick line, the player walks straight on without turning.
+  body.robotType = 4;
+  const Vector B(12.5f, 0.4f), aim(15, -0.5f);
+  const float k = (aim - B).getDirection() - 15;
+  const Vector P = B + rotated(Vector(-0.1f, -0.1f), k);
+  const Vector W = P - rotated(Vector(0.5f, 0), k);
+  placeBall(B);
+  ws.ballSeenPosition = Vector3f(B.x, B.y, 0.04f);
+  ws.ball->relativePosition = Vector3f((B - W).length(), 0, 0);
+  ws.headYawAtVision = ws.headPitchAtVision = 0;
+  placeMe(W, k);
+  putOpponent(2, B + Vector(1, 0));  // no time for the medium pass
+  rank(6, (B - W).length(), 3, 5, 1, 6, 3);
+  ASSERT_LT((W - Vector(15, 0)).length(), 5);
+  ASSERT_LT((a.strategy->simpleCalculateTarget(W, B, true, true) - Vector(15, 0)).length(), 0.5f);
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  a.currentBehavior = a.omniWalkZMP;
+  w.lastStepX = w.lastStepY = w.lastTurn = 0;
+  a.BehaveNormalPlayer();
+  ASSERT_TRUE(a.wasActive);
+  ASSERT_EQ(a.currentBehavior, static_cast<Behavior*>(a.omniWalkZMP));
+  EXPECT_DOUBLE_EQ(w.turn, 0);
+  EXPECT_NEAR(w.stepY, 0, 1e-4);
+  EXPECT_GT(w.stepX, 0);
+}
