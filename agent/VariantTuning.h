@@ -17,6 +17,9 @@ struct VariantTuning {
   bool activeRunsBehindBall;      // runs to a point behind the ball, not to the ball
   bool postClearance;             // pushes a ball at an own post sideways
   bool type4KickNearOnly;         // the type-4 learned kick only within 2 m, retargeted off our goal
+
+  // A keeper in the hockey pose that has to turn saves instead.
+  bool hockeyKeeperTurnsBySaving;
 };
 
 const VariantTuning& variantTuning();

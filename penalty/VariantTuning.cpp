@@ -7,7 +7,7 @@
 namespace agent {
 
 const VariantTuning& variantTuning() {
-  static const VariantTuning tuning{2.7f, 2.0f, 0.8, 0.9f, 0.8, 1.5f, false, false, false, false};
+  static const VariantTuning tuning{2.7f, 2.0f, 0.8, 0.9f, 0.8, 1.5f, false, false, false, false, true};
   return tuning;
 }
 

@@ -235,3 +235,18 @@ TEST_F(PenaltyRunning, GoalieSavesOnlyWithTheLearnedSaveAndInTime) {
 }
 
 }  // namespace
+
+TEST_F(PenaltyRunning, HockeyKeeperThatMustTurnSavesInstead) {
+  Behavior* const save = a.goalieSaveSkill;
+  ASSERT_NE(save, nullptr);
+  a.goalieInHockeyPose = true;
+  placeMe(Vector(-14.2f, 0));
+  ws.feetCenter = Vector(-14.2f, 0);
+  placeBall(Vector(-8, 0));
+  ws.getMe()->orientation = -10;
+  a.currentBehavior = &other;
+  a.GoalieGotoSBSPPoint2(Vector(-14.2f, 0));
+  EXPECT_EQ(a.currentBehavior, save);
+  a.goalieInHockeyPose = false;
+  a.currentBehavior = &other;
+}
