@@ -1,16 +1,23 @@
 // The agent's older walking calls: hand a walk command to one of the walk
-// engines, taking over only from a behaviour that has finished.
+// engines, taking over only from a behaviour that has finished; and the older
+// go-to operations that turn a point, the ball or a point behind it into such
+// a command through the walk-to-point controllers.
+#include <algorithm>
 #include <cmath>
 
+#include "agent/MidLevelSkills.h"
 #include "agent/TovAgentH.h"
+#include "debug/Logger.h"
 #include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "physics/BodyPart.h"
 #include "skills/OmniDirectionalWalk.h"
 #include "skills/OmniWalkPrevCtrl.h"
 #include "skills/OmniWalkZMP.h"
 #include "skills/TFSWalk.h"
 #include "skills/WalkEngine.h"
+#include "world/Ball.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -33,6 +40,28 @@ bool takeOver(Behavior*& current, Behavior* engine, Behavior* interruptible = nu
 bool isRotation(const Behavior* b, const Behavior* l, const Behavior* r, const Behavior* p) {
   return b != nullptr && (b == l || b == r || b == p);
 }
+
+float ownOrientation(const WorldState& ws) { return ws.me != nullptr ? ws.me->orientation : ws.myOrientation; }
+
+// Field position of a foot (21 left, 22 right); the own position while the
+// body model has no such part.
+Vector foot(int id) {
+  const BodyPart* part = Singleton<AgentModel>::getInstance().getBodyPart(id);
+  if (part == nullptr) return Singleton<WorldState>::getInstance().myPosition;
+  return part->getPosition().to2d();
+}
+
+Vector restingBall(const WorldState& ws) {
+  return ws.ball != nullptr ? ws.ball->finalPosition.to2d() : ws.ballPosition;
+}
+
+Vector unit(Vector v) {
+  v.normalize();
+  return v;
+}
+
+// The debug map of the direct ball approach: scaled by 5, shifted by 12 in x.
+Vector onMap(Vector p) { return Vector(p.x * 5 + 12, p.y * 5); }
 
 }  // namespace
 
@@ -159,6 +188,158 @@ void TovAgentH::TurnODWTo(float direction) {
   omniDirectionalWalk->setOdwParameters(Vector3f(0, 0, e < 0 ? 0.3f : -0.3f), 0.15f, false);
   // Restarts the gait on every call; callers turn with it only briefly.
   omniDirectionalWalk->init();
+}
+
+void TovAgentH::GotoPoint(Vector target, float direction, float directionTolerance, float speed, bool allowBackward) {
+  double turn = 0, forward = 0;
+  Singleton<MidLevelSkills>::getInstance().goToPoint(turn, forward, directionTolerance, direction, target, speed,
+                                                     allowBackward);
+  // The heading error of the keeper's rotation choice is measured against `direction`.
+  Vector ahead(5, 0);
+  ahead.rotate(direction);
+  TFSWalkCall(static_cast<float>(forward), static_cast<float>(turn), true, true, target, target + ahead);
+}
+
+void TovAgentH::GotoPointAvoidBall(Vector target, float) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector p = ws.myPosition;
+  const Vector b = ws.ballPosition;
+  const Vector q = p + unit(target - p) * 0.3f;
+  if (q.getDistanceTo(b) < 0.4f) {
+    const float a = GetNormalizeAngleDeg(ws.getRelDirToCFoot(target) - ws.getRelDirToCFoot(b));
+    Vector way = target - p;
+    way.rotate(a > 0 ? 40.0f : -40.0f);
+    target = p + way;
+  }
+  double turn = 0, forward = 0, side = 0;
+  Singleton<MidLevelSkills>::getInstance().goToPointOmniDirectional(turn, forward, side, 15.0, 0.0, target, 0.0f);
+  TFSWalkOmniCall(static_cast<float>(forward), static_cast<float>(side), static_cast<float>(turn));
+}
+
+bool TovAgentH::GotoBall(Vector ball, float direction, float tolerance, float speedCut) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector p = ws.myPosition;
+  const float orientation = ownOrientation(ws);
+  float e = 1000;
+  for (Vector x : {p, foot(21), foot(22)})
+    e = std::min(e, GetNormalizeAngleDeg((ball - x).getDirection() - orientation));
+  double turn = -e;
+  const float d = ball.getDistanceTo(p);
+  const float a = std::fabs(e);
+  const float u = (d > 3 && a < 40) || (d > 2 && a < 30) || (d > 1 && a < 20) || a < 15 ? 1.0f : 0.2f;
+  double speed = std::max(0.1f, u - speedCut);
+  const bool result = Singleton<MidLevelSkills>::getInstance().goToBall(turn, speed, tolerance, direction, ball);
+  speed = std::max(0.1, speed - speedCut);
+  if (!takeOver(currentBehavior, tfsWalk)) return result;
+  tfsWalk->setspeed(speed);
+  tfsWalk->setDegree(-turn);
+  return result;
+}
+
+bool TovAgentH::GotoBehind(Vector first, Vector second, float f1, float f2, float f3, bool flag) {
+  Singleton<Logger>::getInstance().LogActionN(150, "you want to APPROACH the ball");
+  double turn = 0, forward = 0;
+  const bool result =
+      Singleton<MidLevelSkills>::getInstance().goToBehind(turn, forward, first, second, f1, f2, f3, flag);
+  TFSWalkCall(static_cast<float>(forward), static_cast<float>(turn), true, true, second, first);
+  return result;
+}
+
+bool TovAgentH::GotoBallDirect(Vector kickTarget, Vector ball, float, bool behind) {
+  static float myOri = 0, myOri2 = 0, myOri3 = 0;
+  // Whole numbers: the speed memory stays 0, so the speed is at most 1/3; kept so.
+  static int prevAngle = 0, prevSpeed = 0;
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  myOri3 = myOri2;
+  myOri2 = myOri;
+  myOri = ownOrientation(ws);
+
+  const Vector m = (foot(21) + foot(22)) * 0.5f;
+  const float dist = ball.getDistanceTo(m);
+  const float k = std::min(1.0f, std::max(-0.5f, dist - 0.3f));
+  Vector goal = ball;
+  if (behind) goal = ball + unit(ball - kickTarget) * k;
+
+  const float avg = GetNormalizeAngleDeg((myOri + myOri2 + myOri3) / 3);
+  const float e = GetNormalizeAngleDeg((goal - m).getDirection() - avg);
+  const float w = std::min(20.0f, std::max(-20.0f, -e));
+  const float angle = (prevAngle + w) * 0.5f;
+  prevAngle = static_cast<int>(angle);
+
+  const float s = std::min(1.0f, 2 * dist + 0.2f);
+  float speed = (2 * prevSpeed + s) / 3;
+  prevSpeed = static_cast<int>(speed);
+  speed = std::min(1.0f, std::max(0.1f, speed));
+
+  GotoPoint(goal, (kickTarget - goal).getDirection(), 20, speed, false);
+
+  Logger& log = Singleton<Logger>::getInstance();
+  const Vector b = onMap(ball), mm = onMap(m), me = onMap(ws.myPosition);
+  const Vector l = onMap(foot(21)), r = onMap(foot(22));
+  log.LogDrawCircle(10, b.x, b.y, 0.2f * 5, "Red");
+  log.LogDrawCircle(10, b.x, b.y, 0.15f * 5, "Red");
+  log.LogDrawCircle(10, mm.x, mm.y, 0.05f * 5, "Black");
+  log.LogDrawCircle(10, me.x, me.y, 0.1f * 5, "Black");
+  log.LogDrawCircle(10, l.x, l.y, 0.05f * 5, "Blue");
+  log.LogDrawCircle(10, r.x, r.y, 0.05f * 5, "Blue");
+  const Vector heading = mm + Vector(5, avg, POLAR);
+  log.LogDrawLine(10, mm.x, mm.y, heading.x, heading.y, "Yellow");
+  if (ws.me != nullptr) {
+    const Vector v = mm + unit(ws.me->velocity.to2d()) * 5;
+    log.LogDrawLine(10, mm.x, mm.y, v.x, v.y, "White");
+  }
+  const Vector toGoal = mm + unit(goal - m) * 5;
+  log.LogDrawLine(10, mm.x, mm.y, toGoal.x, toGoal.y, "Orange");
+  log.LogDrawTextN(10, mm.x, mm.y + 3, "dir= %1.1f, dst= %1.2f", "White", e, dist);
+  log.LogDrawTextN(10, mm.x, mm.y + 2, "spe= %1.1f, ang= %1.2f", "Yellow", speed, angle);
+  log.LogDrawText(10, mm.x, mm.y + 4, "bZero Kick", "White");
+  return false;
+}
+
+bool TovAgentH::GotoBallDirect2(Vector, Vector, float, bool) { return false; }
+
+bool TovAgentH::GotoBallFinalApproach(Vector, Vector, float, bool) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const float e = GetNormalizeAngleDeg((ws.ballPosition - foot(21)).getDirection() - ownOrientation(ws));
+  Behavior* c = currentBehavior;
+  const bool gettingUp =
+      c != nullptr && (c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight);
+  if (gettingUp && !c->finished()) return false;
+  const float side = ws.me != nullptr ? ws.me->inclinationSide : 0;
+  if (Singleton<AgentModel>::getInstance().fallen || std::fabs(side) > 50) {
+    Getup();
+    return false;
+  }
+  if ((c == nullptr || c->finished()) && std::fabs(e) > 5) {
+    Behavior* rotation = e > 0 ? rotateLeftS : rotateRightS;
+    if (rotation != nullptr) {
+      currentBehavior = rotation;
+      rotation->init();
+    }
+  }
+  return false;
+}
+
+void TovAgentH::runWithBall() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector b = restingBall(ws);
+  const Vector l = foot(21), r = foot(22);
+  const Vector m = (l + r) * 0.5f;
+  const Vector m2 = (m + r) * 0.5f;
+  const Vector goal = b + unit(b - m2) * 0.3f;
+  GotoPoint(goal, (b - m).getDirection(), 40, 1.0f, false);
+}
+
+void TovAgentH::runWithBallTarget(Vector target) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector b = restingBall(ws);
+  const Vector l = foot(21), r = foot(22);
+  const Vector m = (l + r) * 0.5f;
+  const Vector m3 = (m * 2 + r) / 3;
+  // Far away the goal lies up to 4 m behind the ball; close by the player runs through it.
+  const float k = std::min(4.0f, std::max(0.0f, (b.getDistanceTo(m3) - 0.7f) / 3 * 2));
+  const Vector goal = b + unit(b - m3) * 0.3f + unit(b - target) * k;
+  GotoPoint(goal, (b - m).getDirection(), 40, 1.0f, false);
 }
 
 }  // namespace agent

@@ -6,6 +6,7 @@
 
 #include "agent/omniMidLevelSkill.h"
 #include "geometry/Singleton.h"
+#include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -139,6 +140,39 @@ TEST_F(PlannerDribblingTest, GotoTargetCorrectsOnlyForAPositiveRadius) {
   place(Vector(2.3f, -0.1f), Vector(10, 10));
   Vector s = p.pathCorrection(Vector(5, 0), Vector(2.5f, 0), 0.3f);
   EXPECT_LT(s.y, -4.0f);
+}
+
+TEST(PlannerDribblingMergeTest, ObstaclesOnTheBallsWayMergeBelowAGapOf1_6m) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  ws.setUnum(6);
+  auto put = [](Player* p, Vector at, float radius) {
+    p->position = Vector3f(at.x, at.y, 0.4f);
+    p->leftFoot.position = Vector3f(at.x, at.y + radius, 0);
+    p->rightFoot.position = Vector3f(at.x, at.y - radius, 0);
+    p->confidence = 1;
+  };
+  for (float gap : {1.5f, 1.7f}) {
+    for (int i = 1; i <= 11; ++i) {
+      put(ws.getTovariansPlayer(i), Vector(100 + i, 50), 0);
+      put(ws.getOpponentPlayer(i), Vector(100 + i, -50), 0);
+    }
+    ws.me->position = Vector3f(-1, 0, 0.45f);
+    ws.myPosition = Vector(-1, 0);
+    ws.ballPosition = Vector(0, 0);
+    // Two opponents of radius 0.2, one on the ball's way to (4, 0), one beside it.
+    const float dy = 0.4f + gap;
+    put(ws.getOpponentPlayer(1), Vector(2, 0), 0.2f);
+    put(ws.getOpponentPlayer(2), Vector(2, dy), 0.2f);
+    omniMidLevelSkill p;
+    p.correctPathForDribbling(Vector(4, 0), false, true, Circle(Vector(0, 0), 0));
+    if (gap < 1.6f) {
+      expectNear(p.dribbleObstacle.center, Vector(2, dy / 2));
+      EXPECT_NEAR(p.dribbleObstacle.radius, dy / 2 + 0.2f, 1e-4f);
+    } else {
+      expectNear(p.dribbleObstacle.center, Vector(2, 0));
+      EXPECT_NEAR(p.dribbleObstacle.radius, 0.2f, 1e-4f);
+    }
+  }
 }
 
 }  // namespace
