@@ -58,7 +58,7 @@ std::string SyntheticScene::see(const HeadPose& pose, bool noise) {
     }
   }
   if (withLines) {
-    const int samples = 2000;
+    const int samples = lineSamples;
     for (const Field::sFieldSegment& s : Field::cFieldLineSegments::list) {
       const Vector3f a(static_cast<float>(s.point[0]->x), static_cast<float>(s.point[0]->y), 0);
       const Vector3f b(static_cast<float>(s.point[1]->x), static_cast<float>(s.point[1]->y), 0);

@@ -31,6 +31,8 @@ class SyntheticScene {
 
   bool withLandmarks = true;
   bool withLines = true;
+  // Points tried along each segment to find its visible stretches.
+  int lineSamples = 2000;
 
  private:
   std::string polar(const Vector3f& head, bool noise);
