@@ -7,7 +7,14 @@
 #include <set>
 #include <string>
 
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "strategy/RC21DynamicKickSetplay.h"
+#include "strategy/RC21FrontKickSetplay.h"
+#include "strategy/Setplay.h"
+#include "strategy/Strategy.h"
 #include "support/KickOffScene.h"
+#include "world/WorldState.h"
 
 namespace {
 
@@ -20,6 +27,24 @@ float towards(float from, float to, float most) {
   if (d > most) d = most;
   if (d < -most) d = -most;
   return from + d;
+}
+
+// The forward kick-offs' pass target, and the point each role turns to.
+void annotate(agent::TovAgentH& a, Report& r) {
+  const int s = a.strategy->selectedSetPlay;
+  if (s < 1 || s > static_cast<int>(a.setplays.size())) return;
+  agent::Setplay* sp = a.setplays[static_cast<std::size_t>(s) - 1];
+  Vector target(0, 0), aim(0, 0);
+  if (auto* front = dynamic_cast<agent::RC21FrontKickSetplay*>(sp)) target = aim = front->passTarget;
+  if (auto* dynamic = dynamic_cast<agent::RC21DynamicKickSetplay*>(sp)) {
+    target = aim = dynamic->passTarget;
+    const int u = Singleton<WorldState>::getInstance().unum;
+    if (u >= 7 && u <= 11) aim = agent::RC21DynamicKickSetplay::aimPoint(dynamic->receiverTargets[u - 7]);
+  }
+  r.passTargetX = target.x;
+  r.passTargetY = target.y;
+  r.aimX = aim.x;
+  r.aimY = aim.y;
 }
 
 // Until the start-up calibration is over and the participants have beamed to
@@ -116,6 +141,7 @@ KickOffTrace playKickOff(KickOffScene& scene, const std::vector<int>& receivers)
 
 TEST(KickOffScene, FrontKickOffOfElevenPlayers) {
   KickOffScene scene;
+  scene.annotate = annotate;
   ASSERT_TRUE(scene.start()) << scene.error();
   beforeKickOff(scene);
   // The participants stand where the set play beams them (own frame).
@@ -151,6 +177,7 @@ TEST(KickOffScene, FrontKickOffOfElevenPlayers) {
 
 TEST(KickOffScene, TwoGoalsBehindTheDynamicKickOffRuns) {
   KickOffScene scene;
+  scene.annotate = annotate;
   ASSERT_TRUE(scene.start()) << scene.error();
   // Two goals of theirs: the goal mode once, something else, then again.
   for (const char* mode : {"Goal_Right", "PlayOn", "Goal_Right", "BeforeKickOff"}) {

@@ -24,10 +24,6 @@
 #include "skills/NeuralSprintRot.h"
 #include "skills/OmniWalkPrevCtrl.h"
 #include "skills/OmniWalkZMP.h"
-#include "strategy/RC19BackKickSetplay.h"
-#include "strategy/RC19FrontKickSetplay.h"
-#include "strategy/RC21DynamicKickSetplay.h"
-#include "strategy/RC21FrontKickSetplay.h"
 #include "strategy/Setplay.h"
 #include "strategy/Strategy.h"
 #include "support/FakeServer.h"
@@ -95,7 +91,7 @@ class SceneAgent : public agent::TovAgentH {
     for (const auto& k : keyframeMembers) names.insert(names.begin(), {k.first, k.second});
   }
 
-  void report(int fd) {
+  void report(int fd, void (*annotate)(agent::TovAgentH&, KickOffScene::Report&)) {
     WorldState& ws = Singleton<WorldState>::getInstance();
     KickOffScene::Report r;
     r.unum = ws.unum;
@@ -113,19 +109,6 @@ class SceneAgent : public agent::TovAgentH {
       r.receiverStage = sp->receiverStage;
       r.secondReceiverStage = sp->secondReceiverStage;
       r.supportStage = sp->supportStage;
-      Vector t(0, 0);
-      if (auto* a = dynamic_cast<agent::RC21FrontKickSetplay*>(sp)) t = a->passTarget;
-      if (auto* a = dynamic_cast<agent::RC21DynamicKickSetplay*>(sp)) t = a->passTarget;
-      if (auto* a = dynamic_cast<agent::RC19BackKickSetplay*>(sp)) t = a->passTarget;
-      if (auto* a = dynamic_cast<agent::RC19FrontKickSetplay*>(sp)) t = a->passTarget;
-      r.passTargetX = t.x;
-      r.passTargetY = t.y;
-      Vector aim = t;
-      if (dynamic_cast<agent::RC21DynamicKickSetplay*>(sp) != nullptr && ws.unum >= 7 && ws.unum <= 11)
-        aim = agent::RC21DynamicKickSetplay::aimPoint(
-            static_cast<agent::RC21DynamicKickSetplay*>(sp)->receiverTargets[ws.unum - 7]);
-      r.aimX = aim.x;
-      r.aimY = aim.y;
     }
     const Player* me = ws.getMe();
     r.x = me->position.x;
@@ -148,6 +131,7 @@ class SceneAgent : public agent::TovAgentH {
         }
     }
     std::snprintf(r.behaviour, sizeof r.behaviour, "%s", name.c_str());
+    if (annotate != nullptr) annotate(*this, r);
     const char* p = reinterpret_cast<const char*>(&r);
     std::size_t left = sizeof r;
     while (left > 0) {
@@ -169,7 +153,8 @@ class SceneAgent : public agent::TovAgentH {
   std::vector<std::pair<Behavior*, std::string>> names;
 };
 
-[[noreturn]] void runPlayer(int unum, unsigned type, const std::string& team, int port, int fd) {
+[[noreturn]] void runPlayer(int unum, unsigned type, const std::string& team, int port, int fd,
+                            void (*annotate)(agent::TovAgentH&, KickOffScene::Report&)) {
   try {
     auto* a = new SceneAgent("nao" + std::to_string(type) + ".xml", type, team, static_cast<unsigned>(unum),
                              "127.0.0.1", port, nullptr, false, "", "default");
@@ -177,7 +162,7 @@ class SceneAgent : public agent::TovAgentH {
     a->startupExchange();
     for (;;) {
       a->runOneCycle();
-      a->report(fd);
+      a->report(fd, annotate);
     }
   } catch (...) {
   }
@@ -276,7 +261,7 @@ bool KickOffScene::start() {
     }
     if (pid == 0) {
       ::close(fds[0]);
-      runPlayer(unum, types_[static_cast<std::size_t>(unum) - 1], team_, server_->port(), fds[1]);
+      runPlayer(unum, types_[static_cast<std::size_t>(unum) - 1], team_, server_->port(), fds[1], annotate);
     }
     ::close(fds[1]);
     pids_.push_back(pid);

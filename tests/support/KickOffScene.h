@@ -11,6 +11,9 @@
 #include "geometry/Vector3f.h"
 
 class FakeServer;
+namespace agent {
+class TovAgentH;
+}
 
 // A whole team of players, each a real agent in a child process of its own, on the
 // scripted server on loopback. The scene is the server's world without physics: the
@@ -22,7 +25,13 @@ class FakeServer;
 //
 // Everything in the scene is in the server's frame (y to the left of a team
 // attacking +x, yaw counter-clockwise); a player's own frame mirrors y, see
-// toAgent()/fromAgent(). Build one scene per test process, before any agent exists.
+// toAgent()/fromAgent(). Build scenes only in a test process that holds no agent of
+// its own (the players are forked from it).
+//
+// A kick-off: start(); about 160 cycles of "BeforeKickOff" with vision every cycle
+// let the players calibrate and beam to their set-play places; then set playMode
+// to "KickOff_Left" and, cycle by cycle, step(), read report(u) and move player(u)
+// and ball as the script wants (tests/agent/KickOffSceneTest.cpp).
 class KickOffScene {
  public:
   static constexpr int kPlayers = 11;
@@ -42,8 +51,10 @@ class KickOffScene {
     int setplayRunning = 0;
     float setplayTime = 0;
     int passerStage = 0, kickerStage = 0, receiverStage = 0, secondReceiverStage = 0, supportStage = 0;
-    float passTargetX = 0, passTargetY = 0;  // of the running forward kick-off, own frame
-    float aimX = 0, aimY = 0;  // where this player's role turns and runs to; the pass target by default
+    // Filled by the test's annotate hook (own frame): the running set play's
+    // pass target, and where this player's role turns and runs to.
+    float passTargetX = 0, passTargetY = 0;
+    float aimX = 0, aimY = 0;
     float x = 0, y = 0, orientation = 0;     // own frame
     float ballSeenX = 0, ballSeenY = 0;      // own frame
     int fallen = 0;
@@ -85,6 +96,10 @@ class KickOffScene {
   std::string playMode = "BeforeKickOff";
   int goalsLeft = 0, goalsRight = 0;
   float gameTime = 0;
+  // Runs in each player's process after each cycle, before the report goes out,
+  // to add what the test reads of set plays the harness does not know (the
+  // penalty test binary links other ones). Set it before start().
+  void (*annotate)(agent::TovAgentH& player, Report& report) = nullptr;
   // Vision comes every this many cycles, as the server sends it every third.
   int visionEvery = 3;
   // Other team's players standing still, server frame; seen as team "Opponents".
