@@ -323,6 +323,28 @@ TEST_F(MovingTest, StrategicPointRunsOrWalks) {
   run()->setVar("stop", 0);
 }
 
+TEST_F(MovingTest, StrategicWalkSlowsWithinAMetreAndTurnsOnArrival) {
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  const double full = 0.7 * 1.6 * 0.14 * 0.5;
+  struct Case {
+    float distance;
+    double stepX;
+    bool turnsToFinal;
+  };
+  for (const Case& c : {Case{2, full, false}, Case{0.5f, 0.5 * full, false}, Case{0.25f, 0.25 * full, true}}) {
+    SCOPED_TRACE(c.distance);
+    a.currentBehavior = walk();
+    w.maxStepChange = 100;
+    w.lastStepX = w.lastStepY = w.lastTurn = 0;
+    a.goToStrategicPoint(Vector(c.distance, 0), 90, false, false, false, none);
+    EXPECT_NEAR(w.stepX, c.stepX, 1e-5);
+    if (c.turnsToFinal)
+      EXPECT_GT(w.turn, 5);
+    else
+      EXPECT_DOUBLE_EQ(w.turn, 0);
+  }
+}
+
 TEST_F(MovingTest, SprintStartDecision) {
   EXPECT_FALSE(a.checkIfWeShouldStartSprinting(Vector(2.5f, 0)));
   a.currentBehavior = sprint();
