@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth ccache python3 python3-numpy shellcheck
   xdotool x11-utils imagemagick locales-all
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

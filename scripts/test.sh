@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the normal suite, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-sanitize/), and
+# 30 seconds of every fuzz target of that build. FUZZ_SECONDS changes the 30.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,3 +11,34 @@ if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCH
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "${launcher[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# Sanitizer build: libraries, programs and tests with ASan and UBSan (and the coverage hooks of
+# the fuzz targets, which the same build links); no benchmarks; -O1 keeps it quick.
+san=build-sanitize
+cmake -S . -B "$san" -DCMAKE_CXX_COMPILER=clang++ -DENABLE_FUZZING=ON -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "${launcher[@]}"
+cmake --build "$san" -j "$jobs"
+# Reports also go to files, so that one from a process whose standard error a test captures
+# or discards still fails the run; status 86 keeps a report apart from an expected exit 1.
+reports=$san/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$PWD/$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$PWD/$reports/ubsan"
+ctest_status=0
+ctest --test-dir "$san" --output-on-failure -j "$jobs" || ctest_status=$?
+if compgen -G "$reports/*" >/dev/null; then
+  for f in "$reports"/*; do
+    echo "== sanitizer report $f"
+    cat "$f"
+  done
+  echo "test.sh: sanitizer reports in the sanitizer suite" >&2
+  exit 1
+fi
+[ "$ctest_status" -eq 0 ] || exit "$ctest_status"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+for target in perception framing say xml_files text_files network_file command_line; do
+  echo "== fuzzing $target for ${FUZZ_SECONDS:-30} s"
+  FUZZ_BUILD=$san bash scripts/fuzz.sh "$target" "${FUZZ_SECONDS:-30}"
+done

@@ -93,6 +93,7 @@ TEST(CommandLine, ErrorsGiveStatusTwoWithAMessage) {
     std::vector<const char*> words;
     const char* message;
   };
+  const std::string tooLong(65, 'a');  // outlives the table that points into it
   const Case cases[] = {
       {{"-t"}, "Missing value for option -t\n"},
       {{"-u", "3", "-p"}, "Missing value for option -p\n"},
@@ -101,7 +102,7 @@ TEST(CommandLine, ErrorsGiveStatusTwoWithAMessage) {
       {{"-t", "a(b"}, "Invalid team name 'a(b': use 1 to 64 letters, digits, '_' or '-'\n"},
       {{"-t", ""}, "Invalid team name '': use 1 to 64 letters, digits, '_' or '-'\n"},
       {{"-t", "a b"}, "Invalid team name 'a b': use 1 to 64 letters, digits, '_' or '-'\n"},
-      {{"-t", std::string(65, 'a').c_str()}, nullptr},
+      {{"-t", tooLong.c_str()}, nullptr},
       {{"-p", "70000"}, "Invalid port '70000': use 1 to 65535\n"},
       {{"-p", "0"}, "Invalid port '0': use 1 to 65535\n"},
       {{"-p", "x"}, "Invalid port 'x': use 1 to 65535\n"},
