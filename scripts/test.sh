@@ -20,10 +20,12 @@ cmake -S . -B "$san" -DCMAKE_CXX_COMPILER=clang++ -DENABLE_FUZZING=ON -DBUILD_TE
 cmake --build "$san" -j "$jobs"
 # Reports also go to files, so that one from a process whose standard error a test captures
 # or discards still fails the run; status 86 keeps a report apart from an expected exit 1.
+# Leaks are left to the fuzz targets: the player keeps its objects for the life of the process,
+# so tests that build and drop agents would report them by design.
 reports=$san/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$PWD/$reports/asan"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:exitcode=86:log_path=$PWD/$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$PWD/$reports/ubsan"
 ctest_status=0
 ctest --test-dir "$san" --output-on-failure -j "$jobs" || ctest_status=$?
