@@ -8,7 +8,7 @@
 
 // How a pair of numbers given to Vector is read. Any value other than
 // CARTESIAN counts as POLAR.
-enum CoordSystemT { CARTESIAN = 0, POLAR = 1 };
+enum CoordSystemT : int { CARTESIAN = 0, POLAR = 1 };  // int: every value is one
 
 // A 2D point or direction; angles are degrees, counter-clockwise from x.
 class Vector {
