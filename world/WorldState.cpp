@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "agent/AgentMessage.h"
 #include "debug/Logger.h"
@@ -1084,6 +1085,9 @@ Vector crossing(const Line& a, const Line& b) {
 }  // namespace
 
 float WorldState::getDistanceToGoal(Vector a, Vector b, Vector p) const {
+  // Callers name the posts left and right, which puts the larger y first at
+  // our own goal; the end test needs the smaller y first.
+  if (a.y > b.y) std::swap(a, b);
   const Line line(a, b);
   const Vector c = line.getPointOnLineClosestTo(p);
   if (a.y > c.y) return (p - a).length();

@@ -143,6 +143,9 @@ TEST(WorldQueries, DistanceToGoalAndNearestOpponent) {
   EXPECT_NEAR(ws.getDistanceToGoal(a, b, Vector(-14, 0)), 1, 1e-5);
   EXPECT_NEAR(ws.getDistanceToGoal(a, b, Vector(-14, 3)), std::hypot(1.0f, 1.95f), 1e-5);
   EXPECT_NEAR(ws.getDistanceToGoal(a, b, Vector(-14, -3)), std::hypot(1.0f, 1.95f), 1e-5);
+  // Posts given left first (larger y first at our goal) measure the same.
+  EXPECT_NEAR(ws.getDistanceToGoal(b, a, Vector(-14, 0)), 1, 1e-5);
+  EXPECT_NEAR(ws.getDistanceToGoal(b, a, Vector(-14, 3)), std::hypot(1.0f, 1.95f), 1e-5);
 
   Vector3f nearest(7, 7, 7);
   ws.getOpponentPlayer(4)->position = Vector3f(1, 0, 0);
