@@ -28,10 +28,10 @@ bool KickOffRoles::busy(TovAgentH& agent) {
 bool KickOffRoles::atBall(TovAgentH& agent, int& stage, Vector aim, Vector after) {
   Behavior* c = agent.currentBehavior;
   // Only the pass's own motions hold the player; anything else may be cut.
-  const bool passMotion = c != nullptr && (c == static_cast<Behavior*>(agent.omniWalkPrevCtrl) ||
-                                           c == agent.zeroPosition || c == agent.zeroWalkPosition ||
-                                           c == static_cast<Behavior*>(agent.ikPose) || c == agent.kick20LeftRPF ||
-                                           c == agent.oKick20RightRPF);
+  const bool passMotion =
+      c != nullptr &&
+      (c == static_cast<Behavior*>(agent.omniWalkPrevCtrl) || c == agent.zeroPosition || c == agent.zeroWalkPosition ||
+       c == static_cast<Behavior*>(agent.ikPose) || c == agent.kick20LeftRPF || c == agent.oKick20RightRPF);
   if (passMotion && !c->finished()) return true;
   const float bx = ball().x;
   if (std::fabs(bx) > 9) return false;
