@@ -927,9 +927,10 @@ TEST_F(BallPlayTest, NextToTheBallWithThePushPointBehindHoldsTheReverseHeading) 
 
 // The defensive push: an opponent nearer to the ball on its attacking side in
 // the own half makes the player push toward B + (unit(N - B) + (B - O)) / 2
-// from up to 0.7 m behind. The filtered statics settle over many cycles; the
-// player faces the sprint point of the expected push so that the sprint
-// starts and tells where it goes.
+// from up to 0.7 m behind; otherwise it pushes toward the kick target from
+// 0.02 m behind. The filtered statics settle over many cycles; the player
+// faces the sprint point of the expected push so that the sprint starts and
+// tells where it goes.
 TEST_F(BallPlayTest, DefensivePushWhenAnOpponentIsNearerOnTheAttackingSide) {
   const Vector B(-2, 0), M(-6.5f, 0), O(-15, 0);
   struct Case {
@@ -941,27 +942,36 @@ TEST_F(BallPlayTest, DefensivePushWhenAnOpponentIsNearerOnTheAttackingSide) {
                         {"nearer, behind the ball", Vector(-2.5f, 0.2f), false},
                         {"farther than the player", Vector(3, 0.2f), false}};
   body.accRate = Vector3f(0, 0, 9.81f);
+  auto unitOf = [](Vector v) {
+    v.normalize();
+    return v;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     placeBall(B);
     putOpponent(1, c.opponent);
     rank(6, (M - B).length(), 3, 8, (c.opponent - B).length(), 6, 3);
-    Vector u = c.opponent - B;
-    u.normalize();
-    const Vector Z = B + (u + (B - O)) * 0.5f;
-    Vector back = Z - B;
-    back.normalize();
-    const Vector sprintTo = B - back * 0.7f - Vector(1, 0);
-    placeMe(M, (sprintTo - M).getDirection());
+    Vector sprintTo;
+    if (c.defensive) {
+      const Vector Z = B + (unitOf(c.opponent - B) + (B - O)) * 0.5f;
+      sprintTo = B - unitOf(Z - B) * 0.7f - Vector(1, 0);
+      placeMe(M, (sprintTo - M).getDirection());
+    } else {
+      // The kick target depends on the heading; it holds for the one taken.
+      placeMe(M, 0);
+      const Vector T = a.strategy->simpleCalculateTarget(M, B, true, true);
+      sprintTo = B - unitOf(T - B) * 0.02f - Vector(1, 0);
+      placeMe(M, (sprintTo - M).getDirection());
+      ASSERT_EQ(a.strategy->simpleCalculateTarget(M, B, true, true), T);
+    }
     for (int k = 0; k < 400; ++k) {
       a.currentBehavior = a.omniWalkZMP;
       a.BehaveNormalPlayer();
     }
     ASSERT_TRUE(a.wasActive);
-    const bool toDefensivePoint = a.currentBehavior == static_cast<Behavior*>(a.neuralSprint) &&
-                                  (Vector(a.neuralSprint->getVar("x", 0), a.neuralSprint->getVar("y", 0)) -
-                                   sprintTo).length() < 1e-3f;
-    EXPECT_EQ(toDefensivePoint, c.defensive);
+    ASSERT_EQ(a.currentBehavior, static_cast<Behavior*>(a.neuralSprint));
+    EXPECT_NEAR(a.neuralSprint->getVar("x", 0), sprintTo.x, 1e-3);
+    EXPECT_NEAR(a.neuralSprint->getVar("y", 0), sprintTo.y, 1e-3);
     putOpponent(1, Vector(101, 50), 0);
   }
 }
@@ -993,4 +1003,18 @@ TEST_F(BallPlayTest, Type4NearTheGoalAimsBesideTheCentre) {
   EXPECT_DOUBLE_EQ(w.turn, 0);
   EXPECT_NEAR(w.stepY, 0, 1e-4);
   EXPECT_GT(w.stepX, 0);
+}
+
+TEST_F(BallPlayTest, OnTheTargetSideThePushWalksAroundTheBall) {
+  // The push point lies straight behind the ball as seen from the player, who
+  // stands on the target side: the ball counts as an obstacle, so the way
+  // bends off the straight line through it.
+  OmniWalkZMP& w = *a.omniWalkZMP;
+  placeBall(Vector(0, 0));
+  placeMe(Vector(1.5f, 0), 180);
+  a.currentBehavior = a.omniWalkZMP;
+  w.maxStepChange = 100;
+  w.lastStepX = w.lastStepY = w.lastTurn = 0;
+  a.moveBalltoTarg(Vector(5, 0), 0.5f, false, false, 0.3f);
+  EXPECT_GT(std::fabs(w.stepY) + std::fabs(w.turn), 0.01);
 }
