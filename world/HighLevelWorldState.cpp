@@ -1,20 +1,5 @@
 #include "world/HighLevelWorldState.h"
 
-HighLevelWorldState::HighLevelWorldState() : ownTeam(), opponentTeam(), ballPosition(0, 0, 0), ballVelocity(0, 0, 0) {}
+HighLevelWorldState::HighLevelWorldState() {}
 
 HighLevelWorldState::~HighLevelWorldState() {}
-
-HighLevelPlayerInfo* HighLevelWorldState::getPlayer(int team, int id) const {
-  const Team* t = team == 0 ? &ownTeam : team == 1 ? &opponentTeam : nullptr;
-  if (!t) return nullptr;
-  Team::const_iterator it = t->find(id);
-  return it == t->end() ? nullptr : it->second;
-}
-
-void HighLevelWorldState::setPlayer(int team, HighLevelPlayerInfo* info) {
-  if (!info) return;
-  if (team == 0)
-    ownTeam[info->id] = info;
-  else if (team == 1)
-    opponentTeam[info->id] = info;
-}
