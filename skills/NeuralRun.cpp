@@ -328,16 +328,7 @@ void NeuralRun::execute() {
     if (run_obs[2] == fresh) {
       process_feet_data(false);
       compute_obs(-1);
-      ++state_1_watchdog;
-      if (state_1_watchdog > 2) {
-        if (state_1_left_flag) {
-          actions.moveJoint(0, 1);
-          if (NeuralSkillSupport::jointAngle(0) > 89.0f) state_1_left_flag = false;
-        } else {
-          actions.moveJoint(0, -1);
-          if (NeuralSkillSupport::jointAngle(0) < -89.0f) gave_up = true;
-        }
-      }
+      NeuralSkillSupport::sweepHead(state_1_watchdog, state_1_left_flag, gave_up);
       return;
     }
     process_feet_data(false);

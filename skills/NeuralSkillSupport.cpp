@@ -102,3 +102,16 @@ void NeuralSkillSupport::computeSpeeds(const float* out, bool zeroed, const floa
     speeds[i] = (target - jointAngle(i + 2)) / 7.0f;
   }
 }
+
+void NeuralSkillSupport::sweepHead(int& staleCycles, bool& turningLeft, bool& gaveUp) {
+  ++staleCycles;
+  if (staleCycles <= 2) return;
+  Actions& actions = Singleton<Actions>::getInstance();
+  if (turningLeft) {
+    actions.moveJoint(0, 1);
+    if (jointAngle(0) > 89.0f) turningLeft = false;
+  } else {
+    actions.moveJoint(0, -1);
+    if (jointAngle(0) < -89.0f) gaveUp = true;
+  }
+}

@@ -43,6 +43,11 @@ class NeuralSkillSupport {
   // as zeros. `reset` forgets what was passed on.
   static void sampleFeet(float* feetData, float* lastFeetData, bool reset);
 
+  // One cycle of the head sweep while the ball's bearing has not changed: after
+  // two stale cycles the neck turns left to its end, then right; reaching the
+  // right end sets `gaveUp`.
+  static void sweepHead(int& staleCycles, bool& turningLeft, bool& gaveUp);
+
   // Turns a relative bearing into (-180, 180] the way both skills need it.
   static float wrapBearing(float a);
 
