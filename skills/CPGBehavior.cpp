@@ -11,6 +11,7 @@
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "physics/JointControl.h"
+#include "skills/CPGPatternDriver.h"
 #include "skills/TextCursor.h"
 #include "world/WorldState.h"
 
@@ -124,25 +125,7 @@ void CPGBehavior::init() {
 void CPGBehavior::execute() {
   const float clock = Singleton<WorldState>::getInstance().clockTime;
   if (clock == lastExecTime) return;
-  JointControl& control = Singleton<JointControl>::getInstance();
-  const float ampMod = getVar("AmpMod", 1);
-  const float steer = getVar("SteerAngle", 0);
-  const float t = clock - startTime;
-  for (int j = 0; j <= 21; ++j) {
-    const float strength = getVar("Strength", 5);
-    const bool leftLeg = j >= 2 && j <= 12 && j % 2 == 0;
-    const bool rightLeg = j >= 3 && j <= 13 && j % 2 == 1;
-    float g = ampMod;
-    if ((leftLeg && steer < 0) || (rightLeg && steer > 0))
-      g = ampMod * std::exp(-(steer * steer) * (strength * strength));
-    auto it = patterns.find(j);
-    if (it == patterns.end() || it->second == nullptr) continue;
-    const float target = it->second->sum(t, g);
-    auto gain = gains.find(j);
-    Vector3f k = gain != gains.end() ? gain->second : Vector3f(-1, -1, -1);
-    control.setJointTarget(j, target, k.getX(), k.getY(), k.getZ());
-  }
-  control.commit();
+  CPGPatternDriver::drive(patterns, gains, clock - startTime, *this);
   lastExecTime = clock;
 }
 
