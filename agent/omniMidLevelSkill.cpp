@@ -104,50 +104,77 @@ Vector omniMidLevelSkill::findaPath(Vector target, float finalAngle, float appro
 
 void omniMidLevelSkill::discoverObstacle(Vector point, bool ballObstacle, bool teammatesObstacles,
                                          bool opponentsObstacles, Circle extra) {
-  obstacles.clear();
-  ballPosition = ballPosition2D();
-  if (ballObstacle && intersecsWithObstacle(point, ballPosition, kBallRadius))
-    obstacles.push_back(Circle(ballPosition, kBallRadius));
-  if (extra.radius > 0 && intersecsWithObstacle(point, extra.center, extra.radius)) obstacles.push_back(extra);
-  if (teammatesObstacles) {
-    sortourPlayersBasedonDistancetoMe();
-    for (Player* p : ourPlayers) {
-      Circle c = playerCircle(p);
-      if (intersecsWithObstacle(point, c.center, c.radius)) {
-        obstacles.push_back(c);
-        break;
-      }
-    }
-  }
-  if (opponentsObstacles) {
-    sortTheirPlayersBasedonDistancetoMe();
-    for (Player* p : theirPlayers) {
-      Circle c = playerCircle(p);
-      if (intersecsWithObstacle(point, c.center, c.radius)) {
-        obstacles.push_back(c);
-        break;
-      }
-    }
-  }
-  std::sort(obstacles.begin(), obstacles.end(), PointerCompare2{ownPosition()});
+  collectObstacles(point, false, ballObstacle, teammatesObstacles, opponentsObstacles, extra);
   if (!obstacles.empty()) findConnectedObstacles();
 }
 
 bool omniMidLevelSkill::intersecsWithObstacle(Vector point, Vector centre, float radius) {
-  Vector me = ownPosition();
-  float heading = (point - me).getDirection();
-  if (toLocal(centre, me, heading).x < 0) return false;
-  float enlarged = radius > 0 ? radius + obstacleMargin : 0;
-  Circle e(centre, enlarged);
-  Vector nearest = centre - (centre - me).normalize() * enlarged;
-  if (me.getDistanceTo(nearest) > lookAheadDistance && !e.isInside(me)) return false;
-  if (toLocal(centre, point, heading).x > enlarged) return false;
-  Vector p1, p2;
-  return Line(me, point).getCircleIntersectionPoints(e, &p1, &p2) > 0;
+  return wayMeetsObstacle(ownPosition(), point, centre, radius);
 }
 
-Circle omniMidLevelSkill::findConnectedObstacles() {
-  const float widen = obstacleMargin + kMergeWidening;
+Circle omniMidLevelSkill::findConnectedObstacles() { return mergeConnectedObstacles(kMergeWidening); }
+
+Vector omniMidLevelSkill::avoidObstacle(Vector point) {
+  ballPosition = ballPosition2D();
+  myPosition = ownPosition();
+  travelDirection = (point - myPosition).getDirection();
+  nextPoint = point;
+  if (obstacles.empty()) return point;
+  currentObstacle = obstacles.front();
+  // On the centre line (up to the rounding of the frame change): step to
+  // the left, as on equal detour costs.
+  return detourAround(currentObstacle, myPosition, point, kDetourClearance, 1e-4f);
+}
+
+void omniMidLevelSkill::collectObstacles(Vector point, bool seenFromBall, bool ballObstacle, bool teammatesObstacles,
+                                         bool opponentsObstacles, Circle extra) {
+  obstacles.clear();
+  ballPosition = ballPosition2D();
+  const Vector from = seenFromBall ? ballPosition : ownPosition();
+  if (ballObstacle && wayMeetsObstacle(from, point, ballPosition, kBallRadius))
+    obstacles.push_back(Circle(ballPosition, kBallRadius));
+  if (extra.radius > 0 && wayMeetsObstacle(from, point, extra.center, extra.radius)) obstacles.push_back(extra);
+  if (teammatesObstacles) {
+    if (seenFromBall)
+      sortourPlayersBasedonDistancetoBall();
+    else
+      sortourPlayersBasedonDistancetoMe();
+    addFirstBlockingPlayer(ourPlayers, from, point);
+  }
+  if (opponentsObstacles) {
+    if (seenFromBall)
+      sortTheirPlayersBasedonDistancetoBall();
+    else
+      sortTheirPlayersBasedonDistancetoMe();
+    addFirstBlockingPlayer(theirPlayers, from, point);
+  }
+  std::sort(obstacles.begin(), obstacles.end(), PointerCompare2{from});
+}
+
+void omniMidLevelSkill::addFirstBlockingPlayer(const std::vector<Player*>& players, Vector from, Vector point) {
+  for (Player* p : players) {
+    Circle c = playerCircle(p);
+    if (wayMeetsObstacle(from, point, c.center, c.radius)) {
+      obstacles.push_back(c);
+      return;
+    }
+  }
+}
+
+bool omniMidLevelSkill::wayMeetsObstacle(Vector from, Vector point, Vector centre, float radius) const {
+  float heading = (point - from).getDirection();
+  if (toLocal(centre, from, heading).x < 0) return false;
+  float enlarged = radius > 0 ? radius + obstacleMargin : 0;
+  Circle e(centre, enlarged);
+  Vector nearest = centre - (centre - from).normalize() * enlarged;
+  if (from.getDistanceTo(nearest) > lookAheadDistance && !e.isInside(from)) return false;
+  if (toLocal(centre, point, heading).x > enlarged) return false;
+  Vector p1, p2;
+  return Line(from, point).getCircleIntersectionPoints(e, &p1, &p2) > 0;
+}
+
+Circle omniMidLevelSkill::mergeConnectedObstacles(float widening) {
+  const float widen = obstacleMargin + widening;
   Circle g(obstacles.front().center, obstacles.front().radius + widen);
   float minX = g.center.x, maxX = g.center.x, minY = g.center.y, maxY = g.center.y;
   float maxR = g.radius;
@@ -160,7 +187,7 @@ Circle omniMidLevelSkill::findConnectedObstacles() {
     maxR = std::max(maxR, w.radius);
   };
   if (extraObstacle.radius > 0) take(extraObstacle);
-  if (ballIsObstacle) take(Circle(ballPosition, obstacleMargin + kBallMergeRadius + kMergeWidening));
+  if (ballIsObstacle) take(Circle(ballPosition, obstacleMargin + kBallMergeRadius + widening));
   // Every listed player counts, whatever its confidence: a stale entry can
   // widen the obstacle, which only makes the detour wider.
   if (teammatesAreObstacles)
@@ -173,29 +200,22 @@ Circle omniMidLevelSkill::findConnectedObstacles() {
   return merged;
 }
 
-Vector omniMidLevelSkill::avoidObstacle(Vector point) {
-  ballPosition = ballPosition2D();
-  myPosition = ownPosition();
-  travelDirection = (point - myPosition).getDirection();
-  nextPoint = point;
-  if (obstacles.empty()) return point;
-  currentObstacle = obstacles.front();
-  Vector c = currentObstacle.center;
-  float enlarged = currentObstacle.radius + obstacleMargin;
+Vector omniMidLevelSkill::detourAround(Circle obstacle, Vector from, Vector point, float clearance,
+                                       float sideTolerance) {
+  Vector c = obstacle.center;
+  float enlarged = obstacle.radius + obstacleMargin;
   Circle e(c, enlarged);
-  if (e.isInside(myPosition)) {
-    Vector q = toLocal(myPosition, c, travelDirection);
-    // On the centre line (up to the rounding of the frame change): step to
-    // the left, as on equal detour costs.
-    float side = q.y < -1e-4f ? -1.0f : 1.0f;
+  if (e.isInside(from)) {
+    Vector q = toLocal(from, c, travelDirection);
+    float side = q.y < -sideTolerance ? -1.0f : 1.0f;
     nextPoint = toField(Vector(q.x, enlarged * side), c, travelDirection);
     return nextPoint;
   }
-  float off = enlarged + kDetourClearance;
+  float off = enlarged + clearance;
   Vector right = toField(Vector(0, -off), c, travelDirection);
   Vector left = toField(Vector(0, off), c, travelDirection);
-  float costRight = myPosition.getDistanceTo(right) + right.getDistanceTo(point);
-  float costLeft = myPosition.getDistanceTo(left) + left.getDistanceTo(point);
+  float costRight = from.getDistanceTo(right) + right.getDistanceTo(point);
+  float costLeft = from.getDistanceTo(left) + left.getDistanceTo(point);
   nextPoint = costLeft > costRight ? right : left;
   return nextPoint;
 }

@@ -99,6 +99,22 @@ class omniMidLevelSkill {
   // A player as an obstacle: half its seen foot spacing as radius.
   static Circle playerCircle(const Player* p);
   Vector restingBall() const;
+  // The obstacles met on the way to `point`, seen from the player or from the
+  // ball, nearest first: the ball, the extra circle, then the first blocking
+  // team-mate and opponent by distance from that same reference.
+  void collectObstacles(Vector point, bool seenFromBall, bool ballObstacle, bool teammatesObstacles,
+                        bool opponentsObstacles, Circle extra);
+  void addFirstBlockingPlayer(const std::vector<Player*>& players, Vector from, Vector point);
+  // Whether the straight way from `from` to `point` crosses the circle grown
+  // by the margin, within the look-ahead distance.
+  bool wayMeetsObstacle(Vector from, Vector point, Vector centre, float radius) const;
+  // Replaces the first obstacle by one circle over all obstacles touching it
+  // when each is grown by the margin plus `widening`.
+  Circle mergeConnectedObstacles(float widening);
+  // The cheaper side point around the obstacle on the way along
+  // travelDirection from `from` to `point`, or straight out to its edge when
+  // `from` is inside; within `sideTolerance` of the centre line it goes left.
+  Vector detourAround(Circle obstacle, Vector from, Vector point, float clearance, float sideTolerance);
   // The shared construction behind gobehindBall, dribletotarget and dribletogoal.
   Vector approachBehindBall(float d, float heading, float nearFactor, float sideOffset, bool nearerSide,
                             bool sideStep, bool logSamples);

@@ -39,7 +39,6 @@ float sideOf(float y) { return y < 0 ? -1.0f : 1.0f; }  // exactly on the line: 
 
 const float kDribbleMergeWidening = 0.5f;
 const float kDribbleDetourClearance = 0.25f;
-const float kBallMergeRadius = 0.025f;
 
 struct ApproachSettings {
   float nearFactor;
@@ -179,73 +178,19 @@ Vector omniMidLevelSkill::correctPathForDribbling(Vector point, bool teammatesOb
 
 bool omniMidLevelSkill::discoverObstacleFordribbling(Vector point, bool teammatesObstacles, bool opponentsObstacles,
                                                      Circle extra) {
-  obstacles.clear();
-  ballPosition = ballPosition2D();
-  if (extra.radius > 0 && intersecsWithObstacleForDribbling(point, extra.center, extra.radius))
-    obstacles.push_back(extra);
-  if (teammatesObstacles) {
-    sortourPlayersBasedonDistancetoBall();
-    for (Player* p : ourPlayers) {
-      Circle c = playerCircle(p);
-      if (intersecsWithObstacleForDribbling(point, c.center, c.radius)) {
-        obstacles.push_back(c);
-        break;
-      }
-    }
-  }
-  if (opponentsObstacles) {
-    sortTheirPlayersBasedonDistancetoBall();
-    for (Player* p : theirPlayers) {
-      Circle c = playerCircle(p);
-      if (intersecsWithObstacleForDribbling(point, c.center, c.radius)) {
-        obstacles.push_back(c);
-        break;
-      }
-    }
-  }
-  std::sort(obstacles.begin(), obstacles.end(), PointerCompareBall{ballPosition});
+  collectObstacles(point, true, false, teammatesObstacles, opponentsObstacles, extra);
   if (obstacles.empty()) return false;
   dribbleObstacle = findConnectedObstaclesfordribbling();
   return true;
 }
 
 bool omniMidLevelSkill::intersecsWithObstacleForDribbling(Vector point, Vector centre, float radius) {
-  Vector from = ballPosition2D();
-  float heading = (point - from).getDirection();
-  if (toLocal(centre, from, heading).x < 0) return false;
-  float enlarged = radius > 0 ? radius + obstacleMargin : 0;
-  Circle e(centre, enlarged);
-  Vector nearest = centre - (centre - from).normalize() * enlarged;
-  if (from.getDistanceTo(nearest) > lookAheadDistance && !e.isInside(from)) return false;
-  if (toLocal(centre, point, heading).x > enlarged) return false;
-  Vector p1, p2;
-  return Line(from, point).getCircleIntersectionPoints(e, &p1, &p2) > 0;
+  return wayMeetsObstacle(ballPosition2D(), point, centre, radius);
 }
 
 Circle omniMidLevelSkill::findConnectedObstaclesfordribbling() {
   // The ball needs far more room than the player: gaps below 1.6 m count as closed.
-  const float widen = obstacleMargin + kDribbleMergeWidening;
-  Circle g(obstacles.front().center, obstacles.front().radius + widen);
-  float minX = g.center.x, maxX = g.center.x, minY = g.center.y, maxY = g.center.y;
-  float maxR = g.radius;
-  auto take = [&](const Circle& w) {
-    if (g.getIntersectionArea(w) <= 0) return;
-    minX = std::min(minX, w.center.x);
-    maxX = std::max(maxX, w.center.x);
-    minY = std::min(minY, w.center.y);
-    maxY = std::max(maxY, w.center.y);
-    maxR = std::max(maxR, w.radius);
-  };
-  if (extraObstacle.radius > 0) take(extraObstacle);
-  if (ballIsObstacle) take(Circle(ballPosition, obstacleMargin + kBallMergeRadius + kDribbleMergeWidening));
-  if (teammatesAreObstacles)
-    for (Player* p : ourPlayers) take(Circle(ground(p->position), playerCircle(p).radius + widen));
-  if (opponentsAreObstacles)
-    for (Player* p : theirPlayers) take(Circle(ground(p->position), playerCircle(p).radius + widen));
-  float diagonal = Vector(maxX - minX, maxY - minY).length();
-  Circle merged(Vector((minX + maxX) / 2, (minY + maxY) / 2), 0.5f * diagonal + maxR - widen);
-  obstacles.front() = merged;
-  return merged;
+  return mergeConnectedObstacles(kDribbleMergeWidening);
 }
 
 Vector omniMidLevelSkill::avoidObstacleFordribbling(Vector point) {
@@ -254,21 +199,7 @@ Vector omniMidLevelSkill::avoidObstacleFordribbling(Vector point) {
   travelDirection = (point - ballPosition).getDirection();
   nextPoint = point;
   if (obstacles.empty()) return point;
-  Vector c = dribbleObstacle.center;
-  float enlarged = dribbleObstacle.radius + obstacleMargin;
-  Circle e(c, enlarged);
-  if (e.isInside(ballPosition)) {
-    Vector q = toLocal(ballPosition, c, travelDirection);
-    nextPoint = toField(Vector(q.x, enlarged * sideOf(q.y)), c, travelDirection);
-    return nextPoint;
-  }
-  float off = enlarged + kDribbleDetourClearance;
-  Vector right = toField(Vector(0, -off), c, travelDirection);
-  Vector left = toField(Vector(0, off), c, travelDirection);
-  float costRight = ballPosition.getDistanceTo(right) + right.getDistanceTo(point);
-  float costLeft = ballPosition.getDistanceTo(left) + left.getDistanceTo(point);
-  nextPoint = costLeft > costRight ? right : left;
-  return nextPoint;
+  return detourAround(dribbleObstacle, ballPosition, point, kDribbleDetourClearance, 0.0f);
 }
 
 void omniMidLevelSkill::gotoBall() {}
