@@ -10,6 +10,7 @@
 #include "physics/Joint.h"
 #include "skills/CWalkToKickPlanner.h"
 #include "skills/MDLParser.h"
+#include "skills/ShootPointApproach.h"
 #include "skills/kickToTarget.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -100,28 +101,9 @@ void fastKickOptSkill::sendWalk(double period, double x, double y, double turn, 
 
 void fastKickOptSkill::pathController_opti(Vector /*target*/, float /*dir*/, Vector next, float speed, bool toPoint,
                                            float dirOffset, float heading) {
-  const WorldState& ws = Singleton<WorldState>::getInstance();
-  const float orientation = ownOrientation(ws);
-  const float rel = ws.getRelDir(next);
-  float turn =
-      toPoint ? GetNormalizeAngleDeg(GetNormalizeAngleDeg((next - ws.myPosition).getDirection() - orientation) -
-                                     dirOffset)
-              : GetNormalizeAngleDeg(heading - orientation);
-  if (std::fabs(turn) <= 1) turn = 0;
-  const float s = std::fabs(speed);
-  const float c = std::fabs(Cos(rel)), sn = std::fabs(Sin(rel));
-  float fwd = 0.7f * c, back = -0.5f * c, left = 0.6f * sn, right = -0.6f * sn;
-  if (s <= 1) {
-    fwd *= s;
-    back *= s;
-    left *= s;
-    right *= s;
-  }
-  const Vector v = thetaToSpeed(fwd, back, left, right, rel);
-  const float t = 4 * turn;
-  const double turnCommand = t > 85 ? 17.85 : t < -85 ? -17.85 : t * 1.5 * 0.14;
+  const ShootPointApproach::Command c = ShootPointApproach::toward(next, speed, toPoint, dirOffset, heading, true);
   if (!takeWalk()) return;
-  sendWalk(0.14, v.getX() * 1.6 * 0.14 * 0.5, -v.getY() * 0.14 * 0.5, turnCommand, 0.07);
+  sendWalk(0.14, c.x, c.y, c.turn, 0.07);
 }
 
 void fastKickOptSkill::goToTargetChallenge_opti(Vector target, float dir, float planArg, float speed, bool toPoint,
@@ -138,22 +120,14 @@ void fastKickOptSkill::goToTargetChallenge_opti(Vector target, float dir, float 
 
 void fastKickOptSkill::goToShootPointChallenge_opti(Vector target, Vector offset, float back, bool flagB,
                                                     bool flagC) {
-  const WorldState& ws = Singleton<WorldState>::getInstance();
-  const Vector ball = ws.ballPosition;
-  const Vector me = ws.myPosition;
-  const float dir = (target - ball).getDirection();
-  const float dist = me.getDistanceTo(ball);
-  const Vector shoot = ball + Vector(-back, 0).rotate(dir);
-  const Vector aim = shoot + Vector(offset.getX(), -offset.getY()).rotate(dir);
-  const float speed = me.getDistanceTo(aim) + 0.1f;
-  const float planArg = dist > 2 ? 0.0f : 0.15f;
-  const bool ahead = Vector(me).globalToRelative(ball, dir).getX() > 0;
+  const Vector me = Singleton<WorldState>::getInstance().myPosition;
+  const ShootPointApproach::Plan p = ShootPointApproach::plan(target, offset, back);
   const Vector next =
-      planner.pathPlanningtotarget(aim, dir, planArg, ahead, flagB, flagC, Circle(Vector(0, 0), 0));
-  if (me.getDistanceTo(aim) > 0.1f)
-    pathController_opti(aim, dir, next, speed, true, 0, 0);
+      planner.pathPlanningtotarget(p.aim, p.dir, p.planArg, p.ahead, flagB, flagC, Circle(Vector(0, 0), 0));
+  if (me.getDistanceTo(p.aim) > 0.1f)
+    pathController_opti(p.aim, p.dir, next, p.speed, true, 0, 0);
   else
-    pathController_opti(aim, dir, next, speed, false, 0, GetNormalizeAngleDeg(dir));
+    pathController_opti(p.aim, p.dir, next, p.speed, false, 0, GetNormalizeAngleDeg(p.dir));
 }
 
 void fastKickOptSkill::ZMPWalkOmniCall_opti(double x, double y, double turn, double /*unused*/, double stepHeight,
