@@ -27,6 +27,7 @@
 #include "strategy/Strategy.h"
 #include "support/FakeBehavior.h"
 #include "support/FakeServer.h"
+#include "support/FakeServerAgent.h"
 #include "support/PerceptionFiles.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
@@ -43,18 +44,7 @@ FakeServer& server() {
 }
 
 TovAgentH& theAgent() {
-  static TovAgentH* agent = [] {
-    static const std::vector<std::string> lines = readPerceptionFile("perceptions-type0.txt");
-    std::thread serverSide([&] {
-      const int c = server().acceptClient();
-      if (c < 0) return;
-      server().receiveMessage(c);
-      server().sendMessage(c, withUnumAndTeam(lines.at(0), 6, "left"));
-    });
-    auto* a = new TovAgentH("nao0.xml", 0, "Test", 6, "127.0.0.1", server().port(), nullptr, false, "", "default");
-    serverSide.join();
-    return a;
-  }();
+  static TovAgentH* agent = FakeServerAgent::connect(server(), 6);
   return *agent;
 }
 
