@@ -153,3 +153,17 @@ void OscillatorWalkCommon::setOSCParamsByHipY(double* P, double& refHalfPeriod, 
   refHalfPeriod = p[8];
   timeR = p[9];
 }
+
+double OscillatorWalkCommon::predictEffector(int slot, double current, double target, double* effAngle,
+                                             double* effRate) {
+  const double rate = oscillatorLaw(target, current);
+  if (slot >= 0 && slot < 14) {
+    effAngle[slot] = current;
+    effRate[slot] = rate;
+  }
+  return rate;
+}
+
+bool OscillatorWalkCommon::atRest(double lastSpeed, const double* g) {
+  return lastSpeed == 0 && g[10] == 0 && g[11] == 0 && g[2] == 0 && g[3] == 0;
+}

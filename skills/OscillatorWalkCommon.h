@@ -24,6 +24,11 @@ class OscillatorWalkCommon {
   // (target - current) / (100 clock step), within +-6.1395447; full rate
   // toward the target when the clock step is no time; 0 when not finite.
   static double oscillatorLaw(double target, double current);
+  // The oscillator law's rate, remembered with the angle in the slot's place
+  // of effAngle and effRate (slots 0 to 13; others are not kept).
+  static double predictEffector(int slot, double current, double target, double* effAngle, double* effRate);
+  // The walk is at rest: no applied speed and gains G2, G3, G10 and G11 all 0.
+  static bool atRest(double lastSpeed, const double* g);
   // The effector slot of a joint (0 right hip pitch ... 13 left ankle roll);
   // -1 for joints without one.
   static int slotOf(int joint);

@@ -34,12 +34,7 @@ TFSSkill::TFSSkill()
 void TFSSkill::setOSCParamsByHipY(double* p) { OWC::setOSCParamsByHipY(oscParams, refHalfPeriod, timeR, p); }
 
 double TFSSkill::predictEffector(int slot, double current, double target) {
-  const double rate = OWC::oscillatorLaw(target, current);
-  if (slot >= 0 && slot < 14) {
-    effAngle[slot] = current;
-    effRate[slot] = rate;
-  }
-  return rate;
+  return OWC::predictEffector(slot, current, target, effAngle, effRate);
 }
 
 void TFSSkill::fallower() {

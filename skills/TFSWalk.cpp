@@ -104,7 +104,7 @@ bool TFSWalk::stop() {
 }
 
 bool TFSWalk::checkState() {
-  if (lastSpeed == 0 && gains[10] == 0 && gains[11] == 0 && gains[2] == 0 && gains[3] == 0) {
+  if (OWC::atRest(lastSpeed, gains)) {
     stopped = true;
     return true;
   }
@@ -112,12 +112,7 @@ bool TFSWalk::checkState() {
 }
 
 double TFSWalk::predictEffector(int slot, double current, double target) {
-  const double rate = OWC::oscillatorLaw(target, current);
-  if (slot >= 0 && slot < 14) {
-    effAngle[slot] = current;
-    effRate[slot] = rate;
-  }
-  return rate;
+  return OWC::predictEffector(slot, current, target, effAngle, effRate);
 }
 
 double TFSWalk::pEffector(float current, float target) { return OWC::sineLaw(target, current); }
@@ -208,7 +203,7 @@ void TFSWalk::execute() {
     if (speed == 0 && lastSpeed == 0 && rotAmplitude == 0) gains[10] = gains[11] = 0;
     fallower();
   }
-  stopped = lastSpeed == 0 && gains[10] == 0 && gains[11] == 0 && gains[2] == 0 && gains[3] == 0;
+  stopped = OWC::atRest(lastSpeed, gains);
 }
 
 void TFSWalk::updateTurn() {

@@ -99,7 +99,7 @@ bool Walk::stop() {
 }
 
 bool Walk::checkState() {
-  if (lastSpeed == 0 && gains[10] == 0 && gains[11] == 0 && gains[2] == 0 && gains[3] == 0) {
+  if (OWC::atRest(lastSpeed, gains)) {
     stopped = true;
     return true;
   }
@@ -107,12 +107,7 @@ bool Walk::checkState() {
 }
 
 double Walk::predictEffector(int slot, double current, double target) {
-  const double rate = OWC::oscillatorLaw(target, current);
-  if (slot >= 0 && slot < 14) {
-    effAngle[slot] = current;
-    effRate[slot] = rate;
-  }
-  return rate;
+  return OWC::predictEffector(slot, current, target, effAngle, effRate);
 }
 
 double Walk::pEffector(float current, float target) { return OWC::sineLaw(target, current); }
@@ -171,7 +166,7 @@ void Walk::execute() {
   updaters();
   if (speed == 0 && lastSpeed == 0 && rotAmplitude == 0) gains[10] = gains[11] = 0;
   fallower();
-  stopped = lastSpeed == 0 && gains[10] == 0 && gains[11] == 0 && gains[2] == 0 && gains[3] == 0;
+  stopped = OWC::atRest(lastSpeed, gains);
 }
 
 void Walk::sineJoint(int joint, int k, float gain, double offset) {
