@@ -12,6 +12,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/MatrixTextReader.h"
+#include "skills/ZMPReference.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -694,32 +695,6 @@ void OmniWalkZMP::footGenerator2(double x, double y, float stepTurn, int n, doub
 
 const OmniWalkZMP::ZMP* OmniWalkZMP::zmpGenerator2(int n, double dt, double /*ignored*/, int& count) {
   n = std::min(std::max(n, 0), kMaxSteps);
-  const double duration = rightSteps[1].time - rightSteps[0].time;
-  double ratio = duration / dt;
-  if (!(ratio > 0)) ratio = 0;  // also a NaN ratio
-  if (ratio > kMaxSamplesPerStep) ratio = kMaxSamplesPerStep;
-  const int perStep = static_cast<int>(ratio);
-  const std::size_t size = static_cast<std::size_t>((n + 1) * ratio) + kComRecords;
-  zmpBuffer.assign(size, ZMP());
-
-  for (int k = 0; k < n; ++k) {
-    const Foot& l = leftSteps[k];
-    const Foot& r = rightSteps[k];
-    Vector p;
-    if (l.support && !r.support)
-      p = l.position;
-    else if (r.support && !l.support)
-      p = r.position;
-    else if (l.support && r.support)
-      p = Vector((l.position.x + r.position.x) / 2, 0);
-    else
-      p = (l.position + r.position) / 2;
-    for (int j = 0; j < perStep; ++j) {
-      ZMP& z = zmpBuffer[static_cast<std::size_t>(k) * perStep + j];
-      z.position = p;
-      z.time = k * duration + j * dt;
-    }
-  }
-  count = n * perStep;
+  count = ZMPReference::sample(leftSteps, rightSteps, n, dt, kMaxSamplesPerStep, kComRecords, zmpBuffer);
   return zmpBuffer.data();
 }

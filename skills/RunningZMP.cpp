@@ -7,6 +7,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/PreviewWalkCommon.h"
+#include "skills/ZMPReference.h"
 #include "agent/Actions.h"
 #include "world/WorldState.h"
 
@@ -179,31 +180,7 @@ void RunningZMP::footGenerator2(double x, double y, float stepTurn, int n, doubl
 
 const RunningZMP::ZMP2* RunningZMP::zmpGenerator2(int n, double dt, double, int& count) {
   n = std::min(std::max(n, 0), kMaxSteps - 1);
-  const double duration = rightSteps[1].time - rightSteps[0].time;
-  double ratio = duration / dt;
-  if (!(ratio > 0)) ratio = 0;
-  ratio = std::min(ratio, kMaxPeriod / 0.002);
-  const int perStep = static_cast<int>(ratio);
-  zmpBuffer.assign(static_cast<std::size_t>((n + 1) * ratio) + 1000, ZMP2());
-  for (int k = 0; k < n; ++k) {
-    const Foot2& l = leftSteps[k];
-    const Foot2& r = rightSteps[k];
-    Vector p;
-    if (l.support && !r.support)
-      p = l.position;
-    else if (r.support && !l.support)
-      p = r.position;
-    else if (l.support && r.support)
-      p = Vector((l.position.x + r.position.x) / 2, 0);
-    else
-      p = (l.position + r.position) / 2;
-    for (int j = 0; j < perStep; ++j) {
-      ZMP2& z = zmpBuffer[static_cast<std::size_t>(k) * perStep + j];
-      z.position = p;
-      z.time = k * duration + j * dt;
-    }
-  }
-  count = n * perStep;
+  count = ZMPReference::sample(leftSteps, rightSteps, n, dt, kMaxPeriod / 0.002, 1000, zmpBuffer);
   return zmpBuffer.data();
 }
 
