@@ -337,8 +337,7 @@ void OmniWalkPrevCtrl::execute() {
 }
 
 void OmniWalkPrevCtrl::axisStep(MatrixMxN& state, MatrixMxN& next, float control) {
-  MatrixMxN::multiplyInto(stateScratch, A, state);
-  for (int i = 0; i < 3; ++i) next.Get(i, 0) = stateScratch.Get(i, 0) + B.Get(i, 0) * control;
+  PreviewWalkCommon::axisStep(A, B, state, next, control, stateScratch);
 }
 
 void OmniWalkPrevCtrl::ComputeCOM(float t, bool fromStart) {
@@ -347,26 +346,14 @@ void OmniWalkPrevCtrl::ComputeCOM(float t, bool fromStart) {
   const int i0 = fromStart ? 0 : 2;
   const Vector3f ref = currentPlanner->GetZMP(t, i0);
 
-  MatrixMxN::multiplyInto(zmpScratch, C, currentCom.x);
-  const float zx = zmpScratch.Get(0, 0);
-  MatrixMxN::multiplyInto(zmpScratch, C, currentCom.y);
-  const float zy = zmpScratch.Get(0, 0);
-  errorSumX += ref.x - zx;
-  errorSumY += ref.y - zy;
-
   float sumX = 0, sumY = 0;
   for (int j = 0; j < 50; ++j) {
     const Vector3f r = currentPlanner->GetZMP(static_cast<float>(t + 0.02 * (j + 1)), i0);
     sumX += Gp.Get(0, j) * r.x;
     sumY += Gp.Get(0, j) * r.y;
   }
-
-  const MatrixMxN& x = currentCom.x;
-  const MatrixMxN& y = currentCom.y;
-  controlX = Kp.Get(0, 0) * errorSumX -
-             ((Kp.Get(0, 1) * x.Get(0, 0) + Kp.Get(0, 2) * x.Get(1, 0)) + Kp.Get(0, 3) * x.Get(2, 0)) - sumX;
-  controlY = Kp.Get(0, 0) * errorSumY -
-             ((Kp.Get(0, 1) * y.Get(0, 0) + Kp.Get(0, 2) * y.Get(1, 0)) + Kp.Get(0, 3) * y.Get(2, 0)) - sumY;
+  controlX = PreviewWalkCommon::previewControl(C, Kp, currentCom.x, ref.x, sumX, errorSumX, zmpScratch);
+  controlY = PreviewWalkCommon::previewControl(C, Kp, currentCom.y, ref.y, sumY, errorSumY, zmpScratch);
 
   axisStep(currentCom.x, nextCom.x, controlX);
   axisStep(currentCom.y, nextCom.y, controlY);

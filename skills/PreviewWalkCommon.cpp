@@ -162,3 +162,19 @@ void PreviewWalkCommon::computeFeetRel2Pelvis(Vector3f& pelvis, Vector3f& left, 
   leftOrientation = Vector3f(pitch, roll, 0);
   rightOrientation = Vector3f(pitch, roll, 0);
 }
+
+float PreviewWalkCommon::previewControl(const MatrixMxN& C, const MatrixMxN& Kp, const MatrixMxN& state, float ref,
+                                        float preview, float& errorSum, MatrixMxN& scratch) {
+  MatrixMxN::multiplyInto(scratch, C, state);
+  const float zmp = scratch.Get(0, 0);
+  errorSum += ref - zmp;
+  const float feedback =
+      (Kp.Get(0, 1) * state.Get(0, 0) + Kp.Get(0, 2) * state.Get(1, 0)) + Kp.Get(0, 3) * state.Get(2, 0);
+  return Kp.Get(0, 0) * errorSum - feedback - preview;
+}
+
+void PreviewWalkCommon::axisStep(const MatrixMxN& A, const MatrixMxN& B, const MatrixMxN& state, MatrixMxN& next,
+                                 float control, MatrixMxN& scratch) {
+  MatrixMxN::multiplyInto(scratch, A, state);
+  for (int i = 0; i < 3; ++i) next.Get(i, 0) = scratch.Get(i, 0) + B.Get(i, 0) * control;
+}

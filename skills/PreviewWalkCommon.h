@@ -31,6 +31,14 @@ class PreviewWalkCommon {
   static void computePose(InverseKinematics& ik, std::vector<float>& scratch, float* jointTargets,
                           const Vector3f& leftPosition, const Vector3f& leftOrientation,
                           const Vector3f& rightPosition, const Vector3f& rightOrientation);
+  // Preview-control input of one COM axis: the tracking error of `ref`
+  // against the state's ZMP (C x) is added to `errorSum`, then
+  // Kp0 errorSum - (Kp1..3 x) - `preview`, the Gp-weighted reference ahead.
+  static float previewControl(const MatrixMxN& C, const MatrixMxN& Kp, const MatrixMxN& state, float ref,
+                              float preview, float& errorSum, MatrixMxN& scratch);
+  // next = A state + B control for one axis.
+  static void axisStep(const MatrixMxN& A, const MatrixMxN& B, const MatrixMxN& state, MatrixMxN& next, float control,
+                       MatrixMxN& scratch);
   // Speed toward a target within one clock step, limited; full speed toward
   // the target when the clock step is no time; never NaN.
   static float jointSpeed(float target, float angle, float clockStep);

@@ -248,8 +248,7 @@ void WalkEngine::execute() {
 }
 
 void WalkEngine::axisStep(MatrixMxN& state, MatrixMxN& next, float control) {
-  MatrixMxN::multiplyInto(stateScratch, A, state);
-  for (int i = 0; i < 3; ++i) next.Get(i, 0) = stateScratch.Get(i, 0) + B.Get(i, 0) * control;
+  PreviewWalkCommon::axisStep(A, B, state, next, control, stateScratch);
 }
 
 void WalkEngine::ComputeCOM(float t, bool fromStart) {
@@ -258,26 +257,14 @@ void WalkEngine::ComputeCOM(float t, bool fromStart) {
   const int s = fromStart ? 0 : 2;
   const Vector3f ref = currentPlanner->GetSupportPosition(t, s);
 
-  MatrixMxN::multiplyInto(zmpScratch, C, currentCom.x);
-  const float zx = zmpScratch.Get(0, 0);
-  MatrixMxN::multiplyInto(zmpScratch, C, currentCom.y);
-  const float zy = zmpScratch.Get(0, 0);
-  errorSumX += ref.x - zx;
-  errorSumY += ref.y - zy;
-
   float previewX = 0, previewY = 0;
-  for (int i = 0; i < 50; ++i) {
-    const Vector3f r = currentPlanner->GetSupportPosition(static_cast<float>(t + (i + 1) * 0.02), s);
-    previewX += Gp.Get(0, i) * r.x;
-    previewY += Gp.Get(0, i) * r.y;
+  for (int j = 0; j < 50; ++j) {
+    const Vector3f r = currentPlanner->GetSupportPosition(static_cast<float>(t + (j + 1) * 0.02), s);
+    previewX += Gp.Get(0, j) * r.x;
+    previewY += Gp.Get(0, j) * r.y;
   }
-
-  const MatrixMxN& x = currentCom.x;
-  const MatrixMxN& y = currentCom.y;
-  const float fbX = (Kp.Get(0, 1) * x.Get(0, 0) + Kp.Get(0, 2) * x.Get(1, 0)) + Kp.Get(0, 3) * x.Get(2, 0);
-  const float fbY = (Kp.Get(0, 1) * y.Get(0, 0) + Kp.Get(0, 2) * y.Get(1, 0)) + Kp.Get(0, 3) * y.Get(2, 0);
-  controlX = Kp.Get(0, 0) * errorSumX - fbX - previewX;
-  controlY = Kp.Get(0, 0) * errorSumY - fbY - previewY;
+  controlX = PreviewWalkCommon::previewControl(C, Kp, currentCom.x, ref.x, previewX, errorSumX, zmpScratch);
+  controlY = PreviewWalkCommon::previewControl(C, Kp, currentCom.y, ref.y, previewY, errorSumY, zmpScratch);
 
   axisStep(currentCom.x, nextCom.x, controlX);
   axisStep(currentCom.y, nextCom.y, controlY);
