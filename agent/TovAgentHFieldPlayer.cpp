@@ -84,21 +84,7 @@ void TovAgentH::BehaveNormalPlayer() {
       return;
     }
     if (body.falling && currentBehavior != sprint && currentBehavior != run) {
-      switch (body.agentState) {
-        case 2:
-        case 3:
-          currentBehavior = zeroPosition;
-          break;
-        case 4:
-          currentBehavior = getUpSideLeft;
-          break;
-        case 5:
-          currentBehavior = getUpSideRight;
-          break;
-        default:
-          break;
-      }
-      if (currentBehavior != nullptr) currentBehavior->init();
+      falling();
       return;
     }
   }
