@@ -19,16 +19,14 @@
 #include "skills/CWalkKickPlanner.h"
 #include "skills/CWalkToKickPlanner.h"
 #include "skills/OmniWalkPrevCtrl.h"
+#include "support/JointCommand.h"
 #include "support/CartTableRiccati.h"
 #include "support/RobotSetup.h"
 #include "world/WorldState.h"
 
 namespace {
 
-struct Command {
-  int joint;
-  float speed;
-};
+using Command = JointCommand;
 
 class KickApproachWalk : public testing::Test {
  protected:
@@ -52,15 +50,7 @@ class KickApproachWalk : public testing::Test {
 
   std::vector<Command> cycle(OmniWalkPrevCtrl& walk) {
     walk.execute();
-    std::vector<Command> out;
-    const std::string text = testing_support::takeCycleText();
-    std::size_t at = 0;
-    while ((at = text.find('(', at)) != std::string::npos) {
-      const std::size_t space = text.find(' ', at), close = text.find(')', at);
-      out.push_back({effectorIds.at(text.substr(at + 1, space - at - 1)),
-                     std::stof(text.substr(space + 1, close - space - 1))});
-      at = close;
-    }
+    std::vector<Command> out = JointCommand::parseAll(testing_support::takeCycleText(), effectorIds);
     AgentModel& model = Singleton<AgentModel>::getInstance();
     for (int j = 2; j < 18; ++j) model.setHingeJointAngle(j, walk.jointTargets[j]);
     return out;

@@ -16,6 +16,7 @@
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "skills/Behavior.h"
+#include "support/JointCommand.h"
 #include "support/RobotSetup.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -34,10 +35,7 @@ class CountingBehavior : public Behavior {
   bool done = false;
 };
 
-struct Command {
-  int joint;
-  float speed;
-};
+using Command = JointCommand;
 
 class KickTest : public ::testing::Test {
  protected:
@@ -88,18 +86,7 @@ class KickTest : public ::testing::Test {
   }
 
   std::vector<Command> commands() {
-    std::vector<Command> out;
-    const std::string text = testing_support::takeCycleText();
-    std::size_t at = 0;
-    while ((at = text.find('(', at)) != std::string::npos) {
-      const std::size_t space = text.find(' ', at);
-      const std::size_t close = text.find(')', at);
-      const std::string name = text.substr(at + 1, space - at - 1);
-      if (effectorIds.count(name))
-        out.push_back({effectorIds.at(name), std::stof(text.substr(space + 1, close - space - 1))});
-      at = close;
-    }
-    return out;
+    return JointCommand::parseAll(testing_support::takeCycleText(), effectorIds, true);
   }
 
   std::map<std::string, int> effectorIds;

@@ -15,6 +15,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/OmniWalkZMP.h"
+#include "support/JointCommand.h"
 #include "support/RobotSetup.h"
 #include "world/WorldState.h"
 
@@ -22,10 +23,7 @@ namespace {
 
 const float kLimit = 16.1395447f;
 
-struct Command {
-  int joint;
-  float speed;
-};
+using Command = JointCommand;
 
 class OmniWalkZMPCycle : public testing::Test {
  protected:
@@ -56,16 +54,7 @@ class OmniWalkZMPCycle : public testing::Test {
   }
 
   std::vector<Command> parse(const std::string& text) {
-    std::vector<Command> out;
-    std::size_t at = 0;
-    while ((at = text.find('(', at)) != std::string::npos) {
-      std::size_t space = text.find(' ', at);
-      std::size_t close = text.find(')', at);
-      out.push_back({effectorIds.at(text.substr(at + 1, space - at - 1)),
-                     std::stof(text.substr(space + 1, close - space - 1))});
-      at = close;
-    }
-    return out;
+    return JointCommand::parseAll(text, effectorIds);
   }
 
   double clock = 0;

@@ -14,16 +14,14 @@
 #include "skills/TFSSkill.h"
 #include "skills/TFSWalk.h"
 #include "skills/Walk.h"
+#include "support/JointCommand.h"
 #include "support/RobotSetup.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
-struct Command {
-  int joint;
-  float speed;
-};
+using Command = JointCommand;
 
 // The defaults of the walk-tuning record that the tuning harness writes.
 const double kTuning[12] = {0.375123308925, 0.2, 0.305, 30, 15, 0, 14, 14, 7, 0.125, 160, 45};
@@ -62,16 +60,7 @@ class OscillatorWalks : public testing::Test {
     return sent();
   }
   std::vector<Command> sent() {
-    std::vector<Command> out;
-    const std::string text = testing_support::takeCycleText();
-    std::size_t at = 0;
-    while ((at = text.find('(', at)) != std::string::npos) {
-      const std::size_t space = text.find(' ', at), close = text.find(')', at);
-      out.push_back({effectorIds.at(text.substr(at + 1, space - at - 1)),
-                     std::stof(text.substr(space + 1, close - space - 1))});
-      at = close;
-    }
-    return out;
+    return JointCommand::parseAll(testing_support::takeCycleText(), effectorIds);
   }
   static float speedOf(const std::vector<Command>& commands, int joint) {
     for (const Command& c : commands)

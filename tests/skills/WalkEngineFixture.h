@@ -12,16 +12,14 @@
 #include "skills/Footstep.h"
 #include "skills/FootstepPlanner.h"
 #include "skills/WalkEngine.h"
+#include "support/JointCommand.h"
 #include "support/RobotSetup.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace walk_engine_test {
 
-struct Command {
-  int joint;
-  float speed;
-};
+using Command = JointCommand;
 
 inline Footstep step(float x, float y, float duration, int foot, float orientation = 0) {
   return Footstep(Vector3f(x, y, 0), orientation, duration, foot, -1);
@@ -70,15 +68,7 @@ class WalkEngineTest : public testing::Test {
   // One cycle; the commands it sent; then the joints reach their targets.
   std::vector<Command> cycle(WalkEngine& walk) {
     walk.execute();
-    std::vector<Command> out;
-    const std::string text = testing_support::takeCycleText();
-    std::size_t at = 0;
-    while ((at = text.find('(', at)) != std::string::npos) {
-      const std::size_t space = text.find(' ', at), close = text.find(')', at);
-      out.push_back({effectorIds.at(text.substr(at + 1, space - at - 1)),
-                     std::stof(text.substr(space + 1, close - space - 1))});
-      at = close;
-    }
+    std::vector<Command> out = JointCommand::parseAll(testing_support::takeCycleText(), effectorIds);
     AgentModel& model = Singleton<AgentModel>::getInstance();
     for (int j = 2; j < 18; ++j) model.setHingeJointAngle(j, walk.jointTargets[j]);
     return out;
