@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
 #include "geometry/Circle.h"
@@ -18,17 +19,6 @@
 #include "world/WorldState.h"
 
 namespace agent {
-
-namespace {
-
-bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
-  if (b == nullptr) return false;
-  for (const Behavior* g : group)
-    if (g == b) return true;
-  return false;
-}
-
-}  // namespace
 
 void TovAgentH::BehaveGoalie() {
   WorldState& ws = Singleton<WorldState>::getInstance();

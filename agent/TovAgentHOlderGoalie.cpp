@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
 #include "geometry/Singleton.h"
@@ -24,13 +25,6 @@ namespace {
 void switchTo(Behavior*& current, Behavior* next) {
   current = next;
   if (next != nullptr) next->init();
-}
-
-bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
-  if (b == nullptr) return false;
-  for (const Behavior* g : group)
-    if (g == b) return true;
-  return false;
 }
 
 }  // namespace

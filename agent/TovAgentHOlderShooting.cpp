@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "agent/omniMidLevelSkill.h"
 #include "geometry/Angle.h"
@@ -36,13 +37,6 @@ void switchTo(Behavior*& current, Behavior* next) {
 }
 
 bool unfinished(Behavior* b) { return b != nullptr && !b->finished(); }
-
-bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
-  if (b == nullptr) return false;
-  for (const Behavior* g : group)
-    if (g == b) return true;
-  return false;
-}
 
 // Both shots start the kick only from a stance within a few degrees of the
 // aim; the window must hold across the +/-180 degree seam too.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
 #include "geometry/Circle.h"
@@ -17,17 +18,6 @@
 #include "world/WorldState.h"
 
 namespace agent {
-
-namespace {
-
-bool among(const Behavior* b, std::initializer_list<const Behavior*> group) {
-  if (b == nullptr) return false;
-  for (const Behavior* g : group)
-    if (g == b) return true;
-  return false;
-}
-
-}  // namespace
 
 void TovAgentH::BehaveGoalie() {
   // Time spent low on the ground; kept across cycles like the keeper itself.
