@@ -1,0 +1,102 @@
+"""Shared helper of the real-server play trials (tests/realserver/test_*.py).
+
+Finds the trial harness and the installed server, runs trials in sync mode in a network namespace
+of the test's own, and collects the checks into one summary line. Without harness, server or root
+a test is skipped (exit 77) with the reason, unless ../shared/realserver exists next to the
+project: there a skip would hide a broken install, so the test fails instead.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+SOURCE_DIR = os.environ.get("REALSERVER_SOURCE_DIR") or os.path.dirname(
+    os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD_DIR = os.environ.get("REALSERVER_BUILD_DIR") or os.path.join(SOURCE_DIR, "build")
+SHARED_DIR = os.path.normpath(os.path.join(SOURCE_DIR, "..", "shared", "realserver"))
+TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.join(SHARED_DIR, "trial.py")
+SERVER_ROOT = os.environ.get("RCSS3D_ROOT") or "/opt/rcssserver3d"
+SKIP = 77
+
+
+def require_server():
+    """Skips or fails the test when the harness, the server or root is missing."""
+    missing = []
+    if not os.path.isfile(TRIAL):
+        missing.append("trial harness %s (REALSERVER_TRIAL)" % TRIAL)
+    if not os.access(os.path.join(SERVER_ROOT, "bin", "rcssserver3d-run"), os.X_OK):
+        missing.append("server under %s (RCSS3D_ROOT)" % SERVER_ROOT)
+    if os.geteuid() != 0:
+        missing.append("root, for the trials' network namespaces")
+    if not missing:
+        return
+    reason = "; ".join(missing)
+    if os.path.isdir(SHARED_DIR):
+        print("FAILED: real-server test not run although %s exists: missing %s" % (SHARED_DIR, reason))
+        sys.exit(1)
+    print("SKIPPED: no real server: missing %s" % reason)
+    sys.exit(SKIP)
+
+
+def program(name):
+    """Path of a program of the build tree; ends the test when it was not built."""
+    path = os.path.join(BUILD_DIR, name)
+    if not os.access(path, os.X_OK):
+        print("FAILED: %s not built" % path)
+        sys.exit(1)
+    return path
+
+
+def player(unum, robot_type, team="Alpha", name="teamagent", extra=""):
+    """Command line of one player connecting to the trial's server."""
+    cmd = "%s -h 127.0.0.1 -p 3100 -u %d -r %d -t %s" % (program(name), unum, robot_type, team)
+    return cmd + (" " + extra if extra else "")
+
+
+def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=(), wall_timeout=None):
+    """Runs one sync-mode trial and returns the harness's JSON result (exit status under "status").
+
+    at: (second, s-expression) trainer commands; soccer_vars: "NAME=VALUE" rules; extra: further harness options.
+    """
+    with tempfile.TemporaryDirectory(prefix="realserver-") as tmp:
+        out = os.path.join(tmp, "result.json")
+        cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds), "--netns", netns, "--json", out,
+               "--quiet", "--server-root", SERVER_ROOT, "--players"] + list(players)
+        if kickoff:
+            cmd += ["--kickoff", kickoff]
+        for t, sexp in at:
+            cmd += ["--at", str(t), sexp]
+        for var in soccer_vars:
+            cmd += ["--soccer-var", var]
+        if wall_timeout:
+            cmd += ["--wall-timeout", str(wall_timeout)]
+        cmd += list(extra)
+        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if proc.returncode == 2 or not os.path.isfile(out):
+            print("FAILED: trial in %s made no measurement (status %d): %s" % (netns, proc.returncode,
+                                                                                proc.stderr.strip()[-2000:]))
+            sys.exit(1)
+        with open(out) as f:
+            result = json.load(f)
+    result["status"] = proc.returncode
+    return result
+
+
+class Checks:
+    """Collects failed expectations; finish() prints the summary line and sets the exit status."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+
+    def expect(self, condition, text):
+        if not condition:
+            self.failures.append(text)
+        return condition
+
+    def finish(self, summary):
+        print("%s: %s" % (self.name, summary))
+        for text in self.failures:
+            print("FAILED: %s" % text)
+        sys.exit(1 if self.failures else 0)
