@@ -144,7 +144,13 @@ void LocalizerV2::run() {
     testHook(*this);
     return;
   }
+  localise();
+}
+
+void LocalizerV2::localise() {
   stats_change_state(RUNNING);
+  fit_minimum[0] = fit_minimum[1] = 0;
+  guess_candidate = -1;
   ++_cycles_since_update;
   _is_up_to_date = false;
   _is_head_z_up_to_date = false;
@@ -452,6 +458,7 @@ bool LocalizerV2::fine_tune_aux(float& theta, float& x, float& y, bool use_proba
       break;
   }
   const double fval = gsl_multimin_fminimizer_minimum(fine);
+  fit_minimum[use_probabilities ? 1 : 0] = fval;
 
   if (use_probabilities) {
     writeCandidate(bx, by, bt);
@@ -611,6 +618,7 @@ bool LocalizerV2::guess_xy() {
     return false;
   }
   const int k = accepted;
+  guess_candidate = k;
   if (fk[k] > 0.06f || (none && (pk[k] - last).length() > 0.3f)) {
     stats_change_state(GUESS_WEAK_SOLUTION);
     return false;

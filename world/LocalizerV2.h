@@ -51,6 +51,8 @@ class LocalizerV2 {
   LocalizerV2& operator=(const LocalizerV2&) = delete;
 
   void run();
+  // One localisation from the current perception, whatever the test seam holds.
+  void localise();
   Vector3f get_velocity(unsigned n) const;
   Vector3f relativeToAbsoluteCoordinates(const Vector3f& v) const { return _head_to_field * v; }
   Vector3f absoluteToRelativeCoordinates(const Vector3f& v) const { return _field_to_head * v; }
@@ -93,6 +95,10 @@ class LocalizerV2 {
 
   STATE state = RUNNING;
   int state_counters[STATE_COUNT] = {};
+  // What the last run settled on, for comparing implementations: the minima of the Euclidean and
+  // the log-probability fits, and the start that guess_xy accepted (-1: none).
+  double fit_minimum[2] = {};
+  int guess_candidate = -1;
 
  private:
   void writeCandidate(float x, float y, float theta);
