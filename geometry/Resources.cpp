@@ -1,5 +1,5 @@
 #include "geometry/Resources.h"
 
 namespace agent {
-const ResourceMap* const res = &RESOURCES;
+const ResourceMap* res = &RESOURCES;
 }

@@ -27,7 +27,9 @@ using ResourceMap = std::map<std::string, ResourceData>;
 extern const ResourceMap RESOURCES;
 
 namespace agent {
-extern const ResourceMap* const res;
+// The map every data file is read from: RESOURCES, unless a tool points it at
+// an overlay of its own before it builds anything that reads data.
+extern const ResourceMap* res;
 }
 
 #endif

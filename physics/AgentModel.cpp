@@ -101,7 +101,7 @@ void AgentModel::clear() {
 }
 
 void AgentModel::initialize(const std::string& file, const unsigned int& type) {
-  initialize(file, type, RESOURCES);
+  initialize(file, type, *agent::res);
 }
 
 void AgentModel::initialize(const std::string& file, const unsigned int& type, const ResourceMap& files) {

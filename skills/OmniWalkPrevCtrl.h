@@ -125,7 +125,7 @@ class OmniWalkPrevCtrl : public Behavior {
   float errorSumY;
 
   // Where the matrix file is looked up.
-  const ResourceMap* matrixFiles = &RESOURCES;
+  const ResourceMap* matrixFiles = agent::res;
 
  private:
   void queueFromFeet(int support, const Vector3f& left, const Vector3f& right);

@@ -169,7 +169,7 @@ class OmniWalkZMP : public Behavior {
   // Records 0..planSamples of comSamples belong to the current step.
   int planSamples;
   // Where the matrix file is looked up.
-  const ResourceMap* matrixFiles = &RESOURCES;
+  const ResourceMap* matrixFiles = agent::res;
 
  private:
   void plan(double now);

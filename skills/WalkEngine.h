@@ -95,7 +95,7 @@ class WalkEngine : public Behavior {
   float trunkTilt[2];
 
   // Where the matrix files are looked up.
-  const ResourceMap* matrixFiles = &RESOURCES;
+  const ResourceMap* matrixFiles = agent::res;
 
  private:
   void sendZeroSpeeds();
