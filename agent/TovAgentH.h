@@ -96,6 +96,9 @@ class TovAgentH : public HumanoidAgent {
   void falling();
   void Getup();
   bool busyDoingBehavior();
+  // The field player's reaction to a fall: waits for a busy behaviour, gets
+  // up or braces; true when it took the cycle.
+  bool fallReaction();
 
   // --- Head direction and team messages ----------------------------------------
   void communicationStep();

@@ -85,6 +85,25 @@ void TovAgentH::Getup() {
   body.agentState = 1;
 }
 
+bool TovAgentH::fallReaction() {
+  if (busyDoingBehavior()) return true;
+  const WorldState& ws = Singleton<WorldState>::getInstance();
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  // A posture reading right after a get-up is not trusted.
+  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
+    if (body.fallen) {
+      Getup();
+      return true;
+    }
+    const Behavior* c = currentBehavior;
+    if (body.falling && c != static_cast<Behavior*>(neuralSprint) && c != static_cast<Behavior*>(neuralRun)) {
+      falling();
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TovAgentH::busyDoingBehavior() {
   Behavior* c = currentBehavior;
   if (c == nullptr) return false;

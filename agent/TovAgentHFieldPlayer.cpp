@@ -74,20 +74,8 @@ void TovAgentH::BehaveNormalPlayer() {
     currentBehavior->init();
   }
 
-  // 3.
-  if (busyDoingBehavior()) return;
-
-  // 4. Falls; a posture reading right after a get-up is not trusted.
-  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
-    if (body.fallen) {
-      Getup();
-      return;
-    }
-    if (body.falling && currentBehavior != sprint && currentBehavior != run) {
-      falling();
-      return;
-    }
-  }
+  // 3., 4.
+  if (fallReaction()) return;
 
   // 5.
   if (checkIfWeShouldStopSprinting()) neuralSprint->setVar("stop", 1);
