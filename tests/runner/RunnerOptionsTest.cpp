@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/runner/RunnerOptions.h"
+
+namespace {
+
+int parse(RunnerOptions& o, std::vector<const char*> words) {
+  words.insert(words.begin(), "runner");
+  return o.parse(static_cast<int>(words.size()), words.data());
+}
+
+TEST(RunnerOptions, ReadsEveryOption) {
+  RunnerOptions o;
+  ASSERT_EQ(parse(o, {"-h", "10.0.0.2", "-p", "3101", "-t", "Tune-1", "-u", "7", "-r", "4", "-b", "-3.5", "1",
+                      "90", "--tip", "left", "--lie-timeout", "4", "--seconds", "12.5", "--data-dir", "cand",
+                      "--log", "-", "--wait-play-on", "--walk", "0.5", "0.1", "-20"}),
+            -1);
+  EXPECT_EQ(o.host, "10.0.0.2");
+  EXPECT_EQ(o.port, 3101);
+  EXPECT_EQ(o.teamName, "Tune-1");
+  EXPECT_EQ(o.uniformNumber, 7);
+  EXPECT_EQ(o.robotType, 4);
+  EXPECT_TRUE(o.hasBeam);
+  EXPECT_FLOAT_EQ(o.beamX, -3.5f);
+  EXPECT_FLOAT_EQ(o.beamHeading, 90.0f);
+  EXPECT_EQ(o.tip, RunnerOptions::Tip::Left);
+  EXPECT_FLOAT_EQ(o.lieTimeout, 4.0f);
+  EXPECT_FLOAT_EQ(o.seconds, 12.5f);
+  EXPECT_EQ(o.dataDir, "cand");
+  EXPECT_EQ(o.logFile, "-");
+  EXPECT_TRUE(o.waitPlayOn);
+  EXPECT_EQ(o.task, RunnerOptions::Task::Walk);
+  EXPECT_FLOAT_EQ(o.walkTurn, -20.0f);
+
+  RunnerOptions s;
+  ASSERT_EQ(parse(s, {"--skill", "sprint-rot", "3", "-2.5"}), -1);
+  EXPECT_EQ(s.task, RunnerOptions::Task::Skill);
+  EXPECT_EQ(s.behaviourKey, "sprint-rot");
+  EXPECT_FLOAT_EQ(s.targetY, -2.5f);
+
+  RunnerOptions g;
+  ASSERT_EQ(parse(g, {"--getup"}), -1);
+  EXPECT_EQ(g.task, RunnerOptions::Task::Getup);
+  EXPECT_EQ(g.uniformNumber, 1);  // a robot the trainer commands can name
+}
+
+// Each of these must be refused with status 2, never read as a default.
+TEST(RunnerOptions, RefusesBadInput) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--seconds"},                             // value missing at the end
+      {"--beam", "1", "2"},                      // one of three missing
+      {"--seconds", "abc"},                      // not a number
+      {"--seconds", "5s"},                       // trailing text
+      {"--seconds", "0"},                        // nothing to run
+      {"--seconds", "nan"},
+      {"--seconds", "inf"},
+      {"--lie-timeout", "-1"},
+      {"-p", "0"},
+      {"-p", "70000"},
+      {"-p", "99999999999999999999"},            // beyond long
+      {"-u", "0"},                               // the trainer commands need the number
+      {"-u", "12"},
+      {"-r", "5"},
+      {"-r", "-1"},
+      {"-t", "a b"},
+      {"-t", ""},
+      {"--tip", "up"},
+      {"--skill", "fly", "1", "2"},
+      {"--skill", "run", "1", "x"},
+      {"--walk", "0.5", "0", "1e400"},
+      {"--behaviour", "a.xml", "--getup"},       // two things to run
+      {"--data-dir", ""},
+      {"--frobnicate"},
+      {"-h"},
+  };
+  for (const auto& c : cases) {
+    RunnerOptions o;
+    std::string line;
+    for (const char* w : c) line += std::string(w) + " ";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse(o, c), 2) << line;
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << line;
+  }
+}
+
+TEST(RunnerOptions, HelpEndsWithStatusZero) {
+  RunnerOptions o;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(parse(o, {"--help"}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("--tip"), std::string::npos);
+}
+
+#ifdef RUNNER_PATH
+// Input the program can only check after parsing ends before any connection.
+TEST(RunnerProgram, RefusesMissingDataBeforeConnecting) {
+  const std::string runner = RUNNER_PATH;
+  const std::vector<std::string> cases = {
+      runner + " -p 1 --data-dir /nonexistent/runner-data",
+      runner + " -p 1 --behaviour movs/none/Missing.xml",
+      runner + " -p 1 --log /nonexistent/dir/log.txt",
+  };
+  for (const auto& c : cases) {
+    const int status = std::system((c + " 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c;
+  }
+}
+#endif
+
+}  // namespace

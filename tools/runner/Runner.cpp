@@ -1,0 +1,244 @@
+#include "tools/runner/Runner.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "agent/TovAgentH.h"
+#include "geometry/Singleton.h"
+#include "physics/AgentModel.h"
+#include "skills/Behavior.h"
+#include "skills/MDLParser.h"
+#include "skills/OmniWalkZMP.h"
+#include "world/GameState.h"
+#include "world/WorldState.h"
+
+Runner* Runner::active = nullptr;
+
+namespace {
+
+// Two summary buffers: the signal handler reads the one not being written.
+char summaries[2][512];
+volatile std::sig_atomic_t readySummary = -1;
+volatile int logFd = -1;
+
+bool lying(unsigned posture) { return posture >= 6 && posture <= 9; }
+
+const char* phaseName(Runner::Phase p) {
+  switch (p) {
+    case Runner::Phase::Stand: return "stand";
+    case Runner::Phase::Tip: return "tip";
+    case Runner::Phase::Run: return "run";
+    default: return "done";
+  }
+}
+
+constexpr float kStandSeconds = 1.0f;  // the robot settles after the beam
+constexpr float kLieSeconds = 0.5f;    // lying this long counts as down
+
+}  // namespace
+
+Runner::Runner(const RunnerOptions& options, std::FILE* log) : options_(options), log_(log) {
+  logFd = log != nullptr ? fileno(log) : -1;
+  describe_ = RunnerOptions::taskName(options.task);
+  switch (options.task) {
+    case RunnerOptions::Task::Behaviour:
+      describe_ += ":" + options.behaviourKey;
+      break;
+    case RunnerOptions::Task::Walk: {
+      char text[96];
+      std::snprintf(text, sizeof text, ":%g,%g,%g", options.walkForward, options.walkSide, options.walkTurn);
+      describe_ += text;
+      break;
+    }
+    case RunnerOptions::Task::Skill:
+    case RunnerOptions::Task::Kick: {
+      char text[96];
+      std::snprintf(text, sizeof text, ",%g,%g", options.targetX, options.targetY);
+      describe_ += ":" + options.behaviourKey + text;
+      break;
+    }
+    default:
+      break;
+  }
+  formatSummary();
+}
+
+void Runner::decide(agent::TovAgentH& agent) {
+  using agent::TovAgentH;
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  const float now = ws.clockTime;
+  posture_ = body.agentState;
+  if (startTime_ < 0) {
+    startTime_ = phaseStart_ = now;
+    agent.currentBehavior = agent.zeroPosition;
+    agent.currentBehavior->init();
+  }
+  logCycle(agent, now, posture_);
+
+  switch (phase_) {
+    case Phase::Stand: {
+      const bool settled = now - phaseStart_ >= kStandSeconds &&
+                           (agent.currentBehavior->finished() || now - phaseStart_ >= 3 * kStandSeconds);
+      const bool started = !options_.waitPlayOn || ws.gameState->playMode != GameState::BEFORE_KICKOFF;
+      if (!settled || !started) break;
+      if (options_.tip == RunnerOptions::Tip::None) {
+        enterRun(agent, now);
+        break;
+      }
+      // The player's front fall topples the robot; the other sides need the runner's own.
+      Behavior* fall = agent.fallFront;
+      switch (options_.tip) {
+        case RunnerOptions::Tip::Back: fall = MDLParser::parse("runner/TipBack.xml", true); break;
+        case RunnerOptions::Tip::Left: fall = MDLParser::parse("runner/TipLeft.xml", true); break;
+        case RunnerOptions::Tip::Right: fall = MDLParser::parse("runner/TipRight.xml", true); break;
+        default: break;
+      }
+      phase_ = Phase::Tip;
+      phaseStart_ = now;
+      agent.currentBehavior = fall;
+      fall->init();
+      break;
+    }
+    case Phase::Tip:
+      // The fall's last pose is held while the robot comes to rest.
+      if (lying(posture_)) {
+        if (lyingSince_ < 0) lyingSince_ = now;
+        if (now - lyingSince_ >= kLieSeconds) {
+          lyingPosture_ = posture_;
+          enterRun(agent, now);
+        }
+      } else {
+        lyingSince_ = -1;
+      }
+      if (phase_ == Phase::Tip && now - phaseStart_ > options_.lieTimeout) stop(now, false, "tip_not_lying");
+      break;
+    case Phase::Run:
+      runStep(agent, now);
+      break;
+    case Phase::Done:
+      break;
+  }
+  formatSummary();
+}
+
+void Runner::enterRun(agent::TovAgentH& agent, float now) {
+  phase_ = Phase::Run;
+  phaseStart_ = runStart_ = now;
+  if (options_.task == RunnerOptions::Task::Behaviour) {
+    const std::string key = agent.getRobotTypeBehavior(options_.behaviourKey);
+    // The player's own object where it has one, so that its bookkeeping sees it.
+    for (const auto& file : agent::TovAgentH::keyframeFiles)
+      if (agent.getRobotTypeBehavior(file.pattern) == key) {
+        behaviour_ = agent.*file.member;
+        break;
+      }
+    if (behaviour_ == nullptr) behaviour_ = MDLParser::parse(key, true);
+    agent.currentBehavior = behaviour_;
+    behaviour_->init();
+  }
+  if (lying(posture_)) sawFall_ = true;
+  runStep(agent, now);
+}
+
+void Runner::runStep(agent::TovAgentH& agent, float now) {
+  const float elapsed = now - runStart_;
+  switch (options_.task) {
+    case RunnerOptions::Task::Idle:
+      break;
+    case RunnerOptions::Task::Behaviour:
+      if (!doneOnce_ && behaviour_->finished()) {
+        doneOnce_ = true;
+        doneAt_ = elapsed;
+      }
+      break;
+    case RunnerOptions::Task::Getup: {
+      if (lying(posture_)) sawFall_ = true;
+      const bool tookCycle = agent.fallReaction();
+      Behavior* c = agent.currentBehavior;
+      if (!tookCycle && !doneOnce_ && sawFall_ && posture_ <= 1 && (c == nullptr || c->finished())) {
+        doneOnce_ = true;
+        doneAt_ = elapsed;
+      }
+      break;
+    }
+    case RunnerOptions::Task::Walk:
+      if (lying(posture_)) {
+        fell_ = true;
+        stop(now, false, "fell");
+        return;
+      }
+      // The walk counts sideways steps positive to the right; the caller's left.
+      agent.ZMPWalkOmniCall(options_.walkForward, -options_.walkSide, options_.walkTurn, 0.2, 0.065, 0.14);
+      break;
+    case RunnerOptions::Task::Skill:
+    case RunnerOptions::Task::Kick:
+      stop(now, false, "not_available");
+      return;
+  }
+  if (elapsed >= options_.seconds) {
+    switch (options_.task) {
+      case RunnerOptions::Task::Behaviour:
+        stop(now, doneOnce_, doneOnce_ ? "ended" : "still_running");
+        break;
+      case RunnerOptions::Task::Getup:
+        stop(now, doneOnce_ && posture_ <= 1, doneOnce_ ? (posture_ <= 1 ? "up" : "down_again") : "not_up");
+        break;
+      default:
+        stop(now, true, "time");
+        break;
+    }
+  }
+}
+
+void Runner::stop(float now, bool finished, const char* why) {
+  phase_ = Phase::Done;
+  runEnd_ = now;
+  finished_ = finished;
+  why_ = why;
+  formatSummary();
+}
+
+void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture) {
+  if (log_ == nullptr) return;
+  const std::string name = agent.currentBehavior != nullptr ? agent.currentBehavior->getName() : "-";
+  std::fprintf(log_, "t=%.2f run=%.2f phase=%s behaviour=%s posture=%u\n", now, runStart_ < 0 ? 0.0f : now - runStart_,
+               phaseName(phase_), name.empty() ? "-" : name.c_str(), posture);
+}
+
+void Runner::formatSummary() {
+  const int next = readySummary == 0 ? 1 : 0;
+  const float end = runEnd_ >= 0 ? runEnd_ : Singleton<WorldState>::getInstance().clockTime;
+  const float seconds = runStart_ >= 0 ? end - runStart_ : 0.0f;
+  char lyingText[16] = "-";
+  if (options_.tip != RunnerOptions::Tip::None && lyingPosture_ != 0)
+    std::snprintf(lyingText, sizeof lyingText, "%u", lyingPosture_);
+  char doneText[24] = "-";
+  if (doneOnce_) std::snprintf(doneText, sizeof doneText, "%.2f", doneAt_);
+  std::snprintf(summaries[next], sizeof summaries[next],
+                "summary ran=%s tip=%s lying_posture=%s phase=%s final_posture=%u seconds=%.2f done_at=%s "
+                "finished=%s why=%s\n",
+                describe_.c_str(), RunnerOptions::tipName(options_.tip), lyingText, phaseName(phase_), posture_,
+                seconds, doneText, finished_ ? "yes" : "no", phase_ == Phase::Done ? why_.c_str() : "stopped");
+  readySummary = next;
+}
+
+void Runner::writeSummaryOnSignal() {
+  const int i = readySummary;
+  if (i < 0) return;
+  const char* text = summaries[i];
+  const std::size_t n = std::strlen(text);
+  if (write(STDOUT_FILENO, text, n) < 0) return;
+  if (logFd >= 0 && logFd != STDOUT_FILENO && write(logFd, text, n) < 0) return;
+}
+
+int Runner::finish() {
+  formatSummary();
+  const char* text = summaries[readySummary];
+  std::fputs(text, stdout);
+  if (log_ != nullptr && log_ != stdout) std::fputs(text, log_);
+  std::fflush(nullptr);
+  return finished_ ? 0 : 1;
+}

@@ -1,0 +1,174 @@
+#include "tools/runner/RunnerOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The whole word as a number; anything else (empty, trailing text, out of
+// range, not finite) is refused.
+bool readFloat(const char* word, float& out) {
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(word, &end);
+  if (end == word || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+bool readInt(const char* word, long low, long high, int& out) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(word, &end, 10);
+  if (end == word || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+const char* RunnerOptions::usage() {
+  return "usage: runner [options] [what to run]\n"
+         "robot:\n"
+         "  -h, --host HOST          server host (localhost)\n"
+         "  -p, --port PORT          agent port (3100)\n"
+         "  -t, --team NAME          team name (Runner)\n"
+         "  -u, --unum N             uniform number 1-11 (1)\n"
+         "  -r, --type N             robot type 0-4 (0)\n"
+         "  -b, --beam X Y HEADING   place the robot by beam (metres, degrees)\n"
+         "  --tip front|back|left|right   tip the robot over first and wait until it lies\n"
+         "  --lie-timeout S          seconds the tip may take (5)\n"
+         "  --wait-play-on           start only once the game runs (after the kick-off)\n"
+         "what to run (one; none: hold the pose):\n"
+         "  --behaviour KEY          a behaviour file by data key (%d: the robot type)\n"
+         "  --getup                  the player's own fall reaction and get-up chain\n"
+         "  --walk FWD SIDE TURN     the main walk at this command (the player's units:\n"
+         "                           forward/side up to 0.7, side positive left, turn deg)\n"
+         "  --skill NAME X Y         sprint, sprint-rot, run or gait4 towards (X, Y)\n"
+         "  --kick NAME X Y          approach and kick the ball towards (X, Y)\n"
+         "run:\n"
+         "  --seconds S              simulated seconds the named thing may run (10)\n"
+         "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
+         "  --log FILE               one line per cycle and the summary; '-': stdout\n"
+         "  --help                   this text\n";
+}
+
+const char* RunnerOptions::tipName(Tip tip) {
+  switch (tip) {
+    case Tip::Front: return "front";
+    case Tip::Back: return "back";
+    case Tip::Left: return "left";
+    case Tip::Right: return "right";
+    default: return "none";
+  }
+}
+
+const char* RunnerOptions::taskName(Task task) {
+  switch (task) {
+    case Task::Behaviour: return "behaviour";
+    case Task::Getup: return "getup";
+    case Task::Walk: return "walk";
+    case Task::Skill: return "skill";
+    case Task::Kick: return "kick";
+    default: return "idle";
+  }
+}
+
+int RunnerOptions::parse(int argc, const char* const* argv) {
+  int i = 1;
+  int tasks = 0;
+  auto fail = [](const char* format, const char* a, const char* b = "") {
+    std::fprintf(stderr, "runner: ");
+    std::fprintf(stderr, format, a, b);
+    std::fprintf(stderr, "\n(runner --help lists the options)\n");
+    return 2;
+  };
+  while (i < argc) {
+    const std::string w = argv[i];
+    // The number of value words the option takes.
+    int n = 0;
+    if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
+        w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
+        w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log")
+      n = 1;
+    else if (w == "-b" || w == "--beam" || w == "--walk" || w == "--skill" || w == "--kick")
+      n = 3;
+    else if (w == "--help") {
+      std::fputs(usage(), stdout);
+      return 0;
+    } else if (w != "--getup" && w != "--wait-play-on")
+      return fail("unknown option '%s'", argv[i]);
+    if (i + n >= argc) return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : "three");
+    const char* v = n > 0 ? argv[i + 1] : "";
+
+    if (w == "-h" || w == "--host") {
+      if (*v == '\0') return fail("empty host for %s", argv[i]);
+      host = v;
+    } else if (w == "-p" || w == "--port") {
+      if (!readInt(v, 1, 65535, port)) return fail("invalid port '%s': use 1 to 65535", v);
+    } else if (w == "-t" || w == "--team") {
+      teamName = v;
+      bool ok = !teamName.empty() && teamName.size() <= 64;
+      for (unsigned char c : teamName)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+          ok = false;
+      if (!ok) return fail("invalid team name '%s': use 1 to 64 letters, digits, '_' or '-'", v);
+    } else if (w == "-u" || w == "--unum") {
+      if (!readInt(v, 1, 11, uniformNumber)) return fail("invalid uniform number '%s': use 1 to 11", v);
+    } else if (w == "-r" || w == "--type") {
+      if (!readInt(v, 0, 4, robotType)) return fail("invalid robot type '%s': use 0 to 4", v);
+    } else if (w == "-b" || w == "--beam") {
+      if (!readFloat(argv[i + 1], beamX) || !readFloat(argv[i + 2], beamY) || !readFloat(argv[i + 3], beamHeading))
+        return fail("invalid beam '%s ...': use three numbers X Y HEADING", v);
+      hasBeam = true;
+    } else if (w == "--tip") {
+      const std::string s = v;
+      if (s == "front") tip = Tip::Front;
+      else if (s == "back") tip = Tip::Back;
+      else if (s == "left") tip = Tip::Left;
+      else if (s == "right") tip = Tip::Right;
+      else return fail("invalid tip '%s': use front, back, left or right", v);
+    } else if (w == "--lie-timeout") {
+      if (!readFloat(v, lieTimeout) || lieTimeout <= 0 || lieTimeout > 600)
+        return fail("invalid lie timeout '%s': use seconds above 0, at most 600", v);
+    } else if (w == "--seconds") {
+      if (!readFloat(v, seconds) || seconds <= 0 || seconds > 3600)
+        return fail("invalid seconds '%s': use seconds above 0, at most 3600", v);
+    } else if (w == "--data-dir") {
+      if (*v == '\0') return fail("empty directory for %s", argv[i]);
+      dataDir = v;
+    } else if (w == "--log") {
+      if (*v == '\0') return fail("empty file name for %s", argv[i]);
+      logFile = v;
+    } else if (w == "--wait-play-on") {
+      waitPlayOn = true;
+    } else {
+      ++tasks;
+      if (w == "--behaviour") {
+        if (*v == '\0') return fail("empty key for %s", argv[i]);
+        task = Task::Behaviour;
+        behaviourKey = v;
+      } else if (w == "--getup") {
+        task = Task::Getup;
+      } else if (w == "--walk") {
+        if (!readFloat(argv[i + 1], walkForward) || !readFloat(argv[i + 2], walkSide) ||
+            !readFloat(argv[i + 3], walkTurn))
+          return fail("invalid walk '%s ...': use three numbers FWD SIDE TURN", v);
+        task = Task::Walk;
+      } else {
+        const std::string name = v;
+        if (w == "--skill" && name != "sprint" && name != "sprint-rot" && name != "run" && name != "gait4")
+          return fail("unknown skill '%s': use sprint, sprint-rot, run or gait4", v);
+        if (!readFloat(argv[i + 2], targetX) || !readFloat(argv[i + 3], targetY))
+          return fail("invalid target of %s '%s': use two numbers X Y", argv[i], v);
+        task = w == "--skill" ? Task::Skill : Task::Kick;
+        behaviourKey = name;
+      }
+      if (tasks > 1) return fail("%s: name only one thing to run", argv[i]);
+    }
+    i += 1 + n;
+  }
+  return -1;
+}

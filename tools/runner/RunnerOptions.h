@@ -1,0 +1,40 @@
+#ifndef TOOLS_RUNNER_RUNNEROPTIONS_H
+#define TOOLS_RUNNER_RUNNEROPTIONS_H
+
+#include <string>
+
+// The behaviour runner's command line: which robot, how to place and tip it,
+// and the one thing it runs.
+class RunnerOptions {
+ public:
+  enum class Tip { None, Front, Back, Left, Right };
+  enum class Task { Idle, Behaviour, Getup, Walk, Skill, Kick };
+
+  std::string host = "localhost";
+  int port = 3100;
+  std::string teamName = "Runner";
+  int uniformNumber = 1;
+  int robotType = 0;
+  bool hasBeam = false;
+  float beamX = 0, beamY = 0, beamHeading = 0;
+  Tip tip = Tip::None;
+  Task task = Task::Idle;
+  std::string behaviourKey;  // Behaviour: data key; Skill: skill name; Kick: kick name
+  float walkForward = 0, walkSide = 0, walkTurn = 0;
+  float targetX = 0, targetY = 0;
+  float seconds = 10;       // of the named run, from its start
+  float lieTimeout = 5;     // a tip that leaves the robot standing longer fails
+  bool waitPlayOn = false;  // start only once the game runs (after the kick-off)
+  std::string dataDir;
+  std::string logFile;  // "-": standard output
+
+  // Returns -1 when the program goes on, else its exit status: 0 after
+  // "--help" (usage on stdout), 2 after an error (reported on stderr).
+  int parse(int argc, const char* const* argv);
+
+  static const char* usage();
+  static const char* tipName(Tip tip);
+  static const char* taskName(Task task);
+};
+
+#endif
