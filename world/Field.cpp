@@ -75,6 +75,22 @@ const Field::sFieldSegment Field::cFieldLineSegments::list[21] = {
 };
 #undef FP
 
+namespace {
+Field::SegmentEnds endsOf(const Field::sFieldSegment& s) {
+  const Vector3f a(static_cast<float>(s.point[0]->x), static_cast<float>(s.point[0]->y),
+                   static_cast<float>(s.point[0]->z));
+  const Vector3f b(static_cast<float>(s.point[1]->x), static_cast<float>(s.point[1]->y),
+                   static_cast<float>(s.point[1]->z));
+  return Field::SegmentEnds{a, b, b.x - a.x, b.y - a.y, static_cast<float>(s.length)};
+}
+}  // namespace
+
+#define SE(i) endsOf(Field::cFieldLineSegments::list[i])
+const Field::SegmentEnds Field::cSegmentEnds[21] = {SE(0),  SE(1),  SE(2),  SE(3),  SE(4),  SE(5),  SE(6),
+                                                    SE(7),  SE(8),  SE(9),  SE(10), SE(11), SE(12), SE(13),
+                                                    SE(14), SE(15), SE(16), SE(17), SE(18), SE(19), SE(20)};
+#undef SE
+
 sSeenLandmark Field::list_8_landmarks::list[8];
 
 namespace {
@@ -215,9 +231,13 @@ void Field::gather_ground_markers() {
 void Field::update_from_transformation(const Matrix4D& T) {
   const int n = static_cast<int>(seen_lines.size());
   lineOrder.resize(n);
-  for (int i = 0; i < n; ++i) lineOrder[i] = i;
-  std::stable_sort(lineOrder.begin(), lineOrder.end(),
-                   [this](int a, int b) { return seen_lines[a].length > seen_lines[b].length; });
+  // Longest first, equal lengths in order of sight: an insertion sort, which (unlike
+  // std::stable_sort) needs no buffer from the heap.
+  for (int i = 0; i < n; ++i) {
+    int k = i;
+    for (; k > 0 && seen_lines[i].length > seen_lines[lineOrder[k - 1]].length; --k) lineOrder[k] = lineOrder[k - 1];
+    lineOrder[k] = i;
+  }
 
   for (int li : lineOrder) {
     const Line6f& L = seen_lines[li];
@@ -235,9 +255,9 @@ void Field::update_from_transformation(const Matrix4D& T) {
       bool taken = false;
       for (const sSegment& m : matched_segments) taken = taken || m.fieldSegment == &S;
       if (taken) continue;
-      float d = fieldLineSegmentDistToCart2DPoint(S, s.to2d());
+      float d = segmentDist2D(S, s.x, s.y);
       if (d >= 0.3f) continue;
-      d += fieldLineSegmentDistToCart2DPoint(S, e.to2d());
+      d += segmentDist2D(S, e.x, e.y);
       if (d >= 0.3f) continue;
       if (match) {
         ambiguous = true;

@@ -1,6 +1,7 @@
 #ifndef WORLD_FIELD_H
 #define WORLD_FIELD_H
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/Line6f.h"
@@ -110,6 +111,26 @@ class Field {
 
   static float fieldLineSegmentDistToCart2DPoint(const sFieldSegment& s, const Vector& p);
   static float fieldLineSegmentDistToCartPoint(const sFieldSegment& s, const Vector3f& p);
+
+  // A segment's ends in the float arithmetic of the distance functions, taken once from the
+  // tables: the error functions of the localiser use them thousands of times a cycle.
+  struct SegmentEnds {
+    Vector3f a, b;    // point 0 and point 1
+    float abx, aby;   // b - a on the ground
+    float length;     // the table length, rounded as the distance functions round it
+  };
+  static const SegmentEnds& segmentEnds(const sFieldSegment& s) { return cSegmentEnds[&s - cFieldLineSegments::list]; }
+  static const SegmentEnds cSegmentEnds[21];
+
+  // fieldLineSegmentDistToCart2DPoint for a segment of the table, computed in the same order.
+  static float segmentDist2D(const sFieldSegment& s, float px, float py) {
+    const SegmentEnds& g = segmentEnds(s);
+    const float pax = px - g.a.x, pay = py - g.a.y;
+    if (pax * g.abx + pay * g.aby <= 0) return std::sqrt(pax * pax + pay * pay);
+    const float pbx = px - g.b.x, pby = py - g.b.y;
+    if (pbx * g.abx + pby * g.aby >= 0) return std::sqrt(pbx * pbx + pby * pby);
+    return static_cast<float>(std::fabs(g.abx * pay - g.aby * pax) / s.length);
+  }
 
   // The world state this unit took at start-up (the pitch unit creates it before main).
   static WorldState* worldState();

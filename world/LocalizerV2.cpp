@@ -75,6 +75,24 @@ struct QuietGsl {
   ~QuietGsl() { gsl_set_error_handler(old); }
 };
 
+// Matrix4D * Vector3f, in its order of operations, without the call.
+inline Vector3f transform(const Matrix4D& m, const Vector3f& p) {
+  const float* a = m.m;
+  return Vector3f(a[0] * p.x + a[1] * p.y + a[2] * p.z + a[3], a[4] * p.x + a[5] * p.y + a[6] * p.z + a[7],
+                  a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11]);
+}
+
+// ATan2 and Vector3f::toPolar (degrees), in their order of operations, without the calls.
+inline float atan2Deg(float y, float x) {
+  if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
+  return static_cast<float>(std::atan2(y, x) * 180.0 / 3.141592653589793);
+}
+
+inline Vector3f polar(const Vector3f& v) {
+  return Vector3f(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), atan2Deg(v.y, v.x),
+                  atan2Deg(v.z, std::sqrt(v.x * v.x + v.y * v.y)));
+}
+
 const Line6f* longestLine(const Field& f) {
   const Line6f* best = nullptr;
   for (const Line6f& l : f.seen_lines)
@@ -354,8 +372,8 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
   const size_t nLines = f.seen_lines.size();
   for (size_t i = 0; i < nLines; ++i) {
     const Line6f& L = f.seen_lines[i];
-    const Vector3f s = M * L.cartStart;
-    const Vector3f e = M * L.cartEnd;
+    const Vector3f s = transform(M, L.cartStart);
+    const Vector3f e = transform(M, L.cartEnd);
     float alpha = 0, tolerance = 10;
     if (L.length > 0.8f) {
       alpha = std::atan2(e.y - s.y, e.x - s.x);
@@ -366,7 +384,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
         if (j == i) continue;
         const Line6f& R = f.seen_lines[j];
         if (R.length < 2 || L.segmentDistToSegment(R) > 0.5f) continue;
-        const Vector3f rs = M * R.cartStart, re = M * R.cartEnd;
+        const Vector3f rs = transform(M, R.cartStart), re = transform(M, R.cartEnd);
         float r = std::atan2(re.y - rs.y, re.x - rs.x);
         if (r < -M_PI / 2)
           r += static_cast<float>(3 * M_PI / 2);
@@ -385,15 +403,15 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
       float delta = std::fabs(static_cast<float>(alpha - S.angle));
       if (delta > M_PI / 2) delta = static_cast<float>(M_PI - delta);
       if (delta > tolerance) continue;
-      const float d1 = Field::fieldLineSegmentDistToCart2DPoint(S, s.to2d());
-      if (d1 < best) best = std::min(best, d1 + Field::fieldLineSegmentDistToCart2DPoint(S, e.to2d()));
+      const float d1 = Field::segmentDist2D(S, s.x, s.y);
+      if (d1 < best) best = std::min(best, d1 + Field::segmentDist2D(S, e.x, e.y));
     }
     sum += best;
     count += 2;
   }
 
   for (const Field::sMarker& m : f.seen_landmarks) {
-    const Vector3f p = M * m.relPosCart;
+    const Vector3f p = transform(M, m.relPosCart);
     const float dx = p.x - static_cast<float>(m.absPos.x), dy = p.y - static_cast<float>(m.absPos.y);
     const float d = std::sqrt(dx * dx + dy * dy);
     sum += d > 0.5f ? 100 * d : d;
@@ -412,18 +430,20 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   double total = 0;
   int n = 0;
   for (const Field::sMarker& u : f.unknown_markers) {
-    const Field::sFieldSegment& S = *u.fieldSeg;
-    const Vector3f a = I * Vector3f(static_cast<float>(S.point[0]->x), static_cast<float>(S.point[0]->y),
-                                    static_cast<float>(S.point[0]->z));
-    const Vector3f b = I * Vector3f(static_cast<float>(S.point[1]->x), static_cast<float>(S.point[1]->y),
-                                    static_cast<float>(S.point[1]->z));
-    const Vector3f e = Line6f(a, b, static_cast<float>(S.length)).segmentPointClosestToCartPoint(u.relPosCart).toPolar();
+    // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
+    const Field::SegmentEnds& S = Field::segmentEnds(*u.fieldSeg);
+    const Vector3f a = transform(I, S.a);
+    const Vector3f v = transform(I, S.b) - a;
+    float t = (u.relPosCart - a).innerProduct(v) / (S.length * S.length);
+    if (t < 0) t = 0;
+    if (t > 1) t = 1;
+    const Vector3f e = polar(a + v * t);
     total += FieldNoise::log_prob_r(e.x, u.relPosPolar.x) + FieldNoise::log_prob_h(e.y, u.relPosPolar.y) +
              FieldNoise::log_prob_v(e.z, u.relPosPolar.z);
     ++n;
   }
   for (const Field::sMarker& k : f.known_markers) {
-    const Vector3f e = (I * f3(k.absPos)).toPolar();
+    const Vector3f e = polar(transform(I, f3(k.absPos)));
     total += FieldNoise::log_prob_r(e.x, k.relPosPolar.x) + FieldNoise::log_prob_h(e.y, k.relPosPolar.y) +
              FieldNoise::log_prob_v(e.z, k.relPosPolar.z);
     ++n;
