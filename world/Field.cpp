@@ -130,6 +130,16 @@ Field::sVector3d toD(const Vector3f& v) { return Field::sVector3d{v.x, v.y, v.z}
 
 WorldState* Field::worldState() { return world; }
 
+Field::Field() {
+  for (std::vector<sMarker>* v : {&seen_landmarks, &seen_corner_flags, &seen_goal_posts}) v->reserve(8);
+  for (std::vector<sMarker>* v : {&known_markers, &unknown_markers, &ground_markers, &foot_contact_markers})
+    v->reserve(kMarkerRoom);
+  weighted_ground_markers.reserve(kWeightedMarkerRoom);
+  matched_segments.reserve(kLineRoom);
+  seen_lines.reserve(kLineRoom);
+  lineOrder.reserve(kLineRoom);
+}
+
 void Field::update() {
   seen_lines.clear();
   seen_landmarks.clear();

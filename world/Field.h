@@ -101,6 +101,9 @@ class Field {
   std::vector<sMarker> foot_contact_markers;
   std::vector<Line6f> seen_lines;
 
+  // Takes room for what a vision message usually holds, so that play does not grow the lists.
+  Field();
+
   // Rebuilds every list from the current perception.
   void update();
   void gather_ground_markers();
@@ -134,6 +137,12 @@ class Field {
 
   // The world state this unit took at start-up (the pitch unit creates it before main).
   static WorldState* worldState();
+
+  // Room taken at construction: lines of one message, markers, and copies of the weighted
+  // ground markers (near points count up to 80 times).
+  static constexpr int kLineRoom = 64;
+  static constexpr int kMarkerRoom = 2 * kLineRoom + 16;
+  static constexpr int kWeightedMarkerRoom = 2048;
 
  private:
   std::vector<int> lineOrder;  // seen lines by decreasing length, reused every cycle

@@ -39,12 +39,36 @@ double FieldNoise::log_prob_normal_distribution(double mean, double std, double 
   return log_prob_interval((mean - low) / s, (mean - high) / s);
 }
 
+namespace {
+// ln((erf(A) - erf(B)) / 2) for a narrow interval B < A of width near d0, from the expansion
+// of the integral of exp(-t^2) around the centre c (Hermite terms up to the eighth; the next is
+// below 1e-17 for |c| <= 2.1 and d <= 0.06), without erf and log calls.
+double log_prob_narrow(double A, double B, double d0, double lnD0) {
+  const double d = A - B, c = 0.5 * (A + B), u = c * c, q = 0.25 * d * d;
+  // The Hermite polynomials H2 to H8 of c over (2k+1)!.
+  const double h2 = (4 * u - 2) * (1.0 / 6), h4 = ((16 * u - 48) * u + 12) * (1.0 / 120),
+               h6 = (((64 * u - 480) * u + 720) * u - 120) * (1.0 / 5040),
+               h8 = ((((256 * u - 3584) * u + 13440) * u - 13440) * u + 1680) * (1.0 / 362880);
+  const double x = q * (h2 + q * (h4 + q * (h6 + q * h8)));
+  const double lnS = x * (1 - x * (0.5 - x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6))))));
+  // ln(d / sqrt(pi)) with d within rounding of d0.
+  return lnD0 + (d - d0) * (1 / d0) - u + lnS;
+}
+
+bool centred(double A, double B) { return std::fabs(A) < 2 || std::fabs(B) < 2 || ((A > 0) != (B > 0)); }
+
+const double kWidthH = 2 * kHalf / kScaleH, kWidthV = 2 * kHalf / kScaleV;
+const double kLnWidthH = std::log(kWidthH / std::sqrt(M_PI)), kLnWidthV = std::log(kWidthV / std::sqrt(M_PI));
+}  // namespace
+
 double FieldNoise::log_prob_h(double e, double m) {
-  return log_prob_interval((e - (m - kHalf)) / kScaleH, (e - (m + kHalf)) / kScaleH);
+  const double A = (e - (m - kHalf)) / kScaleH, B = (e - (m + kHalf)) / kScaleH;
+  return centred(A, B) ? log_prob_narrow(A, B, kWidthH, kLnWidthH) : log_prob_interval(A, B);
 }
 
 double FieldNoise::log_prob_v(double e, double m) {
-  return log_prob_interval((e - (m - kHalf)) / kScaleV, (e - (m + kHalf)) / kScaleV);
+  const double A = (e - (m - kHalf)) / kScaleV, B = (e - (m + kHalf)) / kScaleV;
+  return centred(A, B) ? log_prob_narrow(A, B, kWidthV, kLnWidthV) : log_prob_interval(A, B);
 }
 
 double FieldNoise::log_prob_r(double e, double m) {

@@ -104,7 +104,7 @@ const Line6f* longestLine(const Field& f) {
 
 // ---------------------------------------------------------------------------------------------
 
-LocalizerV2::LocalizerV2() {}
+LocalizerV2::LocalizerV2() { planeRows.reserve(Field::kWeightedMarkerRoom * 3); }
 
 LocalizerV2::~LocalizerV2() {
   if (svdV) gsl_matrix_free(svdV);

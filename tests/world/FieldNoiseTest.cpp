@@ -28,6 +28,29 @@ TEST(FieldNoise, ReferenceValues) {
   EXPECT_FALSE(std::isfinite(FieldNoise::log_prob_r(0, 1)));
 }
 
+// Angles near the expected one take a series instead of the difference of two erf values:
+// the two agree to rounding across the whole range where the series is used.
+TEST(FieldNoise, AngleSeriesMatchesErfDifference) {
+  const struct {
+    double (*f)(double, double);
+    double scale;
+  } models[] = {{FieldNoise::log_prob_h, 0.17324116139070414}, {FieldNoise::log_prob_v, 0.20930360723121808}};
+  int compared = 0;
+  for (const auto& model : models) {
+    for (double e : {-59.37, -12.5, 0.0, 3.25, 41.9}) {
+      for (double off = -0.45; off <= 0.45; off += 0.00737) {
+        const double m = std::round((e + off) * 100) / 100;
+        const double A = (e - (m - 0.005)) / model.scale, B = (e - (m + 0.005)) / model.scale;
+        if (!(std::fabs(A) < 2 || std::fabs(B) < 2)) continue;
+        const double byErf = std::log(std::erf(A) - std::erf(B)) - std::log(2.0);
+        EXPECT_NEAR(model.f(e, m), byErf, 1e-11) << "e " << e << " m " << m;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
+}
+
 TEST(FieldNoise, TailFunctionAndGeneralInterval) {
   for (double a : {2.0, 3.0, 4.0}) EXPECT_NEAR(FieldNoise::erf_aux(a), std::log(std::erfc(a)), 1e-9);
   EXPECT_NEAR(FieldNoise::erf_aux(-3.0), FieldNoise::erf_aux(3.0), 0);
