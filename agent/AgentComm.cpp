@@ -20,6 +20,7 @@ int clampBits(int v, int n) { return std::min(std::max(v, 0), (1 << n) - 1); }
 
 AgentComm::AgentComm() : bits(), velocityOffsetX(1.5f), velocityOffsetY(1.5f) {
   static_assert(sizeof allowed - 1 == 68, "the alphabet has 68 characters");
+  encoded.reserve(MESSAGE_LENGTH);
   for (int i = 0; i < 256; ++i) alphabetIndex[i] = -1;
   for (int i = 0; allowed[i]; ++i) alphabetIndex[static_cast<unsigned char>(allowed[i])] = static_cast<std::int16_t>(i);
   const GameConditions* gc = Singleton<WorldState>::getInstance().gameConditions;
@@ -64,7 +65,7 @@ int AgentComm::checkValue(const char* text, int term, int side) {
   return static_cast<int>(v < 0 ? v + CHECK_MODULUS : v);
 }
 
-std::string AgentComm::encode(const AgentMessage& m) {
+const std::string& AgentComm::encode(const AgentMessage& m) {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const float L = halfLength, W = halfWidth;
   std::memset(bits, 0, sizeof bits);
@@ -109,7 +110,8 @@ std::string AgentComm::encode(const AgentMessage& m) {
   }
   text[MESSAGE_LENGTH] = '\0';
   text[MESSAGE_LENGTH - 1] = allowed[checkValue(text, timeTerm(ws.gameTime), ws.gameState->side)];
-  return std::string(text, MESSAGE_LENGTH);
+  encoded.assign(text, MESSAGE_LENGTH);
+  return encoded;
 }
 
 bool AgentComm::checkAuthentication(const std::string& text) {

@@ -27,7 +27,8 @@ class AgentComm {
 
   AgentComm();
 
-  std::string encode(const AgentMessage& message);
+  // The text, valid until the next call (kept in this object: the say path allocates nothing).
+  const std::string& encode(const AgentMessage& message);
   // A new message owned by the caller, or null when the text is not one of ours.
   AgentMessage* decode(const std::string& text);
   bool checkAuthentication(const std::string& text);
@@ -45,6 +46,7 @@ class AgentComm {
   float velocityOffsetY;
 
  private:
+  std::string encoded;
   // (value + offset) * scale truncated, clamped into an n-bit field.
   static int field(float value, float offset, float scale, int n);
   // The alphabet position of the check character for characters 0..18 of text.

@@ -1,5 +1,8 @@
 #include "agent/SexpParser.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 inline bool isDelimiter(char c) {
   return c == '(' || c == ')' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -38,7 +41,8 @@ const Sexp* SexpParser::parse(const char* text, std::size_t length) {
   // Every node but the root starts at a distinct byte, so this bound keeps the pool from
   // moving while we hold pointers into it.
   pool.clear();
-  if (pool.capacity() < length + 1) pool.reserve(length + 1);
+  // Doubling: a game's messages grow the pool a few times at the start, not at every new longest one.
+  if (pool.capacity() < length + 1) pool.reserve(std::max(length + 1, 2 * pool.capacity()));
 
   Sexp* root = newNode(Sexp::LIST);
   Sexp* open[MAX_DEPTH + 1];  // open lists, root at 0
