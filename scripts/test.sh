@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal suite, the same
+# Installs what is missing, builds everything and runs every test: the normal suite, the
+# play trials against the real simulation server (label realserver, Release build only), the
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-sanitize/), and
 # 30 seconds of every fuzz target of that build. FUZZ_SECONDS changes the 30.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The simulation server, where it is provided next to the project (needs root).
+shared=../shared/realserver
+if [ -f "$shared/install.sh" ]; then bash "$shared/install.sh"; fi
 jobs=$(nproc 2>/dev/null || echo 2)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "${launcher[@]}"
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE realserver
+
+# The real-server trials, verbose so that each one's summary line, or why it was skipped, shows.
+# Where ../shared/realserver exists they must run: a skipped one fails the run.
+realserver_log=build/realserver-tests.log
+ctest --test-dir build -V -L realserver 2>&1 | tee "$realserver_log"
+if [ -d "$shared" ] && grep -Eq '\*\*\*Skipped|Not Run|No tests were found' "$realserver_log"; then
+  echo "test.sh: real-server tests skipped or missing although $shared exists" >&2
+  exit 1
+fi
 
 # Sanitizer build: libraries, programs and tests with ASan and UBSan (and the coverage hooks of
 # the fuzz targets, which the same build links); no benchmarks; -O1 keeps it quick.
@@ -28,7 +41,7 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:exitcode=86:log_path=$PWD/$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$PWD/$reports/ubsan"
 ctest_status=0
-ctest --test-dir "$san" --output-on-failure -j "$jobs" || ctest_status=$?
+ctest --test-dir "$san" --output-on-failure -j "$jobs" -LE realserver || ctest_status=$?
 if compgen -G "$reports/*" >/dev/null; then
   for f in "$reports"/*; do
     echo "== sanitizer report $f"
