@@ -10,6 +10,8 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 SOURCE_DIR = os.environ.get("REALSERVER_SOURCE_DIR") or os.path.dirname(
     os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -54,15 +56,33 @@ def player(unum, robot_type, team="Alpha", name="teamagent", extra=""):
     return cmd + (" " + extra if extra else "")
 
 
-def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=(), wall_timeout=None):
+def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=(), wall_timeout=None,
+              connect_stall=15.0):
     """Runs one sync-mode trial and returns the harness's JSON result (exit status under "status").
 
     at: (second, s-expression) trainer commands; soccer_vars: "NAME=VALUE" rules; extra: further harness options.
+    In sync mode the server makes a connecting player's agent at once, and waits for its (syn) from its fifth
+    cycle on; when the player's scene message comes later than that (a busy machine), the robot is never built
+    and the server waits for ever while the player waits for its first perception. So when no player gets its robot for connect_stall wall seconds,
+    the trial is stopped and run again, at most twice; "connect_retries" in the result counts that
+    (connect_stall=None: no such watch, for trials where a player is meant not to connect).
     """
+    for attempt in range(3):
+        result = _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall)
+        if result is not None:
+            result["connect_retries"] = attempt
+            return result
+        print("note: trial in %s stalled while a player connected; run again" % netns)
+    print("FAILED: trial in %s stalled three times while players connected" % netns)
+    sys.exit(1)
+
+
+def _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall):
+    """The result of one harness run, or None when the connection phase stalled."""
     with tempfile.TemporaryDirectory(prefix="realserver-") as tmp:
         out = os.path.join(tmp, "result.json")
         cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds), "--netns", netns, "--json", out,
-               "--quiet", "--server-root", SERVER_ROOT, "--players"] + list(players)
+               "--quiet", "--verbose", "--server-root", SERVER_ROOT, "--players"] + list(players)
         if kickoff:
             cmd += ["--kickoff", kickoff]
         for t, sexp in at:
@@ -72,10 +92,33 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
         if wall_timeout:
             cmd += ["--wall-timeout", str(wall_timeout)]
         cmd += list(extra)
-        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                stdin=subprocess.DEVNULL)
+        # The harness's progress lines: the server started, each robot that appeared, then "measuring".
+        progress = {"last": time.monotonic(), "measuring": False, "lines": []}
+
+        def read_progress():
+            for line in proc.stderr:
+                progress["lines"].append(line)
+                progress["last"] = time.monotonic()
+                if "[realserver] measuring" in line:
+                    progress["measuring"] = True
+
+        reader = threading.Thread(target=read_progress, daemon=True)
+        reader.start()
+        stalled = False
+        while proc.poll() is None:
+            time.sleep(0.2)
+            if connect_stall and not progress["measuring"] and time.monotonic() - progress["last"] > connect_stall:
+                stalled = True
+                proc.terminate()    # the harness stops its players and server on SIGTERM
+                proc.wait()
+        reader.join()
+        if stalled:
+            return None
         if proc.returncode == 2 or not os.path.isfile(out):
-            print("FAILED: trial in %s made no measurement (status %d): %s" % (netns, proc.returncode,
-                                                                                proc.stderr.strip()[-2000:]))
+            print("FAILED: trial in %s made no measurement (status %d): %s"
+                  % (netns, proc.returncode, "".join(progress["lines"]).strip()[-2000:]))
             sys.exit(1)
         with open(out) as f:
             result = json.load(f)
