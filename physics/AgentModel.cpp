@@ -21,6 +21,16 @@ namespace {
 
 const float kMaxAngVel = 6.1395445f;
 
+// The model file carries no joint speeds: the server's limit is the same for every joint except the ankles
+// of robot type 2 (faster pitch, slower roll).
+float maxAngVelOf(unsigned type, const std::string& perceptor) {
+  if (type == 2) {
+    if (perceptor == "llj5" || perceptor == "rlj5") return 8.80667f;
+    if (perceptor == "llj6" || perceptor == "rlj6") return 3.47234f;
+  }
+  return kMaxAngVel;
+}
+
 // Reads the leading decimal number of a text the way strtod does, but always with
 // a point as decimal separator whatever the locale: "-0,0175" reads as -0.
 float leadingFloat(const std::string& text) {
@@ -155,7 +165,7 @@ void AgentModel::initialize(const std::string& file, const unsigned int& type, c
                              leadingFloat(node.getAttributeValue("xaxis")),
                              leadingFloat(node.getAttributeValue("yaxis")),
                              leadingFloat(node.getAttributeValue("zaxis")), leadingFloat(node.getAttributeValue("min")),
-                             leadingFloat(node.getAttributeValue("max")), kMaxAngVel);
+                             leadingFloat(node.getAttributeValue("max")), maxAngVelOf(type, perceptor));
     m_joints[id] = joint;
     m_jointIdsByPerceptor[perceptor] = id;
 

@@ -33,7 +33,7 @@ bool InverseKinematics::calcLegJoints(const HomogMatrix& foot, std::vector<float
       hipWidth = 0.11f, thighLength = 0.13832f, shankLength = 0.11832f, h = 0.055f;
       break;
     default:
-      hipWidth = 0.132f, thighLength = 0.14f, shankLength = 0.12f, h = 0.066f;
+      hipWidth = 0.145908286f, thighLength = 0.147868424f, shankLength = 0.127868424f, h = 0.072954143f;
       break;
   }
   const float U = thighLength, L = shankLength;

@@ -39,7 +39,8 @@ void IKPose::init(Vector3f leftPos, Vector3f rightPos, float moveDuration, Vecto
   targetAngle[17] = -15;
 
   const Vector3f mid = Vector3f::determineMidpoint(jointPosition(3), jointPosition(2));
-  Vector3f start[2] = {jointPosition(12) - mid, jointPosition(13) - mid};
+  // The ankle pitch joints: the point the leg solver places (the roll axis lies 5 mm lower).
+  Vector3f start[2] = {jointPosition(10) - mid, jointPosition(11) - mid};
 
   const Player* me = Singleton<WorldState>::getInstance().getMe();
   const float a = -me->inclinationFront * 3.1415927f / 180.0f;

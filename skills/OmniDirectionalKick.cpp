@@ -158,8 +158,9 @@ Params* OmniDirectionalKick::paramFromBallZoneDir(int foot) {
 void OmniDirectionalKick::computeRelativePositions(const Vector3f& target) {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   hipMid = Vector3f::determineMidpoint(jointPosition(3), jointPosition(2));
-  leftAnkle = jointPosition(12) - hipMid;
-  rightAnkle = jointPosition(13) - hipMid;
+  // The ankle pitch joints: the point the leg solver places (the roll axis lies 5 mm lower).
+  leftAnkle = jointPosition(10) - hipMid;
+  rightAnkle = jointPosition(11) - hipMid;
   ballRel = ws.ball->position - hipMid;
   targetRel = target - hipMid;
   heading = kPi * (ws.getMe() ? ws.getMe()->orientation : 0.0f) / 180;

@@ -134,7 +134,8 @@ void PreviewWalkCommon::computeFeetRel2Pelvis(Vector3f& pelvis, Vector3f& left, 
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const Vector3f hipL = jointPosition(model, 2), hipR = jointPosition(model, 3);
-  const Vector3f ankleL = jointPosition(model, 12), ankleR = jointPosition(model, 13);
+  // The ankle pitch joints: the point the leg solver places (the roll axis lies 5 mm lower).
+  const Vector3f ankleL = jointPosition(model, 10), ankleR = jointPosition(model, 11);
   pelvis = Vector3f::determineMidpoint(hipL, hipR);
   left = ankleL - pelvis;
   right = ankleR - pelvis;

@@ -271,7 +271,7 @@ void WalkEngine::ComputeCOM(float t, bool fromStart) {
 }
 
 Vector3f WalkEngine::GetFeet2Hip() {
-  const Vector3f feet = Vector3f::determineMidpoint(jointPosition(12), jointPosition(13));
+  const Vector3f feet = Vector3f::determineMidpoint(jointPosition(10), jointPosition(11));
   const Vector3f hips = Vector3f::determineMidpoint(jointPosition(2), jointPosition(3));
   return bodyAxis(feet, hips);
 }

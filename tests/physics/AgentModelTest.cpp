@@ -30,7 +30,7 @@ struct JointRow {
 
 const JointRow kJoints[] = {
     {"head1", "hj1", "he1", 0, 0, -1, -120, 120, {"neck", 0, 0, 0}, {"torso", 0, 0, 0.09f}},
-    {"head2", "hj2", "he2", 0, 1, 0, -45, 45, {"head", 0, 0, -0.005f}, {"neck", 0, 0, 0.065f}},
+    {"head2", "hj2", "he2", 0, 1, 0, -45, 45, {"head", 0, 0, -0.005f}, {"neck", 0, 0, 0.06f}},
     {"lleg1", "llj1", "lle1", 0, 0.7071f, -0.7071f, -90, 1, {"torso", 0.055f, -0.01f, -0.115f}, {"lhip1", 0, 0, 0}},
     {"rleg1", "rlj1", "rle1", 0, 0.7071f, 0.7071f, -90, 1, {"torso", -0.055f, -0.01f, -0.115f}, {"rhip1", 0, 0, 0}},
     {"lleg2", "llj2", "lle2", 1, 0, 0, -25, 45, {"lhip1", 0, 0, 0}, {"lhip2", 0, 0, 0}},
@@ -41,8 +41,8 @@ const JointRow kJoints[] = {
     {"rleg4", "rlj4", "rle4", 0, -1, 0, -130, 1, {"rthigh", 0, -0.005f, -0.08f}, {"rshank", 0, -0.01f, 0.045f}},
     {"lleg5", "llj5", "lle5", 0, -1, 0, -45, 75, {"lshank", 0, -0.01f, -0.055f}, {"lankle", 0, 0, 0}},
     {"rleg5", "rlj5", "rle5", 0, -1, 0, -45, 75, {"rshank", 0, -0.01f, -0.055f}, {"rankle", 0, 0, 0}},
-    {"lleg6", "llj6", "lle6", 1, 0, 0, -45, 25, {"lankle", 0, 0, 0}, {"lfoot", 0, -0.03f, 0.035f}},
-    {"rleg6", "rlj6", "rle6", 1, 0, 0, -25, 45, {"rankle", 0, 0, 0}, {"rfoot", 0, -0.03f, 0.035f}},
+    {"lleg6", "llj6", "lle6", 1, 0, 0, -45, 25, {"lankle", 0, 0, -0.005f}, {"lfoot", 0, -0.03f, 0.035f}},
+    {"rleg6", "rlj6", "rle6", 1, 0, 0, -25, 45, {"rankle", 0, 0, -0.005f}, {"rfoot", 0, -0.03f, 0.035f}},
     {"larm1", "laj1", "lae1", 0, -1, 0, -120, 120, {"torso", 0.098f, 0, 0.075f}, {"lshoulder", 0, 0, 0}},
     {"rarm1", "raj1", "rae1", 0, -1, 0, -120, 120, {"torso", -0.098f, 0, 0.075f}, {"rshoulder", 0, 0, 0}},
     {"larm2", "laj2", "lae2", 0, 0, 1, -1, 95, {"lshoulder", 0, 0, 0}, {"lupperarm", -0.01f, -0.02f, 0}},
@@ -69,11 +69,13 @@ std::vector<JointRow> jointsOfType(unsigned type) {
     rows[10].first.z = rows[11].first.z = -0.07332f;
     rows[18].first.y = rows[19].first.y = 0.10664f;
   } else if (type == 3) {
-    rows[2].first.x = 0.066f;
-    rows[3].first.x = -0.066f;
-    rows[6].second.z = rows[7].second.z = 0.06f;
-    rows[10].first.z = rows[11].first.z = -0.075f;
-    rows[18].first.y = rows[19].first.y = 0.11f;
+    rows[2].first.x = 0.072954143f;
+    rows[3].first.x = -0.072954143f;
+    rows[6].second.z = rows[7].second.z = 0.067868424f;
+    rows[10].first.z = rows[11].first.z = -0.082868424f;
+    rows[18].first.y = rows[19].first.y = 0.125736848f;
+  } else if (type == 4) {
+    rows[12].first.y = rows[13].first.y = -0.017758828f;
   }
   return rows;
 }
@@ -93,7 +95,7 @@ TEST(AgentModelFiles, CountsMassAndSceneOfEveryType) {
     float mass;
   };
   for (const Case& c : {Case{0, 24, 22, 23, 4.6071f}, Case{1, 22, 22, 23, 4.6071f}, Case{2, 24, 22, 23, 4.6071f},
-                        Case{3, 22, 22, 23, 4.6071f}, Case{4, 24, 24, 25, 4.6511f}}) {
+                        Case{3, 22, 22, 23, 4.6071f}, Case{4, 24, 24, 25, 4.6071f}}) {
     SCOPED_TRACE(c.type);
     model().initialize("nao" + std::to_string(c.type) + ".xml", c.type);
     EXPECT_EQ(model().robotType, c.type);
@@ -129,7 +131,7 @@ TEST(AgentModelFiles, EveryJointAndAnchorMatchesTheTable) {
       BodyPart* p = model().getBodyPart(i);
       ASSERT_NE(p, nullptr);
       EXPECT_EQ(p->getName(), kParts[i]);
-      EXPECT_FLOAT_EQ(p->getMass(), kMasses[i]);
+      EXPECT_FLOAT_EQ(p->getMass(), type == 4 && (i == 21 || i == 22) ? 0.177801465f : kMasses[i]);
       EXPECT_EQ(p->kind, 0);
     }
     std::vector<JointRow> rows = jointsOfType(type);
@@ -146,7 +148,10 @@ TEST(AgentModelFiles, EveryJointAndAnchorMatchesTheTable) {
       expectVec(j->getAxis(), r.ax, r.ay, r.az);
       EXPECT_FLOAT_EQ(j->getMin(), r.min);
       EXPECT_FLOAT_EQ(j->getMax(), r.max);
-      EXPECT_FLOAT_EQ(j->getMaxAngVel(), 6.1395445f);
+      float speed = 6.1395445f;
+      if (type == 2 && (i == 10 || i == 11)) speed = 8.80667f;
+      if (type == 2 && (i == 12 || i == 13)) speed = 3.47234f;
+      EXPECT_FLOAT_EQ(j->getMaxAngVel(), speed);
       ASSERT_EQ(j->anchors.size(), 2u);
       // Stored with the file's two horizontal coordinates exchanged.
       auto a0 = j->getAnchor(0), a1 = j->getAnchor(1);
@@ -192,20 +197,16 @@ TEST(AgentModelFiles, ToeJointsByType) {
   model().initialize("nao4.xml", 4);
   EXPECT_EQ(model().getBodyPart(23)->getName(), "ltoe");
   EXPECT_EQ(model().getBodyPart(24)->getName(), "rtoe");
-  EXPECT_FLOAT_EQ(model().getBodyPart(24)->getMass(), 0.022f);
+  EXPECT_FLOAT_EQ(model().getBodyPart(24)->getMass(), 0.022198535f);
   for (int id : {22, 23}) {
     Joint* toe = model().getJoint(id);
     expectVec(toe->getAxis(), 0, -1, 0);
     EXPECT_EQ(toe->getMin(), -1);
     EXPECT_EQ(toe->getMax(), 70);
     EXPECT_EQ(toe->getAnchor(0).first, id == 22 ? "lfoot" : "rfoot");
-    expectVec(toe->getAnchor(0).second, 0, 0, 0);
-    // "-0,0175" reads as -0: the reader stops at the comma.
-    Vector3f t = toe->getAnchor(1).second;
-    EXPECT_EQ(t.x, 0.0f);
-    EXPECT_TRUE(std::signbit(t.x));
-    EXPECT_EQ(t.y, 0.0f);
-    EXPECT_FLOAT_EQ(t.z, -0.005f);
+    // The toe hinges at the front edge of the foot part, 0.005 above the toe's centre.
+    expectVec(toe->getAnchor(0).second, 0.062241172f, 0, -0.01f);
+    expectVec(toe->getAnchor(1).second, -0.017758828f, 0, -0.005f);
     EXPECT_EQ(toe->child, model().getBodyPart(id + 1));
   }
 }

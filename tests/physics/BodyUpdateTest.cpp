@@ -43,11 +43,11 @@ TEST_F(BodyUpdate, ZeroPostureKinematicsAndCentreOfMass) {
   world().me->position = Vector3f(1, 2, 0.5f);
   model().update();
   expectVec(model().getBodyPart(0)->getRelPosition(), 0, 0, 0);
-  expectVec(model().getBodyPart(2)->getRelPosition(), 0, 0, -0.16f);
-  expectVec(model().getJoint(6)->getRelPosition(), -0.01f, 0.055f, -0.275f);
+  expectVec(model().getBodyPart(2)->getRelPosition(), 0, 0, -0.155f);
+  expectVec(model().getJoint(6)->getRelPosition(), -0.01f, 0.055f, -0.27f);
   expectVec(model().getBodyPart(21)->getRelPosition(), 0.025f, 0.055f, -0.53f);
   expectVec(model().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
-  expectVec(model().getCOM(), 0.0163f, 0, -0.2373f, 1e-4f);
+  expectVec(model().getCOM(), 0.0163f, 0, -0.2331f, 1e-4f);
   // The arms point forward: the hands lie ahead of the shoulders.
   EXPECT_GT(model().getBodyPart(9)->getRelPosition().x, model().getBodyPart(3)->getRelPosition().x + 0.1f);
 
@@ -66,9 +66,12 @@ TEST_F(BodyUpdate, ZeroPostureKinematicsAndCentreOfMass) {
   // The head's velocity is not derived.
   expectVec(model().getBodyPart(0)->velocity, 0, 0, 0);
 
+  // Type 4: the same 0.4 kg of feet and toes, the foot parts 0.0178 further back.
   model().initialize("nao4.xml", 4);
   model().update();
-  expectVec(model().getCOM(), 0.0164f, 0, -0.2400f, 1e-4f);
+  expectVec(model().getCOM(), 0.0155f, 0, -0.2332f, 1e-4f);
+  expectVec(model().getBodyPart(21)->getRelPosition(), 0.007241172f, 0.055f, -0.53f);
+  expectVec(model().getBodyPart(23)->getRelPosition(), 0.087241172f, 0.055f, -0.535f);
 }
 
 TEST_F(BodyUpdate, PlayerCentreOfMassInFieldAndFeetFrames) {
@@ -76,7 +79,7 @@ TEST_F(BodyUpdate, PlayerCentreOfMassInFieldAndFeetFrames) {
   world().me->orientation = 90;
   model().update();
   // Over every part, head and neck included, unlike the head-frame COM above.
-  expectVec(world().me->getCenterOfMass(), 1.0163f, 2, 0.5f - 0.2381f, 2e-4f);
+  expectVec(world().me->getCenterOfMass(), 1.0163f, 2, 0.5f - 0.2338f, 2e-4f);
   Vector g = world().me->getGroundCenterOfMassRel();
   EXPECT_NEAR(g.x, 0, 2e-4f);
   EXPECT_NEAR(g.y, 0.025f - 0.0163f, 2e-4f);

@@ -55,7 +55,8 @@ TEST(InverseKinematicsTest, DimensionsFollowTheRobotType) {
     float hip, thigh, shank;
   };
   for (const Case& c : {Case{2, 0.11f, 0.12f, 0.1f}, Case{4, 0.11f, 0.12f, 0.1f}, Case{1, 0.11f, 0.13832f, 0.11832f},
-                        Case{3, 0.132f, 0.14f, 0.12f}, Case{7, 0.132f, 0.14f, 0.12f}}) {
+                        Case{3, 0.145908286f, 0.147868424f, 0.127868424f},
+                        Case{7, 0.145908286f, 0.147868424f, 0.127868424f}}) {
     setRobotType(c.type);
     ik.calcLegJoints(footAt(0, 0.055f, -0.2f), angles, true);
     EXPECT_EQ(ik.hipWidth, c.hip);
@@ -64,7 +65,7 @@ TEST(InverseKinematicsTest, DimensionsFollowTheRobotType) {
   }
   // A straight leg under the hip of type 3 is at full reach and rolls nowhere.
   setRobotType(3);
-  EXPECT_TRUE(ik.calcLegJoints(footAt(0, -0.066f, -0.26f), angles, false));
+  EXPECT_TRUE(ik.calcLegJoints(footAt(0, -0.072954143f, -0.275736848f), angles, false));
   for (float a : angles) EXPECT_NEAR(a, 0, 0.05f);
 }
 

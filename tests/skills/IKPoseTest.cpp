@@ -172,7 +172,7 @@ TEST_F(IKPoseTest, LegAnglesPutTheFootBackWhereAskedThroughTheBodyModel) {
     pose.ComputePose(pair[0], Vector3f(), pair[1], Vector3f());
     for (int j = 2; j <= 13; ++j) model().getJoint(j)->angle = pose.targetAngle[j];
     model().updatePosture();
-    const Vector3f l = footFromModel(12), r = footFromModel(13);
+    const Vector3f l = footFromModel(10), r = footFromModel(11);
     EXPECT_NEAR(l.dist(pair[0]), 0.005f, 0.001f) << l.x << " " << l.y << " " << l.z;
     EXPECT_NEAR(r.dist(pair[1]), 0.005f, 0.001f) << r.x << " " << r.y << " " << r.z;
   }

@@ -244,9 +244,9 @@ TEST_F(KickApproachWalk, ChangeStartsFromTheMeasuredFeet) {
   AgentModel& model = Singleton<AgentModel>::getInstance();
   model.getJoint(2)->position = Vector3f(1, -0.055f, 0.4f);
   model.getJoint(3)->position = Vector3f(1, 0.055f, 0.4f);
-  model.getJoint(12)->position = Vector3f(1.02f, -0.05f, 0.05f);
-  model.getJoint(13)->position = Vector3f(0.98f, 0.06f, 0.05f);
-  for (int j : {2, 3, 12, 13}) model.getJoint(j)->velocity = Vector3f(0, 0, 0);
+  model.getJoint(10)->position = Vector3f(1.02f, -0.05f, 0.05f);
+  model.getJoint(11)->position = Vector3f(0.98f, 0.06f, 0.05f);
+  for (int j : {2, 3, 10, 11}) model.getJoint(j)->velocity = Vector3f(0, 0, 0);
   OmniWalkPrevCtrl walk;
   walk.init();
   walk.SetPosition(Vector(0.01f, 0.02f));

@@ -176,16 +176,20 @@ struct Body {
   V com, torsoUp;
 };
 
+// Type 4's sole is foot and toe together (toe angle 0): centred half a toe length ahead of its foot part.
+double soleAhead() { return Singleton<AgentModel>::getInstance().robotType == 4 ? 0.017758828 : 0.0; }
+
 Body pose(const std::map<int, float>& angles) {
   AgentModel& m = Singleton<AgentModel>::getInstance();
   for (int j = 0; j < m.getNumberOfJoints(); ++j) m.getJoint(j)->angle = 0;
   for (const auto& [j, a] : angles) m.getJoint(j)->angle = a;
   m.updatePosture();
   Body b;
+  const double ahead = soleAhead();
   for (int side = 0; side < 2; ++side) {
     BodyPart* foot = m.getBodyPart(side == 0 ? 21 : 22);
     auto at = [&](double x, double y, double z) {
-      return v(m.getRelPositionOfBodyPoint(foot, Vector3f(float(x), float(y), float(z))));
+      return v(m.getRelPositionOfBodyPoint(foot, Vector3f(float(x + ahead), float(y), float(z))));
     };
     Sole& s = b.sole[side];
     s.centre = at(0, 0, -0.01);
@@ -305,9 +309,10 @@ Lead leadPoint(bool kickLeft, KickDir dir, const Sole& ground) {
   AgentModel& m = Singleton<AgentModel>::getInstance();
   BodyPart* foot = m.getBodyPart(kickLeft ? 21 : 22);
   double out = kickLeft ? 1 : -1;
-  Vector3f local = dir == Forward ? Vector3f(0.08f, 0, -0.01f)
-                 : dir == Backward ? Vector3f(-0.08f, 0, -0.01f)
-                                   : Vector3f(0, float(0.04 * out), -0.01f);
+  const float ahead = float(soleAhead());
+  Vector3f local = dir == Forward ? Vector3f(ahead + 0.08f, 0, -0.01f)
+                 : dir == Backward ? Vector3f(ahead - 0.08f, 0, -0.01f)
+                                   : Vector3f(ahead, float(0.04 * out), -0.01f);
   V p = v(m.getRelPositionOfBodyPoint(foot, local));
   auto xy = inPlane(ground, p);
   double h = dot(sub(p, ground.centre), ground.n);

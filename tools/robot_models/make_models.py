@@ -20,7 +20,9 @@ PARTS = [
     ("lankle", "0.125"), ("rankle", "0.125"),
     ("lfoot", "0.2"), ("rfoot", "0.2"),
 ]
-TOES = [("ltoe", "0.022"), ("rtoe", "0.022")]
+# Type 4 splits the 0.2 kg foot by toe length (0.035517656 of 0.16 m, half density).
+FOOT4 = "0.177801465"
+TOES = [("ltoe", "0.022198535"), ("rtoe", "0.022198535")]
 
 # name, perceptor, effector, (xaxis, yaxis, zaxis), min, max,
 # first anchor (part, x, y, z), second anchor (part, x, y, z); texts as written
@@ -28,7 +30,7 @@ JOINTS = [
     ("head1", "hj1", "he1", ("0", "0", "-1"), "-120", "120",
      ("neck", "0", "0", "0.0"), ("torso", "0", "0", "0.09")),
     ("head2", "hj2", "he2", ("0", "1", "0"), "-45", "45",
-     ("head", "0", "0", "-0.005"), ("neck", "0", "0", "0.065")),
+     ("head", "0", "0", "-0.005"), ("neck", "0", "0", "0.06")),
     ("lleg1", "llj1", "lle1", ("0", "0.7071", "-0.7071"), "-90", "1",
      ("torso", "0.055", "-0.01", "-0.115"), ("lhip1", "0", "0", "0")),
     ("rleg1", "rlj1", "rle1", ("0", "0.7071", "0.7071"), "-90", "1",
@@ -50,9 +52,9 @@ JOINTS = [
     ("rleg5", "rlj5", "rle5", ("0", "-1", "0"), "-45", "75",
      ("rshank", "0", "-0.01", "-0.055"), ("rankle", "0", "0", "0")),
     ("lleg6", "llj6", "lle6", ("1", "0", "0"), "-45", "25",
-     ("lankle", "0", "0", "0"), ("lfoot", "0", "-0.03", "0.035")),
+     ("lankle", "0", "0", "-0.005"), ("lfoot", "0", "-0.03", "0.035")),
     ("rleg6", "rlj6", "rle6", ("1", "0", "0"), "-25", "45",
-     ("rankle", "0", "0", "0"), ("rfoot", "0", "-0.03", "0.035")),
+     ("rankle", "0", "0", "-0.005"), ("rfoot", "0", "-0.03", "0.035")),
     ("larm1", "laj1", "lae1", ("0", "-1", "0"), "-120", "120",
      ("torso", "0.098", "0", "0.075"), ("lshoulder", "0", "0", "0")),
     ("rarm1", "raj1", "rae1", ("0", "-1", "0"), "-120", "120",
@@ -76,10 +78,12 @@ DIFFS = {
     1: [(6, 1, "z", "0.05832"), (7, 1, "z", "0.05832"),
         (10, 0, "z", "-0.07332"), (11, 0, "z", "-0.07332"),
         (18, 0, "y", "0.10664"), (19, 0, "y", "0.10664")],
-    3: [(2, 0, "x", "0.066"), (3, 0, "x", "-0.066"),
-        (6, 1, "z", "0.06"), (7, 1, "z", "0.06"),
-        (10, 0, "z", "-0.075"), (11, 0, "z", "-0.075"),
-        (18, 0, "y", "0.11"), (19, 0, "y", "0.11")],
+    3: [(2, 0, "x", "0.072954143"), (3, 0, "x", "-0.072954143"),
+        (6, 1, "z", "0.067868424"), (7, 1, "z", "0.067868424"),
+        (10, 0, "z", "-0.082868424"), (11, 0, "z", "-0.082868424"),
+        (18, 0, "y", "0.125736848"), (19, 0, "y", "0.125736848")],
+    # The shorter foot part sits 0.017758828 further back; the ankle roll stays 0.03 behind its centre.
+    4: [(12, 0, "y", "-0.017758828"), (13, 0, "y", "-0.017758828")],
 }
 
 
@@ -99,6 +103,8 @@ def model(robot_type):
            '  <!-- body parts: id is the order of the elements -->\n']
     parts = PARTS + (TOES if robot_type == 4 else [])
     for name, mass in parts:
+        if robot_type == 4 and name in ("lfoot", "rfoot"):
+            mass = FOOT4
         out.append('  <bodypart name="%s" mass="%s"/>\n' % (name, mass))
     out.append('  <!-- hinge joints: id is the order of the elements -->\n')
     diffs = DIFFS.get(robot_type, [])
@@ -117,9 +123,8 @@ def model(robot_type):
     elif robot_type == 4:
         for side, foot, toe in (("l", "lfoot", "ltoe"), ("r", "rfoot", "rtoe")):
             out.append(joint_open(side + "leg7", side + "lj7", side + "le7", ("0", "-1", "0"), "-1", "70") + '>\n')
-            out.append(anchor(0, (foot, "0", "0", "0")))
-            # The decimal comma is deliberate: the reader stops at it and takes -0.
-            out.append(anchor(1, (toe, "0", "-0,0175", "-0.005")))
+            out.append(anchor(0, (foot, "0", "0.062241172", "-0.01")))
+            out.append(anchor(1, (toe, "0", "-0.017758828", "-0.005")))
             out.append('  </joint>\n')
     out.append('</agentmodel>\n')
     return "".join(out)
