@@ -136,7 +136,7 @@ class Context:
         self.ball = ball  # (x, y) in the ground frame under the stance hip midpoint
 
 
-STANCE_HIP = (0.0, 0.0, 0.245)
+STANCE_HIP = (0.0, 0.0, 0.25)
 
 
 class Model:
@@ -792,7 +792,7 @@ class Generator:
             if prev is not None and s.name != "KICK":
                 for j in s.joints:
                     speed = abs(design[j] - prev[j]) / s.delta
-                    if speed > R.MAX_SPEED_DEG + 1e-6:
+                    if speed > R.max_speed_deg(j) + 1e-6:
                         self.fail(fd, "slot %s asks %s for %.0f deg/s" % (s.name, R.JOINTS[j][0], speed))
             prev = design
             for t in TYPES:

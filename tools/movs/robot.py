@@ -21,11 +21,17 @@ JOINTS = {
 }
 JOINT_IDS = {v[0]: k for k, v in JOINTS.items()}
 MAX_SPEED_DEG = 6.1395445 * 180.0 / math.pi
+# Robot type 2's ankle rolls are slower; the files serve every type.
+ANKLE_ROLL_SPEED_DEG = 3.47234 * 180.0 / math.pi
+
+
+def max_speed_deg(joint):
+    return ANKLE_ROLL_SPEED_DEG if joint in (12, 13) else MAX_SPEED_DEG
 
 # Joint id: (parent part, offset in parent, child part, offset in child), model frame.
 ANCHORS = {
     0: ("neck", (0, 0, 0), "torso", (0, 0, 0.09)),
-    1: ("head", (0, 0, -0.005), "neck", (0, 0, 0.065)),
+    1: ("head", (0, 0, -0.005), "neck", (0, 0, 0.06)),
     2: ("torso", (-0.01, 0.055, -0.115), "lhip1", (0, 0, 0)),
     3: ("torso", (-0.01, -0.055, -0.115), "rhip1", (0, 0, 0)),
     4: ("lhip1", (0, 0, 0), "lhip2", (0, 0, 0)),
@@ -36,8 +42,9 @@ ANCHORS = {
     9: ("rthigh", (-0.005, 0, -0.08), "rshank", (-0.01, 0, 0.045)),
     10: ("lshank", (-0.01, 0, -0.055), "lankle", (0, 0, 0)),
     11: ("rshank", (-0.01, 0, -0.055), "rankle", (0, 0, 0)),
-    12: ("lankle", (0, 0, 0), "lfoot", (-0.03, 0, 0.035)),
-    13: ("rankle", (0, 0, 0), "rfoot", (-0.03, 0, 0.035)),
+    # The ankle roll lies 0.005 below the ankle pitch.
+    12: ("lankle", (0, 0, -0.005), "lfoot", (-0.03, 0, 0.035)),
+    13: ("rankle", (0, 0, -0.005), "rfoot", (-0.03, 0, 0.035)),
     14: ("torso", (0, 0.098, 0.075), "lshoulder", (0, 0, 0)),
     15: ("torso", (0, -0.098, 0.075), "rshoulder", (0, 0, 0)),
     16: ("lshoulder", (0, 0, 0), "lupperarm", (-0.02, -0.01, 0)),
@@ -47,9 +54,17 @@ ANCHORS = {
     20: ("lelbow", (0, 0, 0), "llowerarm", (-0.05, 0, 0)),
     21: ("relbow", (0, 0, 0), "rlowerarm", (-0.05, 0, 0)),
 }
+# Type 4: the foot part is 0.16 - TOE_LENGTH long, so its centre (and the roll axis, 0.03 behind it) sits
+# TOE_SHIFT further back; the toe hinges at the front edge of the foot part.
+TOE_LENGTH = 0.035517656
+TOE_SHIFT = TOE_LENGTH / 2
+ANCHORS4 = {
+    12: ("lankle", (-TOE_SHIFT, 0, -0.005), "lfoot", (-0.03, 0, 0.035)),
+    13: ("rankle", (-TOE_SHIFT, 0, -0.005), "rfoot", (-0.03, 0, 0.035)),
+}
 TOE_ANCHORS = {
-    22: ("lfoot", (0, 0, 0), "ltoe", (0, 0, -0.005), (0, -1, 0)),
-    23: ("rfoot", (0, 0, 0), "rtoe", (0, 0, -0.005), (0, -1, 0)),
+    22: ("lfoot", ((0.16 - TOE_LENGTH) / 2, 0, -0.01), "ltoe", (-TOE_LENGTH / 2, 0, -0.005), (0, -1, 0)),
+    23: ("rfoot", ((0.16 - TOE_LENGTH) / 2, 0, -0.01), "rtoe", (-TOE_LENGTH / 2, 0, -0.005), (0, -1, 0)),
 }
 MASSES = {
     "head": 0.35, "neck": 0.05, "torso": 1.2171, "lshoulder": 0.07, "rshoulder": 0.07,
@@ -58,9 +73,25 @@ MASSES = {
     "rhip2": 0.125, "lthigh": 0.275, "rthigh": 0.275, "lshank": 0.225, "rshank": 0.225,
     "lankle": 0.125, "rankle": 0.125, "lfoot": 0.2, "rfoot": 0.2,
 }
-TOE_MASS = 0.022
 
-# The sole of the server's robot: 0.16 m x 0.08 m, centred on the foot part, 0.01 m below it.
+
+def anchors(robot_type):
+    return {**ANCHORS, **ANCHORS4} if robot_type == 4 else ANCHORS
+
+
+# Type 4 shares the foot's 0.2 kg between foot and toe by length, at half density.
+TOE_MASS = 0.2 * TOE_LENGTH / 0.16 * 0.5
+
+
+def part_masses(robot_type):
+    if robot_type != 4:
+        return dict(MASSES)
+    m = dict(MASSES, ltoe=TOE_MASS, rtoe=TOE_MASS)
+    m["lfoot"] = m["rfoot"] = 0.2 - TOE_MASS
+    return m
+
+# The sole of the server's robot: 0.16 m x 0.08 m, centred on the foot part, 0.01 m below it (type 4: foot and
+# toe together at toe angle 0, centred TOE_SHIFT ahead of the foot part).
 SOLE_LENGTH = 0.16
 SOLE_WIDTH = 0.08
 SOLE_DROP = 0.01
@@ -70,8 +101,8 @@ SHANK = 0.1
 HIP_OFFSET = 0.055
 # Hip midpoint in the torso frame.
 HIP_MID = (-0.01, 0.0, -0.115)
-# Sole below the ankle (foot origin 0.035 below plus the sole drop), foot origin ahead of it.
-ANKLE_TO_SOLE = 0.035 + SOLE_DROP
+# Sole below the ankle pitch (foot origin 0.04 below plus the sole drop), sole centre ahead of it.
+ANKLE_TO_SOLE = 0.04 + SOLE_DROP
 ANKLE_TO_FOOT_X = 0.03
 
 LEFT_LEG = (2, 4, 6, 8, 10, 12)
@@ -148,6 +179,7 @@ class Body:
     def __init__(self, angles, robot_type=0):
         self.robot_type = robot_type
         self.parts = {"torso": (IDENT, (0.0, 0.0, 0.0))}
+        table = anchors(robot_type)
         self.joint_pos = {}
         # Head and neck lie above the torso: walk joints 0 and 1 backwards from the torso.
         r, p = self.parts["torso"]
@@ -164,7 +196,7 @@ class Body:
         while pending:
             part = pending.pop(0)
             pr, pp = self.parts[part]
-            for jid, (parent, off0, child, off1) in ANCHORS.items():
+            for jid, (parent, off0, child, off1) in table.items():
                 if parent != part or jid < 2:
                     continue
                 jpos = vadd(pp, mvec(pr, off0))
@@ -181,20 +213,22 @@ class Body:
 
     def com(self):
         total, s = 0.0, (0.0, 0.0, 0.0)
+        masses = part_masses(self.robot_type)
         for part, (_, p) in self.parts.items():
-            m = MASSES.get(part, TOE_MASS)
+            m = masses[part]
             total += m
             s = vadd(s, vscale(p, m))
         return vscale(s, 1.0 / total)
 
     def ankle(self, left):
-        """Ankle position relative to the hip midpoint."""
-        return vsub(self.joint_pos[12 if left else 13], HIP_MID)
+        """Ankle (pitch joint) position relative to the hip midpoint."""
+        return vsub(self.joint_pos[10 if left else 11], HIP_MID)
 
     def sole(self, left):
         """(rotation, centre) of the sole rectangle in the torso frame."""
         r, p = self.parts["lfoot" if left else "rfoot"]
-        return r, vadd(p, mvec(r, (0, 0, -SOLE_DROP)))
+        ahead = TOE_SHIFT if self.robot_type == 4 else 0.0
+        return r, vadd(p, mvec(r, (ahead, 0, -SOLE_DROP)))
 
     def sole_corners(self, left):
         r, c = self.sole(left)
