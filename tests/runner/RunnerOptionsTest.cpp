@@ -39,10 +39,15 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FLOAT_EQ(o.walkTurn, -20.0f);
 
   RunnerOptions s;
-  ASSERT_EQ(parse(s, {"--skill", "sprint-rot", "3", "-2.5"}), -1);
+  ASSERT_EQ(parse(s, {"--skill", "sprint-rot", "3", "-2.5", "-r", "4"}), -1);
   EXPECT_EQ(s.task, RunnerOptions::Task::Skill);
   EXPECT_EQ(s.behaviourKey, "sprint-rot");
   EXPECT_FLOAT_EQ(s.targetY, -2.5f);
+
+  RunnerOptions k;
+  ASSERT_EQ(parse(k, {"-r", "4", "--kick", "dovik", "5", "0"}), -1);
+  EXPECT_EQ(k.task, RunnerOptions::Task::Kick);
+  EXPECT_EQ(k.behaviourKey, "dovik");
 
   RunnerOptions g;
   ASSERT_EQ(parse(g, {"--getup"}), -1);
@@ -73,6 +78,9 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--tip", "up"},
       {"--skill", "fly", "1", "2"},
       {"--skill", "run", "1", "x"},
+      {"--kick", "bicycle", "1", "2"},
+      {"--skill", "gait4", "1", "2"},            // the type-4 networks on another body
+      {"-r", "2", "--kick", "dovik", "1", "2"},
       {"--walk", "0.5", "0", "1e400"},
       {"--behaviour", "a.xml", "--getup"},       // two things to run
       {"--data-dir", ""},

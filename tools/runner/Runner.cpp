@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cmath>
 #include <cstring>
 
 #include "agent/TovAgentH.h"
@@ -10,8 +11,16 @@
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
 #include "skills/MDLParser.h"
+#include "agent/omniMidLevelSkill.h"
+#include "geometry/Angle.h"
+#include "geometry/Circle.h"
+#include "geometry/Vector.h"
+#include "skills/NeuralRun.h"
+#include "skills/NeuralSprint.h"
+#include "skills/NeuralSprintRot.h"
 #include "skills/OmniWalkZMP.h"
 #include "world/GameState.h"
+#include "world/Player.h"
 #include "world/WorldState.h"
 
 Runner* Runner::active = nullptr;
@@ -36,6 +45,7 @@ const char* phaseName(Runner::Phase p) {
 
 constexpr float kStandSeconds = 1.0f;  // the robot settles after the beam
 constexpr float kLieSeconds = 0.5f;    // lying this long counts as down
+constexpr float kBallSettleSeconds = 1.0f;
 
 }  // namespace
 
@@ -174,9 +184,24 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
       agent.ZMPWalkOmniCall(options_.walkForward, -options_.walkSide, options_.walkTurn, 0.2, 0.065, 0.14);
       break;
     case RunnerOptions::Task::Skill:
-    case RunnerOptions::Task::Kick:
-      stop(now, false, "not_available");
-      return;
+    case RunnerOptions::Task::Kick: {
+      if (lying(posture_)) {
+        fell_ = true;
+        stop(now, false, "fell");
+        return;
+      }
+      const bool ended = options_.task == RunnerOptions::Task::Skill ? skillStep(agent) : kickStep(agent, elapsed);
+      if (ended && !doneOnce_) {
+        doneOnce_ = true;
+        doneAt_ = elapsed;
+      }
+      // After its end the robot stands in the player's stand pose until the time is up.
+      if (doneOnce_ && agent.currentBehavior != agent.zeroPosition) {
+        agent.currentBehavior = agent.zeroPosition;
+        agent.zeroPosition->init();
+      }
+      break;
+    }
   }
   if (elapsed >= options_.seconds) {
     switch (options_.task) {
@@ -186,11 +211,104 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
       case RunnerOptions::Task::Getup:
         stop(now, doneOnce_ && posture_ <= 1, doneOnce_ ? (posture_ <= 1 ? "up" : "down_again") : "not_up");
         break;
+      case RunnerOptions::Task::Skill:
+      case RunnerOptions::Task::Kick:
+        stop(now, doneOnce_, doneOnce_ ? "ended" : "still_running");
+        break;
       default:
         stop(now, true, "time");
         break;
     }
   }
+}
+
+bool Runner::skillStep(agent::TovAgentH& agent) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector target(options_.targetX, options_.targetY);
+  const Vector own(ws.myPosition.x, ws.myPosition.y);
+  targetDistance_ = own.getDistanceTo(target);
+  const std::string& name = options_.behaviourKey;
+  if (name == "sprint" || name == "run") {
+    // The player's own calls: each turns first where it needs to, then starts the skill.
+    Behavior* skill = name == "sprint" ? static_cast<Behavior*>(agent.neuralSprint)
+                                       : static_cast<Behavior*>(agent.neuralRun);
+    if (skillStarted_ && agent.currentBehavior == skill && skill->finished()) return true;
+    if (doneOnce_) return false;
+    if (name == "run") {
+      agent.goToTargetUsingSprintRun(target);
+    } else if (skillStarted_) {
+      agent.sprintToTarget(target);
+    } else {
+      // The start of the player's sprintToTarget without its gate (facing the target within
+      // 0.3 degrees and still), which the walk on the spot seldom meets: the sprint starts at
+      // once, in the direction the robot faces.
+      ws.sprintStartPosition = own;
+      ws.sprintHeading = ws.me->orientation;
+      ws.sprintDistance = targetDistance_ - 1.4f;
+      skill->setVar("x", target.x);
+      skill->setVar("y", target.y);
+      skill->init();
+      agent.currentBehavior = skill;
+    }
+    if (agent.currentBehavior == skill) skillStarted_ = true;
+    return false;
+  }
+  Behavior* rot = agent.neuralSprintRot;
+  if (!skillStarted_) {
+    // As the player starts it: turn on the spot until facing the target, then hand over.
+    const float direction = (target - own).getDirection();
+    const Vector next = agent.omniMidLevel->pathPlanningtotarget(own, direction, 0, false, false, false,
+                                                                  Circle(Vector(0, 0), 0));
+    agent.pathController(own, direction, next, 0, false, 0, GetNormalizeAngleDeg(direction));
+    if (name == "gait4" || std::fabs(GetNormalizeAngleDeg(ws.me->orientation - direction)) < 1.5f) {
+      agent.currentBehavior = rot;
+      rot->init();
+      skillStarted_ = true;
+    }
+    return false;
+  }
+  if (doneOnce_) return false;
+  if (name == "gait4") {
+    // The gait alone: the sprint-turn held in its warm-up, where the gait network walks.
+    if (agent.neuralSprintRot->phase == 1 && agent.neuralSprintRot->gaitCount < 20)
+      agent.neuralSprintRot->gaitCount = 20;
+    return rot->finished();
+  }
+  rot->setVar("x", target.x);
+  rot->setVar("y", target.y);
+  return rot->finished() || targetDistance_ < 0.5f;
+}
+
+bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector target(options_.targetX, options_.targetY);
+  const Vector own(ws.myPosition.x, ws.myPosition.y);
+  targetDistance_ = own.getDistanceTo(target);
+  // The first second the robot stands and looks: a ball the trainer just placed is
+  // first believed where it was before.
+  if (elapsed < kBallSettleSeconds) {
+    ballStartX_ = ws.ballPosition.x;
+    ballStartY_ = ws.ballPosition.y;
+    ballDistance_ = 0;
+    return false;
+  }
+  ballDistance_ = Vector(ballStartX_, ballStartY_).getDistanceTo(ws.ballPosition);
+  // The kick counts as done once the believed ball has gone a metre.
+  if (ballDistance_ > 1.0f) return true;
+  if (doneOnce_) return false;
+  const std::string& name = options_.behaviourKey;
+  // The field player's calls, as it makes them in play.
+  if (name == "slow-long") {
+    agent.fastTurn = true;
+    agent.slowLongKick(target);
+  } else if (name == "pass-medium") {
+    agent.passMediumKick(target);
+  } else if (name == "dovik") {
+    agent.dovik(target, 45);
+  } else {
+    agent.moveBalltoTarg(target, 0.15f, true, false, 0.02f);
+  }
+  return false;
 }
 
 void Runner::stop(float now, bool finished, const char* why) {
@@ -217,11 +335,15 @@ void Runner::formatSummary() {
     std::snprintf(lyingText, sizeof lyingText, "%u", lyingPosture_);
   char doneText[24] = "-";
   if (doneOnce_) std::snprintf(doneText, sizeof doneText, "%.2f", doneAt_);
+  char extra[64] = "";
+  if (targetDistance_ >= 0) std::snprintf(extra, sizeof extra, " target_dist=%.2f", targetDistance_);
+  if (ballDistance_ >= 0)
+    std::snprintf(extra + std::strlen(extra), sizeof extra - std::strlen(extra), " ball_moved=%.2f", ballDistance_);
   std::snprintf(summaries[next], sizeof summaries[next],
-                "summary ran=%s tip=%s lying_posture=%s phase=%s final_posture=%u seconds=%.2f done_at=%s "
+                "summary ran=%s tip=%s lying_posture=%s phase=%s final_posture=%u seconds=%.2f done_at=%s%s "
                 "finished=%s why=%s\n",
                 describe_.c_str(), RunnerOptions::tipName(options_.tip), lyingText, phaseName(phase_), posture_,
-                seconds, doneText, finished_ ? "yes" : "no", phase_ == Phase::Done ? why_.c_str() : "stopped");
+                seconds, doneText, extra, finished_ ? "yes" : "no", phase_ == Phase::Done ? why_.c_str() : "stopped");
   readySummary = next;
 }
 

@@ -35,6 +35,9 @@ class Runner {
  private:
   void enterRun(agent::TovAgentH& agent, float now);
   void runStep(agent::TovAgentH& agent, float now);
+  // One cycle of a learned skill or a kick towards the target; true when it ended on its own.
+  bool skillStep(agent::TovAgentH& agent);
+  bool kickStep(agent::TovAgentH& agent, float elapsed);
   void stop(float now, bool finished, const char* why);
   // Keeps the joints where they are (the last speed command would go on).
   void hold(agent::TovAgentH& agent, bool fromHere);
@@ -58,7 +61,10 @@ class Runner {
   bool sawFall_ = false;     // get-up chain: the robot lay at some point
   std::string why_ = "running";
   Behavior* behaviour_ = nullptr;  // Behaviour task: the file's behaviour
-  bool holding_ = false;
+  bool skillStarted_ = false;  // the learned skill took over from the turn towards the target
+  float ballStartX_ = 0, ballStartY_ = 0;
+  float targetDistance_ = -1;  // the robot's own belief, skills and kicks only
+  float ballDistance_ = -1;    // how far the believed ball went, kicks only
   std::string describe_;
 };
 

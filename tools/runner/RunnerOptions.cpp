@@ -46,8 +46,10 @@ const char* RunnerOptions::usage() {
          "  --getup                  the player's own fall reaction and get-up chain\n"
          "  --walk FWD SIDE TURN     the main walk at this command (the player's units:\n"
          "                           forward/side up to 0.7, side positive left, turn deg)\n"
-         "  --skill NAME X Y         sprint, sprint-rot, run or gait4 towards (X, Y)\n"
-         "  --kick NAME X Y          approach and kick the ball towards (X, Y)\n"
+         "  --skill NAME X Y         sprint, sprint-rot, run or gait4 towards (X, Y);\n"
+         "                           sprint-rot and gait4 need robot type 4\n"
+         "  --kick NAME X Y          slow-long, pass-medium, dovik or push: approach the ball and\n"
+         "                           kick it towards (X, Y) as the field player does\n"
          "run:\n"
          "  --seconds S              simulated seconds the named thing may run (10)\n"
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
@@ -161,6 +163,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
         const std::string name = v;
         if (w == "--skill" && name != "sprint" && name != "sprint-rot" && name != "run" && name != "gait4")
           return fail("unknown skill '%s': use sprint, sprint-rot, run or gait4", v);
+        if (w == "--kick" && name != "slow-long" && name != "pass-medium" && name != "dovik" && name != "push")
+          return fail("unknown kick '%s': use slow-long, pass-medium, dovik or push", v);
         if (!readFloat(argv[i + 2], targetX) || !readFloat(argv[i + 3], targetY))
           return fail("invalid target of %s '%s': use two numbers X Y", argv[i], v);
         task = w == "--skill" ? Task::Skill : Task::Kick;
@@ -170,5 +174,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     }
     i += 1 + n;
   }
+  // Only the body with toes has the joints and networks of these.
+  const bool toes = (task == Task::Skill && (behaviourKey == "sprint-rot" || behaviourKey == "gait4")) ||
+                    (task == Task::Kick && behaviourKey == "dovik");
+  if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
   return -1;
 }

@@ -49,10 +49,6 @@ int runMain(int argc, char** argv) {
                  withType(options.behaviourKey, options.robotType).c_str());
     return 2;
   }
-  if (options.task == RunnerOptions::Task::Skill || options.task == RunnerOptions::Task::Kick) {
-    std::fprintf(stderr, "runner: --%s is not available yet\n", RunnerOptions::taskName(options.task));
-    return 2;
-  }
 
   std::FILE* log = nullptr;
   if (options.logFile == "-") {
