@@ -1,5 +1,6 @@
 #include "agent/MessageParser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "world/WorldState.h"
 
 namespace {
+
+const char kOutsideHear[] = "(hear magma";
 
 // Element n of a list (0 is its head), or null.
 const Sexp* element(const Sexp* list, int n) {
@@ -83,9 +86,16 @@ MessageParser::MessageParser(WorldState& worldState)
 MessageParser::~MessageParser() {}
 
 bool MessageParser::parseMessage(const std::string& message) {
+  const std::string* text = &message;
+  if (message.find(kOutsideHear) != std::string::npos) {
+    scrubbed.assign(message);  // reuses its capacity
+    scrubOutsideHear(scrubbed);
+    text = &scrubbed;
+  }
+
   ws.clearRelativeLine();
 
-  const Sexp* root = sexp.parse(message);
+  const Sexp* root = sexp.parse(*text);
   if (!root) {
     if (rejected++ == 0)
       std::fprintf(stderr, "Perception ignored: %s (later ones are only counted)\n",
@@ -112,6 +122,17 @@ bool MessageParser::parseMessage(const std::string& message) {
   model.setToeTouch(Types::LEFT, receivedLFrp1);
   model.setToeTouch(Types::RIGHT, receivedRFrp1);
   return true;
+}
+
+void MessageParser::scrubOutsideHear(std::string& text) {
+  const std::size_t at = text.find(kOutsideHear);
+  if (at == std::string::npos) return;
+  const std::size_t end = std::min(text.size(), at + 55);
+  for (std::size_t i = at + 20; i < end; ++i) {
+    const char c = text[i];
+    if (c == ')') break;
+    if ((c < '0' || c > '9') && c != ' ' && c != '.' && c != '-') text[i] = 'A';
+  }
 }
 
 void MessageParser::parseSexp(const Sexp* list) {

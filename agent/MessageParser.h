@@ -55,6 +55,10 @@ class MessageParser {
   void parseBallPos(const Sexp* object);
   // Dispatches one top-level list by its name.
   void parseSexp(const Sexp* list);
+  // One outside team's say texts can hold characters that break the list around them. From
+  // 20 characters after the start of the first "(hear magma" up to the next ")" or the end,
+  // at most 35 characters, everything but digits, blanks, "." and "-" becomes "A".
+  static void scrubOutsideHear(std::string& text);
 
   // Messages that did not parse, and top-level lists of unknown names, since start.
   std::size_t rejectedMessages() const { return rejected; }
@@ -72,6 +76,7 @@ class MessageParser {
   AgentModel& model;
   SexpParser sexp;
   std::string scratch;  // reused text buffer for calls that take strings
+  std::string scrubbed;  // reused copy of a message that needs scrubOutsideHear
   std::set<std::string, std::less<>> unknownNames;
   std::size_t rejected = 0;
   std::size_t unknownCount = 0;

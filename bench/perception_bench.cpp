@@ -29,11 +29,15 @@ std::vector<std::string> readLines(const std::string& name, bool vision) {
   return lines;
 }
 
-void BM_ParseMessage(benchmark::State& state, const char* file, unsigned robotType, bool vision) {
+void BM_ParseMessage(benchmark::State& state, const char* file, unsigned robotType, bool vision,
+                     bool outsideHear = false) {
   Singleton<AgentModel>::getInstance().initialize("nao" + std::to_string(robotType) + ".xml", robotType);
   WorldState& ws = Singleton<WorldState>::getInstance();
   ws.setTeam("Test");
-  const std::vector<std::string> lines = readLines(file, vision);
+  std::vector<std::string> lines = readLines(file, vision);
+  // The outside team whose say texts are scrubbed before parsing.
+  if (outsideHear)
+    for (std::string& m : lines) m += "(hear magma 12.34 -37.50 x(y)";
   if (lines.empty()) {
     state.SkipWithError("no recorded messages");
     return;
@@ -56,6 +60,7 @@ BENCHMARK_CAPTURE(BM_ParseMessage, type0_vision, "perceptions-type0.txt", 0, tru
 BENCHMARK_CAPTURE(BM_ParseMessage, type0_plain, "perceptions-type0.txt", 0, false);
 BENCHMARK_CAPTURE(BM_ParseMessage, type4_vision, "perceptions-type4.txt", 4, true);
 BENCHMARK_CAPTURE(BM_ParseMessage, type4_plain, "perceptions-type4.txt", 4, false);
+BENCHMARK_CAPTURE(BM_ParseMessage, type0_outside_hear, "perceptions-type0.txt", 0, false, true);
 
 }  // namespace
 

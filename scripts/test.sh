@@ -53,7 +53,20 @@ fi
 [ "$ctest_status" -eq 0 ] || exit "$ctest_status"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-for target in perception framing say xml_files text_files network_file command_line; do
-  echo "== fuzzing $target for ${FUZZ_SECONDS:-30} s"
-  FUZZ_BUILD=$san bash scripts/fuzz.sh "$target" "${FUZZ_SECONDS:-30}"
+# Every target fuzzes for its whole time, one per core at once; their outputs follow in turn.
+targets="perception framing say xml_files text_files network_file command_line"
+seconds=${FUZZ_SECONDS:-30}
+mkdir -p "$san/fuzz"
+fuzz_status=0
+# shellcheck disable=SC2016,SC2086
+printf '%s\n' $targets | xargs -P "$jobs" -I{} sh -c \
+  'FUZZ_BUILD="$1" bash scripts/fuzz.sh "$2" "$3" >"$1/fuzz/$2.log" 2>&1' sh "$san" {} "$seconds" ||
+  fuzz_status=$?
+for target in $targets; do
+  echo "== fuzzing $target for $seconds s"
+  cat "$san/fuzz/$target.log"
 done
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "test.sh: a fuzz target failed (see above)" >&2
+  exit 1
+fi

@@ -180,6 +180,41 @@ TEST_F(MessageParserTest, HearLists) {
   EXPECT_FLOAT_EQ(ws.gameState->clockTime, 4.25f);
 }
 
+TEST_F(MessageParserTest, OutsideTeamHearTextIsScrubbed) {
+  struct Case {
+    const char* text;
+    const char* scrubbed;
+  };
+  const Case cases[] = {
+      // From 20 characters after "(hear magma" to the next ")": the "(" no longer opens a list.
+      {"(hear magma 12.34 -37.50 x(y)(time (now 1))", "(hear magma 12.34 -37.50 AAA)(time (now 1))"},
+      // Digits, blanks, "." and "-" stay; at most 35 characters are looked at.
+      {"(hear magma 0.00 -1.50 ab-1.5 2cdefghijklmnopqrstuvwxyzkept)",
+       "(hear magma 0.00 -1.50 AA-1.5 2AAAAAAAAAAAAAAAAAAAAAAAAkept)"},
+      // Counted from the start of the first occurrence, a longer name included; later ones stay.
+      {"(time (now 1))(hear magmaX 5 6 xyz(w)(hear magma 12.34 -37.50 x(y)",
+       "(time (now 1))(hear magmaX 5 6 xyzAA)(hear magma 12.34 -37.50 x(y)"},
+      // The end of the text ends the stretch too.
+      {"(hear magma 0.00 -1.50 ab", "(hear magma 0.00 -1.50 AA"},
+      {"(hear magma 1 2 x", "(hear magma 1 2 x"},
+      {"(hear Magma 12.34 -37.50 x(y)", "(hear Magma 12.34 -37.50 x(y)"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    MessageParser::scrubOutsideHear(text);
+    EXPECT_EQ(text, c.scrubbed) << c.text;
+  }
+
+  // The list parses and the rest of the message counts; the caller's text stays as it was.
+  ws.setTeam("Test");
+  const std::string message = "(hear magma 12.34 -37.50 x(y)(time (now 4.25))";
+  ASSERT_TRUE(parser.parseMessage(message));
+  EXPECT_EQ(message, "(hear magma 12.34 -37.50 x(y)(time (now 4.25))");
+  EXPECT_FLOAT_EQ(ws.gameState->clockTime, 4.25f);
+  EXPECT_EQ(parser.pendingMessage, nullptr);
+  EXPECT_FALSE(parser.parseMessage("(hear other 12.34 -37.50 x(y)(time (now 5))"));
+}
+
 TEST_F(MessageParserTest, SyntaxErrorsAndUnknownLists) {
   ASSERT_TRUE(parser.parseMessage("(time (now 1))(See (L (pol 1 0 0) (pol 2 0 0)))"));
   ASSERT_EQ(ws.seenLines.size(), 1u);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +50,26 @@ class ScopedResource {
   ResourceData saved;
   std::vector<char> bytes;
 };
+
+// libFuzzer writes its crash-, leak-, timeout-, oom- and slow-unit- files into the
+// current directory unless given a place: without an -artifact_prefix or
+// -exact_artifact_path of the caller's they go to FUZZ_ARTIFACTS_DIR in the build
+// tree. Call from LLVMFuzzerInitialize, which runs before libFuzzer reads its flags.
+inline void keepArtifactsInBuildTree(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::strncmp((*argv)[i], "-artifact_prefix=", 17) == 0 ||
+        std::strncmp((*argv)[i], "-exact_artifact_path=", 21) == 0)
+      return;
+  static std::string flag = std::string("-artifact_prefix=") + FUZZ_ARTIFACTS_DIR + "/";
+  std::error_code ignored;
+  std::filesystem::create_directories(FUZZ_ARTIFACTS_DIR, ignored);
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  args.push_back(flag.data());
+  args.push_back(nullptr);
+  *argv = args.data();
+  ++*argc;
+}
 
 // Exit statuses of the child, other than the reader's own 0 and 1.
 constexpr int kSanitizerReport = 86;

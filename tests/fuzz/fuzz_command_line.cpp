@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "agent/CommandLine.h"
 #include "agent/SharedObjects.h"
 #include "skills/ForwardKick.h"
 #include "strategy/SetplayConfiguration.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> words{"teamagent"};

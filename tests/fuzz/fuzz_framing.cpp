@@ -54,7 +54,8 @@ std::uint32_t lengthAt(const std::vector<char>& s, std::size_t at) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
   listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;

@@ -8,6 +8,11 @@
 #include "FuzzSupport.h"
 #include "skills/networks/NeuralNet.h"
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const kKey = "skills/neuralEngine/W_3d5_.Run0.bin";
   fuzz::ScopedResource file(kKey, data, size);

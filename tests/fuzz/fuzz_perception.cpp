@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "agent/MessageParser.h"
 #include "agent/SexpParser.h"
 #include "support/RobotSetup.h"
 #include "world/WorldState.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
   testing_support::loadRobot(0);
   return 0;
 }

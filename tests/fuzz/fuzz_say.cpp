@@ -7,11 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "agent/AgentComm.h"
 #include "agent/AgentMessage.h"
 #include "geometry/Singleton.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static AgentComm& comm = Singleton<AgentComm>::getInstance();

@@ -34,7 +34,8 @@ constexpr std::size_t kCount = sizeof kFiles / sizeof kFiles[0];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
   testing_support::loadRobot(0);
   return 0;
 }

@@ -31,7 +31,8 @@ const char* const kFiles[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::keepArtifactsInBuildTree(argc, argv);
   testing_support::loadRobot(0);
   return 0;
 }
