@@ -1,4 +1,4 @@
-// The sprint and run networks cloned from the main walk, run through the real
+// The networks cloned from the main walk on the idealised body, run through the real
 // evaluator on a held-out rollout (a seed, speed and target bearing that the
 // training data does not use): their joint targets stay close to the walk's.
 #include <gtest/gtest.h>
@@ -39,11 +39,10 @@ struct Clone {
   teacher::Skill skill;
 };
 
+// The other sprint and run files are trained on the real server (tools/nets/server_regenerate.sh).
 TEST(CloneQuality, SprintAndRunFollowTheWalkOnAHeldOutRollout) {
   const Clone clones[] = {
-      {"S_12h7c_.Sprint0.bin", 0, teacher::Skill::Sprint}, {"S_12h7e_.Sprint2.bin", 2, teacher::Skill::Sprint},
-      {"S_12h7j.Sprint4.bin", 4, teacher::Skill::Sprint},  {"W_3d5_.Run0.bin", 0, teacher::Skill::Run},
-      {"W_3d3_.Run2.bin", 2, teacher::Skill::Run},         {"W_3d6b.Run4.bin", 4, teacher::Skill::Run},
+      {"W_3d6b.Run4.bin", 4, teacher::Skill::Run},
   };
   const bool report = std::getenv("NETS_REPORT") != nullptr;
   for (const Clone& c : clones) {
