@@ -12,7 +12,7 @@ import realserver as rs
 
 # (type, skill): least mean metres covered before a fall or the arrival.
 FLOORS = {(0, "sprint"): 1.5, (0, "run"): 2.0, (2, "sprint"): 1.2, (2, "run"): 1.2, (4, "sprint"): 1.2,
-          (4, "run"): 0.4}
+          (4, "run"): 2.0}
 RUNS = ((0, 1), (0, 2), (45, 1), (45, 2))
 PARALLEL = int(os.environ.get("REALSERVER_PARALLEL", "3"))
 

@@ -50,7 +50,7 @@ done
 
 # Networks trained on the real server (tools/nets/server_regenerate.sh) are kept as committed.
 server_trained="S_12h7c_.Sprint0.bin S_12h7e_.Sprint2.bin S_12h7j.Sprint4.bin T_12a4_.SprintStop0.bin
-  T_12a2_.SprintStop2.bin W_3d5_.Run0.bin W_3d3_.Run2.bin Z_2.RunStop0.bin Z_5.RunStop2.bin"
+  T_12a2_.SprintStop2.bin W_3d5_.Run0.bin W_3d3_.Run2.bin W_3d6b.Run4.bin Z_2.RunStop0.bin Z_5.RunStop2.bin"
 mkdir -p "$work/server"
 for name in $server_trained; do cp "$root/data/skills/neuralEngine/$name" "$work/server/$name"; done
 
@@ -81,27 +81,8 @@ for name in NoisyTimedBallEstimator3 NoisyTimedBallEstimator4 NoisyTimedBallEsti
   "$py" "$root/tools/nets/emit_tables.py" "$name" --raw "$work/$name.raw" --out "$tables_dir/$name.inc"
 done
 
-# The type-4 run network cloned from the main walk on the idealised body (seed 24; the
-# clone test holds out seed 99); the other sprint and run files come from the server.
+# The sprint and run files come from the real server (tools/nets/server_regenerate.sh).
 mkdir -p "$work/clone"
-{
-  for spec in "4 run 68 W_3d6b.Run4.bin 24"; do
-    echo "$spec"
-  done
-} | PY=$py ROOT=$root TR=$teacher_rollout W=$work/clone D=$data_dir N=$scenarios C=$cycles E=$clone_epochs \
-  xargs -P "$jobs" -L 1 sh -c \
-  '"$TR" "$1" "$2" "$5" "$N" "$C" "$W/$4.f32" 2>"$W/$4.log" &&
-   "$PY" "$ROOT/tools/nets/train_clone.py" "$W/$4.f32" "$3" "$W/$4" --epochs "$E" 2>>"$W/$4.log"' sh \
-  || true
-for name in W_3d6b.Run4.bin; do
-  if [ ! -s "$work/clone/$name" ]; then
-    echo "regenerate.sh: cloning $name failed:" >&2
-    cat "$work/clone/$name.log" >&2 || true
-    exit 1
-  fi
-  tail -n 1 "$work/clone/$name.log" >&2
-  cp "$work/clone/$name" "$data_dir/$name"
-done
 for name in $server_trained; do cp "$work/server/$name" "$data_dir/$name"; done
 
 # The type-4 gait policy (`sym_mlz5_r4_c`, seed 40) and its sprint network (`sym_ext19`,

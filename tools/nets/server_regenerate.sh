@@ -45,8 +45,7 @@ run_jobs() {  # list nets
     | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --seconds 30 >>"$work/trials.jsonl"
 }
 
-# Type 0 first: its sprint stop file serves type 4 as well. Type 4 has sprint records only:
-# its run files stay as they are (W_ from regenerate.sh, Z_ neutral).
+# Type 0 first: its sprint stop file serves type 4 as well. Type 4's run stop stays neutral.
 for type in $types; do
   # Types 2 and 4 were trained for 40 epochs (teacher rollouts only so far).
   epochs=60
@@ -71,7 +70,7 @@ for type in $types; do
   case "$type" in
     0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
     2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
-    4) files="S_12h7j.Sprint4.bin" ;;
+    4) files="S_12h7j.Sprint4.bin W_3d6b.Run4.bin" ;;
   esac
   for f in $files; do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
   # The run of a type with a held-teacher list (TYPE-hold.jobs) comes from that teacher alone.

@@ -16,7 +16,8 @@ case "$type" in
   0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
   2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
   # Type 4 shares the type-0 sprint stop file; it is trained with type 0.
-  4) files="S_12h7j.Sprint4.bin - - -" ;;  # no run records of type 4 yet
+  # Type 4 keeps its neutral run stop: trained on the walk's stops it fell where the neutral one stood.
+  4) files="S_12h7j.Sprint4.bin - W_3d6b.Run4.bin -" ;;
   *) echo "server_train.sh: type 0, 2 or 4" >&2; exit 2 ;;
 esac
 mkdir -p "$out"
