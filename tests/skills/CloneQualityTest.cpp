@@ -1,4 +1,4 @@
-// The sprint and run networks cloned from the main walk, run through the real
+// The compiled type-4 networks cloned from the main walk on the idealised body, run through the real
 // evaluator on a held-out rollout (a seed, speed and target bearing that the
 // training data does not use): their joint targets stay close to the walk's.
 #include <gtest/gtest.h>
@@ -31,45 +31,6 @@ teacher::Scenario heldOut(unsigned type, teacher::Skill skill) {
   sc.targetDistance = 9.0f;
   sc.cycles = 600;
   return sc;
-}
-
-struct Clone {
-  const char* file;
-  unsigned type;
-  teacher::Skill skill;
-};
-
-TEST(CloneQuality, SprintAndRunFollowTheWalkOnAHeldOutRollout) {
-  const Clone clones[] = {
-      {"S_12h7c_.Sprint0.bin", 0, teacher::Skill::Sprint}, {"S_12h7e_.Sprint2.bin", 2, teacher::Skill::Sprint},
-      {"S_12h7j.Sprint4.bin", 4, teacher::Skill::Sprint},  {"W_3d5_.Run0.bin", 0, teacher::Skill::Run},
-      {"W_3d3_.Run2.bin", 2, teacher::Skill::Run},         {"W_3d6b.Run4.bin", 4, teacher::Skill::Run},
-  };
-  const bool report = std::getenv("NETS_REPORT") != nullptr;
-  for (const Clone& c : clones) {
-    SCOPED_TRACE(c.file);
-    NeuralNet net(std::string("skills/neuralEngine/") + c.file);
-    ASSERT_NE(net.out, nullptr);
-    const std::vector<teacher::Sample> samples = teacher::rollout(heldOut(c.type, c.skill));
-    ASSERT_GT(samples.size(), 100u);
-    double sum = 0, worst = 0;
-    for (const teacher::Sample& s : samples) {
-      net.compute_NN(s.obs.data());
-      for (int i = 0; i < 20; ++i) {
-        const double e = teacher::outputToTarget(i, net.out[i]) - s.target[i];
-        ASSERT_TRUE(std::isfinite(e));
-        sum += e * e;
-        worst = std::fmax(worst, std::fabs(e));
-      }
-    }
-    const double rms = std::sqrt(sum / (20.0 * static_cast<double>(samples.size())));
-    if (report) std::printf("%s: RMS %.3f deg, worst %.2f deg over %zu samples\n", c.file, rms, worst, samples.size());
-    EXPECT_LT(rms, kBoundDegrees);
-  }
-  // Leave the shared singletons as the other tests expect them.
-  NeuralSprint::resetHistories();
-  NeuralRun::resetHistories();
-  testing_support::loadRobot(0);
 }
 
 // The compiled type-4 networks through the policy's own action mapping, with

@@ -48,6 +48,12 @@ for tool in ball_data teacher_rollout; do
   fi
 done
 
+# Networks trained on the real server (tools/nets/server_regenerate.sh) are kept as committed.
+server_trained="S_12h7c_.Sprint0.bin S_12h7e_.Sprint2.bin S_12h7j.Sprint4.bin T_12a4_.SprintStop0.bin
+  T_12a2_.SprintStop2.bin W_3d5_.Run0.bin W_3d3_.Run2.bin W_3d6b.Run4.bin Z_2.RunStop0.bin Z_5.RunStop2.bin"
+mkdir -p "$work/server"
+for name in $server_trained; do cp "$root/data/skills/neuralEngine/$name" "$work/server/$name"; done
+
 # Skill networks: neutral.
 "$py" "$root/tools/nets/make_neutral.py" --data "$data_dir" --tables "$tables_dir"
 
@@ -75,31 +81,9 @@ for name in NoisyTimedBallEstimator3 NoisyTimedBallEstimator4 NoisyTimedBallEsti
   "$py" "$root/tools/nets/emit_tables.py" "$name" --raw "$work/$name.raw" --out "$tables_dir/$name.inc"
 done
 
-# Sprint and run networks cloned from the main walk of each robot type. The walk is
-# the same for types 0, 2 and 4, so each file gets its own draw of scenarios (seed
-# 10 + type for the sprint, 20 + type for the run; the clone test holds out seed 99).
+# The sprint and run files come from the real server (tools/nets/server_regenerate.sh).
 mkdir -p "$work/clone"
-{
-  for spec in "0 sprint 80 S_12h7c_.Sprint0.bin 10" "2 sprint 80 S_12h7e_.Sprint2.bin 12" \
-              "4 sprint 80 S_12h7j.Sprint4.bin 14" "0 run 68 W_3d5_.Run0.bin 20" "2 run 68 W_3d3_.Run2.bin 22" \
-              "4 run 68 W_3d6b.Run4.bin 24"; do
-    echo "$spec"
-  done
-} | PY=$py ROOT=$root TR=$teacher_rollout W=$work/clone D=$data_dir N=$scenarios C=$cycles E=$clone_epochs \
-  xargs -P "$jobs" -L 1 sh -c \
-  '"$TR" "$1" "$2" "$5" "$N" "$C" "$W/$4.f32" 2>"$W/$4.log" &&
-   "$PY" "$ROOT/tools/nets/train_clone.py" "$W/$4.f32" "$3" "$W/$4" --epochs "$E" 2>>"$W/$4.log"' sh \
-  || true
-for name in S_12h7c_.Sprint0.bin S_12h7e_.Sprint2.bin S_12h7j.Sprint4.bin W_3d5_.Run0.bin W_3d3_.Run2.bin \
-            W_3d6b.Run4.bin; do
-  if [ ! -s "$work/clone/$name" ]; then
-    echo "regenerate.sh: cloning $name failed:" >&2
-    cat "$work/clone/$name.log" >&2 || true
-    exit 1
-  fi
-  tail -n 1 "$work/clone/$name.log" >&2
-  cp "$work/clone/$name" "$data_dir/$name"
-done
+for name in $server_trained; do cp "$work/server/$name" "$data_dir/$name"; done
 
 # The type-4 gait policy (`sym_mlz5_r4_c`, seed 40) and its sprint network (`sym_ext19`,
 # seed 41), cloned from the type-4 walk through the inverse of the policy's action mapping.

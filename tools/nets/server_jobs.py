@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Job lists for server_trials.py.
+
+  server_jobs.py teach sprint|run TYPE COUNT SEED OUTDIR   teacher rollouts of the main walk
+  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR   the same, the walk held per network step
+  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold]   the clone with the walk beside it
+  server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
+
+Teacher episode k (random.Random(SEED)): target 10 m away at a bearing uniform in
+[-90, 90] degrees, joint speed noise 0 (half of the episodes), 0.15 or 0.3 held per
+network step, a stop on arrival (even k) or after 2-10 s (odd k). DAgger episodes: the
+clone in NETS runs, the walk beside it takes a share BETA of the network steps, the same
+targets and stops. Evaluation: RUNS
+runs at each of the bearings 0, 45 and 90 degrees.
+"""
+import random
+import sys
+
+
+def teach(skill, rtype, count, seed, outdir, extra=(), noises=(0, 0, 0.15, 0.3)):
+    rng = random.Random(seed)
+    for k in range(count):
+        b = rng.uniform(-90, 90)
+        n = rng.choice(list(noises))
+        stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(2, 10)
+        print("teach-%s%d-%d --walk --teach %s --type %d --bearing %.1f --noise %g --seed %d %s --out %s/%s%d-%d.f32%s"
+              % (skill, rtype, k, skill, rtype, b, n, seed * 1000 + k, stop, outdir, skill, rtype, k,
+                 "".join(" " + e for e in extra)))
+
+
+# The walk as the skills can play it: its command held for each network step, at a speed
+# and turn rate at which the held walk keeps its feet on the server.
+HOLD = ("--hold", "--speed", "0.55", "--turn-gain", "1.5", "--max-turn", "25")
+
+
+def dagger(skill, rtype, count, seed, outdir, nets, beta, held=False):
+    rng = random.Random(seed)
+    for k in range(count):
+        b = rng.uniform(-90, 90)
+        stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(2, 10)
+        print("dagger-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --seed %d %s --nets %s --out %s/d%s%d-%d-%d.f32 %s"
+              % (skill, rtype, k, skill, beta, rtype, b, seed * 1000 + k, stop, nets, outdir, skill, rtype, seed, k,
+                 " ".join(HOLD[1:]) if held else ""))
+
+
+def evaluate(mode, rtype, runs, extra):
+    for b in (0, 45, 90):
+        for k in range(runs):
+            print("%s%d-%d-%d --%s --type %d --bearing %d --seed %d %s" % (mode, rtype, b, k, mode, rtype, b, k + 1,
+                                                                       " ".join(extra)))
+
+
+def main(argv):
+    if len(argv) >= 6 and argv[0] == "teach":
+        teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
+    elif len(argv) >= 6 and argv[0] == "teachhold":
+        teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], HOLD, (0, 0, 0.1))
+    elif len(argv) >= 8 and argv[0] == "dagger":
+        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]),
+               argv[8:9] == ["hold"])
+    elif len(argv) >= 4 and argv[0] == "eval":
+        evaluate(argv[1], int(argv[2]), int(argv[3]), argv[4:])
+    else:
+        sys.exit(__doc__)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Turns server_rollout teacher records into behaviour-cloning data for train_clone.py
+(each record: the skill's observation, then its 20 network outputs).
+
+  server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold]
+
+A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
+header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
+walk's clean and sent speed commands; sprint obs 80, run obs 68, run stop obs 78).
+At each network step (decision 1 moving, 2 stopping) the label is the output whose
+target makes the skill send, for its three cycles, the mean of the walk's clean
+commands over those cycles: the skill sends (target - angle) / 7, the target being
+out / 7 * scale + posture (NeuralSkillSupport::computeSpeeds), so
+out = 7 * (angle + 7 * v - posture) / scale. With --hold (a teacher that holds its command
+for each network step, server_rollout --hold) v is the walk's command of the step's
+first cycle. Stop steps after the 14th are zeroed
+by the skill and are left out; rows of a cycle where the robot was falling
+(posture 2-9) and the steps after it are left out too.
+"""
+import sys
+
+import numpy as np
+
+ROW = 8 + 20 + 20 + 20 + 80 + 68 + 78
+# NeuralSprint::kPosture and kOutScale (the run uses the same).
+POSTURE = np.array([0, 0, 0, 0, 30, 30, -60, -60, 30, 30, 0, 0, -90, -90, 0, 0, -90, 90, -90, 90], np.float64)
+SCALE = np.array([90, 90, 45, 45, 100, 100, 130, 130, 75, 75, 45, 45, 120, 120, 95, 95, 120, 120, 90, 90],
+                 np.float64)
+OBS = {"sprint": (68, 80, 1), "sprintstop": (68, 80, 2), "run": (148, 68, 1), "runstop": (216, 78, 2)}
+
+
+def labels(rows, kind, hold):
+    start, n, want = OBS[kind]
+    xs, ys = [], []
+    bad = np.nonzero((rows[:, 4] >= 6) & (rows[:, 4] <= 9))[0]
+    end = len(rows) if len(bad) == 0 else max(0, bad[0] - 50)
+    for i in np.nonzero(rows[:end, 2] == want)[0]:
+        if i + 3 > end:
+            break
+        if want == 2 and rows[i, 3] > 13:
+            continue
+        # Held teacher: its command of this step; else the mean over the step's cycles.
+        v = rows[i, 28:48].astype(np.float64) if hold else rows[i:i + 3, 28:48].astype(np.float64).mean(0)
+        out = 7.0 * (rows[i, 8:28] + 7.0 * v - POSTURE) / SCALE
+        xs.append(rows[i, start:start + n])
+        ys.append(out)
+    return xs, ys
+
+
+def main(argv):
+    if len(argv) < 3 or argv[0] not in OBS:
+        sys.exit(__doc__)
+    hold = "--hold" in argv
+    argv = [a for a in argv if a != "--hold"]
+    kind, out = argv[0], argv[1]
+    xs, ys = [], []
+    for path in argv[2:]:
+        rows = np.fromfile(path, dtype="<f4")
+        if len(rows) % ROW:
+            sys.exit("server_labels: %s is not a record file" % path)
+        x, y = labels(rows.reshape(-1, ROW), kind, hold)
+        xs += x
+        ys += y
+    if not xs:
+        sys.exit("server_labels: no network steps in the records")
+    data = np.hstack([np.array(xs, np.float64), np.array(ys, np.float64)]).astype("<f4")
+    if not np.all(np.isfinite(data)):
+        sys.exit("server_labels: non-finite value")
+    data.tofile(out)
+    print("server_labels %s: %d samples from %d files" % (kind, len(xs), len(argv) - 2), file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,592 @@
+// Rollouts of one robot on the simulation server for the learned sprint and run:
+// the main walk as the teacher (recording each cycle what the skill would observe
+// and the walk's joint speed commands) or a learned skill with networks read from
+// a directory, toward a target point, with an optional stop (data/README.md, "server").
+//   server_rollout [options]   (options: --help)
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "agent/Actions.h"
+#include "agent/SharedObjects.h"
+#include "agent/TovAgentH.h"
+#include "geometry/Angle.h"
+#include "geometry/Singleton.h"
+#include "geometry/Vector3f.h"
+#include "physics/AgentModel.h"
+#include "skills/Behavior.h"
+#include "skills/NeuralRun.h"
+#include "skills/NeuralSkillSupport.h"
+#include "skills/NeuralSprint.h"
+#include "skills/OmniWalkZMP.h"
+#include "skills/networks/NeuralNet.h"
+#include "world/Player.h"
+#include "world/WorldState.h"
+
+namespace {
+
+enum class Mode { Walk, Sprint, Run };
+
+struct Options {
+  Mode mode = Mode::Walk;
+  bool teach = false;      // walk mode: record the observations of `skill`
+  Mode skill = Mode::Sprint;
+  std::string host = "127.0.0.1";
+  int port = 3100;
+  int type = 0;
+  float bearing = 0;       // target bearing from the start heading, degrees
+  float distance = 10;
+  float speed = 0.7f;      // walk forward command
+  float seconds = 30;      // run time limit after the start
+  float stopAfter = -1;    // seconds after the start; < 0: stop on arrival
+  bool stop = false;       // stop at arrival (or stopAfter) and measure the halt
+  float noise = 0;         // teacher: joint speed noise (command units), held per network step
+  float turnGain = 4;      // walk turn command per degree of bearing error
+  float maxTurn = 85;      // and its bound
+  bool hold = false;       // teacher: the walk's command held for each network step
+  float dagger = -1;       // skill: share of network steps the shadowed walk takes (< 0: no shadow walk)
+  unsigned seed = 1;
+  std::string nets;        // directory of network files (skill mode)
+  std::string out;         // records (float32), teacher and skill modes
+};
+
+// Per-cycle record: header, then the skill's observations as computed this cycle.
+constexpr int kHeader = 8 + 20 + 20 + 20;
+constexpr int kRecord = kHeader + 80 + 68 + 78;
+
+Options opt;
+std::FILE* records = nullptr;
+
+bool lying(unsigned posture) { return posture >= 6 && posture <= 9; }
+
+void recordCycle();
+void afterSkill();
+
+Vector own() {
+  const Player* me = Singleton<WorldState>::getInstance().getMe();
+  return Vector(me->position.x, me->position.y);
+}
+
+// Runs the walk and records what it commanded (and adds the teacher's noise).
+class Recorder : public Behavior {
+ public:
+  Recorder() : Behavior("Recorder") {}
+  void init() override {}
+  bool finished() override { return inner == nullptr || inner->finished(); }
+  void execute() override {
+    if (inner == nullptr) return;
+    inner->execute();
+    if (skillMode) {
+      afterSkill();
+      return;
+    }
+    Actions& actions = Singleton<Actions>::getInstance();
+    for (int i = 0; i < 20; ++i) clean[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)];
+    for (int i = 0; i < 20; ++i) sent[i] = clean[i];
+    if (hold) {
+      // The walk's command of the network step, held for its three cycles as the skill holds its own.
+      if (holdNow)
+        for (int i = 0; i < 20; ++i) held[i] = clean[i];
+      for (int i = 0; i < 20; ++i) sent[i] = held[i];
+    }
+    if (hold || noisy)
+      for (int i = 0; i < 20; ++i) {
+        if (noisy) sent[i] += noise[i];
+        actions.moveJoint(i + 2, sent[i]);
+      }
+    recordCycle();
+  }
+  Behavior* inner = nullptr;
+  bool skillMode = false;
+  bool hold = false, holdNow = false;
+  float held[20] = {};
+  bool noisy = false;
+  float noise[20] = {};
+  float clean[20] = {};
+  float sent[20] = {};
+};
+
+class Rollout {
+ public:
+  void decide(agent::TovAgentH& a);
+  // The teacher's cycle record, once its commands are known.
+  void shadow();
+  void written() { write(Singleton<WorldState>::getInstance().clockTime, pendingDecision, pendingStep); }
+  bool done = false;
+  int status = 1;
+
+ private:
+  void begin(agent::TovAgentH& a);
+  void teacherStep(agent::TovAgentH& a, float now);
+  void skillStep(agent::TovAgentH& a, float now);
+  void write(float now, int decision, int step);
+  void finish(const char* why);
+  bool standing();
+
+  int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
+  float start = -1, phaseStart = 0, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1;
+  Vector target, origin;
+  std::unique_ptr<NeuralSprint> sprint;
+  std::unique_ptr<NeuralRun> run;
+  std::unique_ptr<NeuralNet> nets[3];
+  Recorder recorder;
+  Behavior* skill = nullptr;
+  int cadence = 0, step = 0, stopStep = 0;
+  int pendingDecision = 0, pendingStep = 0;
+  agent::TovAgentH* agentPtr = nullptr;
+  bool walkActive = false, teacherTurn = false;
+  bool stopping = false, fell = false;
+  std::mt19937 rng;
+  float pathLength = 0;
+  Vector last;
+};
+
+Rollout rollout;
+
+void recordCycle() { rollout.written(); }
+void afterSkill() { rollout.shadow(); }
+
+// Skill mode: the main walk runs beside the skill from the skill's first network
+// step (its commands withdrawn) so that each cycle records what the teacher would
+// command in the skill's own state; with --dagger B it takes over a share B of the
+// network steps.
+void Rollout::shadow() {
+  agent::TovAgentH& a = *agentPtr;
+  Actions& actions = Singleton<Actions>::getInstance();
+  const int state = sprint ? sprint->state : run->state;
+  const int interval = sprint ? NeuralSprint::visual_interval : NeuralRun::visual_interval;
+  const bool decision = state >= 2 && state <= 3 && interval == 2;
+  for (int i = 0; i < 20; ++i) recorder.sent[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)];
+  if (opt.dagger >= 0 && state >= 2) {
+    const std::size_t mark = actions.cycleMessage.size();
+    const std::vector<float> kept = actions.jointSpeeds;
+    Behavior* current = a.currentBehavior;
+    const Vector to = target - own();
+    float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
+    if (std::fabs(err) <= 1) err = 0;
+    a.currentBehavior = walkActive ? static_cast<Behavior*>(a.omniWalkZMP) : nullptr;
+    walkActive = true;
+    if (stopping)
+      a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
+    else
+      a.ZMPWalkOmniCall(opt.speed, 0, std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err)), 0.2,
+                        0.065, 0.14);
+    a.omniWalkZMP->execute();
+    for (int i = 0; i < 20; ++i) recorder.clean[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)];
+    actions.cycleMessage.resize(mark);
+    actions.jointSpeeds = kept;
+    a.currentBehavior = current;
+    if (decision) teacherTurn = std::uniform_real_distribution<float>(0, 1)(rng) < opt.dagger;
+    if (teacherTurn)
+      for (int i = 0; i < 20; ++i) {
+        recorder.sent[i] = recorder.clean[i];
+        actions.moveJoint(i + 2, recorder.clean[i]);
+      }
+  }
+  pendingDecision = decision ? (state == 3 ? 2 : 1) : 0;
+  pendingStep = static_cast<int>(sprint ? sprint->obs[0] : (state == 3 ? run->stop_obs[0] : run->run_obs[0]));
+  written();
+}
+
+std::unique_ptr<NeuralNet> loadNet(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "server_rollout: cannot read %s\n", path.c_str());
+    std::exit(2);
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::unique_ptr<NeuralNet>(new NeuralNet(path, bytes.data(), bytes.data() + bytes.size()));
+}
+
+const char* sprintFile(int type) {
+  return type == 0 ? "S_12h7c_.Sprint0.bin" : type == 2 ? "S_12h7e_.Sprint2.bin" : "S_12h7j.Sprint4.bin";
+}
+const char* sprintStopFile(int type) { return type == 2 ? "T_12a2_.SprintStop2.bin" : "T_12a4_.SprintStop0.bin"; }
+const char* runFile(int type) { return type == 0 ? "W_3d5_.Run0.bin" : type == 2 ? "W_3d3_.Run2.bin" : "W_3d6b.Run4.bin"; }
+const char* runStopFile(int type) { return type == 0 ? "Z_2.RunStop0.bin" : type == 2 ? "Z_5.RunStop2.bin" : "Z_4_.RunStop4.bin"; }
+const char* runKickFile(int type) { return type == 0 ? "Y_6_.RunKick0.bin" : type == 2 ? "Y_9.RunKick2.bin" : "Y_8_.RunKick4.bin"; }
+
+
+void Rollout::begin(agent::TovAgentH& a) {
+  rng.seed(opt.seed);
+  origin = own();
+  const float b = Deg2Rad(opt.bearing + Singleton<WorldState>::getInstance().getMe()->orientation);
+  target = origin + Vector(opt.distance * std::cos(b), opt.distance * std::sin(b));
+  const std::string dir = opt.nets.empty() ? "" : opt.nets + "/";
+  const Mode which = opt.mode == Mode::Walk ? opt.skill : opt.mode;
+  if (which == Mode::Sprint) {
+    NeuralSprint::resetHistories();
+    if (opt.nets.empty()) {
+      sprint.reset(new NeuralSprint("skills/neuralEngine/"));
+    } else {
+      nets[0] = loadNet(dir + sprintFile(opt.type));
+      nets[1] = loadNet(dir + sprintStopFile(opt.type));
+      sprint.reset(new NeuralSprint(nets[0].get(), nets[1].get()));
+    }
+    skill = sprint.get();
+  } else {
+    NeuralRun::resetHistories();
+    if (opt.nets.empty()) {
+      run.reset(new NeuralRun("skills/neuralEngine/"));
+    } else {
+      nets[0] = loadNet(dir + runFile(opt.type));
+      nets[1] = loadNet(dir + runStopFile(opt.type));
+      nets[2] = loadNet(dir + runKickFile(opt.type));
+      run.reset(new NeuralRun(nets[0].get(), nets[1].get(), nets[2].get()));
+    }
+    skill = run.get();
+  }
+  skill->setVar("x", target.x);
+  skill->setVar("y", target.y);
+  skill->init();
+  (void)a;
+}
+
+bool Rollout::standing() {
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  const Vector3f g = body.getGyroRate();
+  return body.agentState <= 1 && g.length() < 25.0f;
+}
+
+void Rollout::write(float now, int decision, int step) {
+  if (records == nullptr) return;
+  const WorldState& ws = Singleton<WorldState>::getInstance();
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  const Player* me = ws.getMe();
+  float r[kRecord] = {};
+  r[0] = now;
+  r[1] = static_cast<float>(phase);
+  r[2] = static_cast<float>(decision);
+  r[3] = static_cast<float>(step);
+  r[4] = static_cast<float>(body.agentState);
+  r[5] = me->position.x;
+  r[6] = me->position.y;
+  r[7] = me->orientation;
+  for (int i = 0; i < 20; ++i) r[8 + i] = NeuralSkillSupport::jointAngle(i + 2);
+  // Filled in after the cycle's commands (see Recorder): kept in place here.
+  for (int i = 0; i < 20; ++i) r[28 + i] = recorder.clean[i];
+  for (int i = 0; i < 20; ++i) r[48 + i] = recorder.sent[i];
+  if (sprint) std::memcpy(r + kHeader, sprint->obs, 80 * sizeof(float));
+  if (run) {
+    std::memcpy(r + kHeader + 80, run->run_obs, 68 * sizeof(float));
+    std::memcpy(r + kHeader + 148, run->stop_obs, 78 * sizeof(float));
+  }
+  std::fwrite(r, sizeof r, 1, records);
+}
+
+void Rollout::finish(const char* why) {
+  const float now = Singleton<WorldState>::getInstance().clockTime;
+  const Vector p = own();
+  const float covered = (p - origin).length();
+  const float t = arrived >= 0 ? arrived - moveStart : now - moveStart;
+  std::printf(
+      "summary mode=%s type=%d bearing=%g why=%s fell=%d arrived=%d time=%.2f covered=%.2f path=%.2f "
+      "speed=%.3f stood=%s final=%.2f,%.2f\n",
+      opt.mode == Mode::Walk ? (opt.teach ? "teach" : "walk") : opt.mode == Mode::Sprint ? "sprint" : "run", opt.type,
+      opt.bearing, why, fell ? 1 : 0, arrived >= 0 ? 1 : 0, t, covered, pathLength,
+      arrived >= 0 ? (opt.distance - 0.5f) / t : 0.0f,
+      stoodAt >= 0 ? std::to_string(stoodAt - stopAt).c_str() : "-", p.x, p.y);
+  std::fflush(stdout);
+  if (records) std::fclose(records);
+  records = nullptr;
+  status = fell ? 1 : 0;
+  done = true;
+  phase = 4;
+}
+
+void Rollout::decide(agent::TovAgentH& a) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  const float now = ws.clockTime;
+  agentPtr = &a;
+  if (start < 0) {
+    start = phaseStart = now;
+    a.currentBehavior = a.zeroPosition;
+    a.currentBehavior->init();
+  }
+  if (phase == 4) return;
+  if (phase >= 1 && lying(body.agentState)) {
+    fell = true;
+    finish("fell");
+    return;
+  }
+  if (phase == 0) {
+    if (now - phaseStart < 1.0f) return;
+    begin(a);
+    phase = 1;
+    phaseStart = now;
+    // The skill's own start (posture, run lead-in); in skill mode through the recorder.
+    a.currentBehavior = skill;
+    if (opt.mode != Mode::Walk) {
+      recorder.inner = skill;
+      recorder.skillMode = true;
+      a.currentBehavior = &recorder;
+    }
+    last = own();
+    return;
+  }
+  const Vector p = own();
+  pathLength += (p - last).length();
+  last = p;
+  if (now - phaseStart > opt.seconds + 5) {
+    finish("time");
+    return;
+  }
+  if (opt.mode == Mode::Walk)
+    teacherStep(a, now);
+  else
+    skillStep(a, now);
+}
+
+// The main walk toward the target; the skill's observation code runs beside it
+// once the skill's start posture was reached (the teacher starts where the skill does).
+void Rollout::teacherStep(agent::TovAgentH& a, float now) {
+  const bool posed = sprint ? sprint->state >= 1 : run->state >= 1;
+  if (phase == 1) {
+    if (!posed && now - phaseStart < 6) return;  // the skill drives its posture
+    phase = 2;
+    moveStart = now;
+    if (sprint) {
+      sprint->process_feet_data(true);
+      sprint->compute_obs(-1);
+    } else {
+      run->process_feet_data(true);
+      run->compute_obs(-1);
+    }
+    cadence = -1;
+    a.currentBehavior = nullptr;
+  }
+  const Vector p = own();
+  const Vector to = target - p;
+  if (arrived < 0 && to.length() < 0.5f) {
+    arrived = now;
+    if (!opt.stop) {
+      finish("arrived");
+      return;
+    }
+  }
+  if (!stopping && opt.stop && (arrived >= 0 || (opt.stopAfter >= 0 && now - moveStart >= opt.stopAfter))) {
+    stopping = true;
+    stopAt = now;
+    stopStep = 0;
+  }
+  // The skill's observation this cycle, in its own cadence: the first network step
+  // with step 0, then one every third cycle (the step advancing after it).
+  int decision = 0;
+  const int s0 = stopping ? stopStep : step;
+  if (cadence < 0) {
+    decision = 1;
+    if (sprint) {
+      sprint->process_feet_data(false);
+      sprint->compute_obs(0);
+    } else {
+      run->process_feet_data(false);
+      run->compute_obs(0);
+    }
+  } else {
+    if (sprint) {
+      sprint->process_feet_data(false);
+      sprint->compute_obs(s0);
+    } else {
+      run->process_feet_data(false);
+      if (!stopping) run->compute_obs(s0);
+      run->compute_stop_obs(s0);
+    }
+    if (cadence >= 1) {
+      --cadence;
+    } else {
+      decision = stopping ? 2 : 1;
+    }
+  }
+  pendingDecision = decision;
+  pendingStep = cadence < 0 ? 0 : s0;
+  if (decision) {
+    if (cadence < 0) {
+      step = sprint ? 1 : 50;
+    } else if (stopping) {
+      ++stopStep;
+    } else if (sprint) {
+      ++step;
+    } else if (step > 0) {
+      --step;
+    }
+    cadence = 2;
+  }
+  // Noise for the next network step, held for its three cycles.
+  if (decision && opt.noise > 0) {
+    std::normal_distribution<float> n(0.0f, opt.noise);
+    for (float& v : recorder.noise) v = n(rng);
+    recorder.noisy = true;
+  }
+  a.currentBehavior = a.omniWalkZMP;
+  if (stopping) {
+    a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
+    if (standing()) {
+      if (stillSince < 0) stillSince = now;
+      if (now - stillSince >= 0.2f && stoodAt < 0) stoodAt = stillSince;
+    } else {
+      stillSince = -1;
+    }
+    if (now - stopAt > 2.5f) {
+      finish("stopped");
+      return;
+    }
+  } else {
+    float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
+    if (std::fabs(err) <= 1) err = 0;
+    const float turn = std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err));
+    a.ZMPWalkOmniCall(opt.speed, 0, turn, 0.2, 0.065, 0.14);
+  }
+  recorder.inner = a.currentBehavior;
+  recorder.hold = opt.hold;
+  recorder.holdNow = decision != 0;
+  a.currentBehavior = &recorder;
+}
+
+void Rollout::skillStep(agent::TovAgentH& a, float now) {
+  const int state = sprint ? sprint->state : run->state;
+  if (phase == 1) {
+    if (state < 2) {
+      if (now - phaseStart > 8) finish("no_start");
+      return;
+    }
+    phase = 2;
+    moveStart = phaseStart;  // the skill's start posture counts into its time
+  }
+  const Vector p = own();
+  if (arrived < 0 && (target - p).length() < 0.5f) {
+    arrived = now;
+    if (!opt.stop) {
+      finish("arrived");
+      return;
+    }
+  }
+  if (!stopping && opt.stop && (arrived >= 0 || (opt.stopAfter >= 0 && now - moveStart >= opt.stopAfter))) {
+    stopping = true;
+    stopAt = now;
+    skill->setVar("stop", 1);
+  }
+  if (stopping) {
+    if (standing()) {
+      if (stillSince < 0) stillSince = now;
+      if (now - stillSince >= 0.2f && stoodAt < 0) stoodAt = stillSince;
+    } else {
+      stillSince = -1;
+    }
+    if (now - stopAt > 2.5f) {
+      finish("stopped");
+      return;
+    }
+    // The stop network hands back a finished skill: the robot then holds its pose.
+    if (skill->finished()) {
+      a.currentBehavior = nullptr;
+      return;
+    }
+  }
+  skill->setVar("x", target.x);
+  skill->setVar("y", target.y);
+  recorder.inner = skill;
+  recorder.skillMode = true;
+  a.currentBehavior = &recorder;
+}
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: server_rollout [--host H] [--port P] [--type 0|2|4] (--walk [--teach sprint|run] | --sprint | "
+               "--run)\n"
+               "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S] [--noise X]\n"
+               "  [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T] [--out FILE]\n");
+}
+
+bool parse(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string k = argv[i];
+    auto next = [&](const char*& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (k == "--walk") opt.mode = Mode::Walk;
+    else if (k == "--sprint") opt.mode = Mode::Sprint;
+    else if (k == "--run") opt.mode = Mode::Run;
+    else if (k == "--stop") opt.stop = true;
+    else if (k == "--teach" && next(v)) {
+      opt.teach = true;
+      if (std::strcmp(v, "sprint") == 0) opt.skill = Mode::Sprint;
+      else if (std::strcmp(v, "run") == 0) opt.skill = Mode::Run;
+      else return false;
+    } else if (k == "--host" && next(v)) opt.host = v;
+    else if (k == "--port" && next(v)) opt.port = std::atoi(v);
+    else if (k == "--type" && next(v)) opt.type = std::atoi(v);
+    else if (k == "--bearing" && next(v)) opt.bearing = std::strtof(v, nullptr);
+    else if (k == "--distance" && next(v)) opt.distance = std::strtof(v, nullptr);
+    else if (k == "--speed" && next(v)) opt.speed = std::strtof(v, nullptr);
+    else if (k == "--seconds" && next(v)) opt.seconds = std::strtof(v, nullptr);
+    else if (k == "--stop-after" && next(v)) {
+      opt.stopAfter = std::strtof(v, nullptr);
+      opt.stop = true;
+    } else if (k == "--noise" && next(v)) opt.noise = std::strtof(v, nullptr);
+    else if (k == "--dagger" && next(v)) opt.dagger = std::strtof(v, nullptr);
+    else if (k == "--hold") opt.hold = true;
+    else if (k == "--turn-gain" && next(v)) opt.turnGain = std::strtof(v, nullptr);
+    else if (k == "--max-turn" && next(v)) opt.maxTurn = std::strtof(v, nullptr);
+    else if (k == "--seed" && next(v)) opt.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    else if (k == "--nets" && next(v)) opt.nets = v;
+    else if (k == "--out" && next(v)) opt.out = v;
+    else return false;
+  }
+  if (opt.type != 0 && opt.type != 2 && opt.type != 4) return false;
+  if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace agent {
+
+// The rollout's decision in place of the player's play-mode step.
+void TovAgentH::decideByPlayMode() { rollout.decide(*this); }
+
+}  // namespace agent
+
+int main(int argc, char** argv) {
+  int status = 1;
+  try {
+    if (!parse(argc, argv)) {
+      usage();
+      return 2;
+    }
+    if (!opt.out.empty()) {
+      records = std::fopen(opt.out.c_str(), "wb");
+      if (records == nullptr) {
+        std::perror(opt.out.c_str());
+        return 2;
+      }
+    }
+    agent::initGlobalVariables(false, false);
+    // Start on the own half, facing along x; the target lies `distance` ahead at `bearing`.
+    const float y = opt.bearing > 1 ? -4.0f : (opt.bearing < -1 ? 4.0f : 0.0f);
+    Vector3f* beam = new Vector3f(-11.0f, y, 0.0f);
+    auto* player = new agent::TovAgentH("nao" + std::to_string(opt.type) + ".xml", static_cast<unsigned>(opt.type),
+                                        "Rollout", 1, opt.host, opt.port, beam, false, "localhost", "");
+    player->startupExchange();
+    while (!rollout.done) player->runOneCycle();
+    status = rollout.status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "server_rollout: %s\n", e.what());
+  }
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

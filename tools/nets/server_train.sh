@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Trains the sprint, run and stop networks of one robot type from server_rollout records
+# (teacher and DAgger episodes, see server_regenerate.sh) into a directory of network files.
+#   tools/nets/server_train.sh TYPE RECORDS_DIR OUT_DIR [EPOCHS]
+# Episodes whose number ends in 9 are held out. LABELS=--hold: records of the held teacher.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+type=$1
+records=$2
+out=$3
+epochs=${4:-60}
+py=${PYTHON:-/usr/bin/python3}
+export OPENBLAS_NUM_THREADS=1
+case "$type" in
+  0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
+  2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
+  # Type 4 shares the type-0 sprint stop file; it is trained with type 0.
+  # Type 4 keeps its neutral run stop: trained on the walk's stops it fell where the neutral one stood.
+  4) files="S_12h7j.Sprint4.bin - W_3d6b.Run4.bin -" ;;
+  *) echo "server_train.sh: type 0, 2 or 4" >&2; exit 2 ;;
+esac
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+set -- $files
+train() {  # kind n_in file records...
+  local kind=$1 n_in=$2 file=$3
+  shift 3
+  [ "$file" = - ] && return 0
+  "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-}
+  "$py" "$here/train_clone.py" "$work/$kind.f32" "$n_in" "$out/$file" --epochs "$epochs" 2>&1 | tail -n 1 >&2
+}
+sel() {  # skill type: training record files (not held out)
+  find "$records" -maxdepth 1 \( -name "$1$2-*.f32" -o -name "d$1$2-*.f32" \) | grep -v -- '9\.f32$' | sort
+}
+# shellcheck disable=SC2046
+train sprint 80 "$1" $(sel sprint "$type")
+stops="$(sel sprint "$type")"
+# shellcheck disable=SC2086
+train sprintstop 80 "$2" $stops
+# shellcheck disable=SC2046
+train run 68 "$3" $(sel run "$type")
+# shellcheck disable=SC2046
+train runstop 78 "$4" $(sel run "$type")
