@@ -103,11 +103,23 @@ class Context:
     def run_trial(self, players, seconds, run_dir, kickoff=None, at=(), soccer_vars=(), extra=(),
                   sync=True):
         """One trial.py run in this evaluation's namespace; returns its JSON result, with the
-        harness's exit status under "status". Server and player output stay in run_dir."""
+        harness's exit status under "status". Server and player output stay in run_dir.
+
+        In sync mode the server can wait for ever on a connecting player (its robot is never built
+        when the player's scene message comes a few cycles late, on a busy machine); such a trial,
+        where a running player got no robot, is run again, at most twice ("connect_retries")."""
+        for attempt in range(3):
+            result = self._trial_once(players, seconds, run_dir, kickoff, at, soccer_vars, extra, sync)
+            stalled = [e for e in result.get("errors", []) if "no robot appeared" in e]
+            if not stalled or attempt == 2:
+                result["connect_retries"] = attempt
+                return result
+
+    def _trial_once(self, players, seconds, run_dir, kickoff, at, soccer_vars, extra, sync):
         out = os.path.join(run_dir, "result.json")
         cmd = [sys.executable, self.trial, "--seconds", str(seconds), "--netns", self.netns,
                "--json", out, "--quiet", "--server-root", self.server_root, "--run-dir", run_dir,
-               "--keep", "--players"] + list(players)
+               "--keep", "--connect-timeout", "10", "--players"] + list(players)
         if sync:
             cmd.append("--sync")
         if kickoff:
@@ -117,7 +129,8 @@ class Context:
         for var in soccer_vars:
             cmd += ["--soccer-var", var]
         cmd += list(extra)
-        os.makedirs(run_dir, exist_ok=True)
+        shutil.rmtree(run_dir, ignore_errors=True)
+        os.makedirs(run_dir)
         proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                               stdin=subprocess.DEVNULL)
         if not os.path.isfile(out):
