@@ -346,7 +346,10 @@ TEST(MotionData, TextForm) {
     EXPECT_EQ(text.substr(0, decl.size()), decl) << k;
     EXPECT_NE(text.find("motions.txt"), std::string_view::npos) << k;
     EXPECT_NE(text.find("do not edit"), std::string_view::npos) << k;
-    EXPECT_NE(text.find("untuned"), std::string_view::npos) << k;
+    // each file says whether it was tuned on the server
+    EXPECT_TRUE(text.find("untuned") != std::string_view::npos ||
+                text.find("tuned on the server: ") != std::string_view::npos)
+        << k;
     EXPECT_EQ(text.find('\r'), std::string_view::npos) << k;
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n') << k;
@@ -408,11 +411,12 @@ TEST(MotionData, KeyframeRules) {
   }
 }
 
-// Largest joint speed of the keyframe files: ordinary slots must not ask for more.
+// Largest joint speed of the keyframe files: ordinary slots must not ask for more. The get-ups are exempt: their
+// ground slots were tuned on the server with the speed clamp carrying the move, the slot only timing it.
 TEST(MotionData, SlotsStayWithinJointSpeed) {
   const double maxSpeed = 6.1395445 * 180.0 / 3.14159265358979;
   for (const auto& [k, b] : all()) {
-    if (!isKeyframe(b.type)) continue;
+    if (!isKeyframe(b.type) || k.find("/getup/") != std::string::npos) continue;
     // context-weighted targets are stored shifted by their weights, so moves next to them are not compared
     std::map<int, std::pair<double, bool>> pose;
     for (const Slot& s : b.slots) {

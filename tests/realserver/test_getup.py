@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Real-server trial: robots tipped over by the behaviour runner get up through the player's own get-up chain.
+
+Per cell (robot type, lying side) three trials with varied beam heading and place, all cells side by side; a trial
+passes when the server's ground truth shows the robot upright within 5 s of the fall (zero pose included) and still
+upright 2 s later, and the runner saw it lying on the asked side. At most one failing trial per cell. The full
+measurement (ten trials per cell) is tools/getup/measure.py; its last results are in data/README.md.
+"""
+import concurrent.futures
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realserver  # noqa: E402
+
+# The cells whose get-up meets the target on the server; the others are listed in data/README.md.
+CELLS = [(0, "front")]
+TRIALS = 3
+LIMIT_S = 5.0
+HOLD_S = 2.0
+LYING = {"back": 6, "front": 7, "left": 8, "right": 9}
+
+
+def trial(runner, robot_type, side, i, netns):
+    heading = (i * 137 + robot_type * 50 + 17) % 360 - 180
+    run_s = LIMIT_S + HOLD_S + 1.0
+    log = os.path.join(realserver.tempfile.gettempdir(), "getup-%s.log" % netns)
+    cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip %s --getup --seconds %g --log %s" % (
+        runner, robot_type, -3.0 - i, 1.5 * (i - 1), heading, side, run_s, log)
+    res = realserver.run_trial(netns, [cmd], run_s + 4.0, soccer_vars=["NotStandingMaxTime=1000"])
+    summary = ""
+    if os.path.exists(log):
+        with open(log) as f:
+            lines = f.read().splitlines()
+        summary = lines[-1] if lines else ""
+        os.remove(log)
+    robots = list(res.get("robots", {}).values())
+    r = robots[0] if robots else {}
+    ups = r.get("getup_seconds") or []
+    ok = ("lying_posture=%d" % LYING[side] in summary and bool(ups) and ups[0] <= LIMIT_S and r.get("falls") == 1
+          and bool(r.get("upright_at_end")))
+    return ok, (ups[0] if ups else None), summary
+
+
+def main():
+    realserver.require_server()
+    runner = realserver.program("runner")
+    checks = realserver.Checks("get-up chain")
+    jobs = [(t, s, i) for t, s in CELLS for i in range(TRIALS)]
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        futs = {job: pool.submit(trial, runner, job[0], job[1], job[2], "t-getup-%d" % n)
+                for n, job in enumerate(jobs)}
+        results = {job: f.result() for job, f in futs.items()}
+    parts = []
+    for t, s in CELLS:
+        cell = [results[(t, s, i)] for i in range(TRIALS)]
+        failed = [c for c in cell if not c[0]]
+        parts.append("type %d %s %d/%d" % (t, s, TRIALS - len(failed), TRIALS))
+        checks.expect(len(failed) <= 1, "type %d %s: %d of %d trials failed: %s" % (
+            t, s, len(failed), TRIALS, "; ".join("getup %s, %s" % (c[1], c[2]) for c in failed)))
+    checks.finish(", ".join(parts))
+
+
+if __name__ == "__main__":
+    main()
