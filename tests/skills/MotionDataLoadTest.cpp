@@ -538,8 +538,9 @@ TEST_F(MotionFiles, GaitsStepTheirWay) {
   }
 }
 
-// Left dives throw the robot's own left foot out further than the right one; the left block drops the torso
-// toward the robot's left (the ground's up leans to the torso's right).
+// Left dives roll both legs so that the torso tips over its left side: the feet end to the torso's right, the
+// right one farther out; the left block drops the torso toward the robot's left (the ground's up leans to the
+// torso's right).
 TEST_F(MotionFiles, LeftDivesAndBlocksGoToTheRobotsLeft) {
   testing_support::loadRobot(0);
   AgentModel& m = Singleton<AgentModel>::getInstance();
@@ -551,9 +552,9 @@ TEST_F(MotionFiles, LeftDivesAndBlocksGoToTheRobotsLeft) {
     pose(slotPose(*s, s->getSlots().back().name));
     double left = m.getJoint(12)->getRelPosition().y, right = m.getJoint(13)->getRelPosition().y;
     if (std::string(k).find("Left") != std::string::npos)
-      EXPECT_GT(std::fabs(left), std::fabs(right) + 0.02) << key;
-    else
       EXPECT_GT(std::fabs(right), std::fabs(left) + 0.02) << key;
+    else
+      EXPECT_GT(std::fabs(left), std::fabs(right) + 0.02) << key;
   }
   for (const char* k : {"goalie/GoalieHockeyLeft", "goalie/GoalieHockeyRight"}) {
     std::string key = std::string("movs/") + k + ".xml";

@@ -575,11 +575,20 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
       for (const Move& m : s.moves) pose[m.id] = m.angle;
     return pose;
   };
-  // dives and blocks stretch the left leg out (left hip roll positive) further than the right one turns in
-  for (const char* k : {"movs/goalie/FallToLeft2.xml", "movs/goalie/FallToLeft.xml", "movs/goalie/GoalieHockeyLeft.xml"}) {
+  // the block stretches the left leg out (left hip roll positive) further than the right one turns in
+  {
+    auto p = lastSlot("movs/goalie/GoalieHockeyLeft.xml");
+    EXPECT_GT(p[4], 10.0);
+    EXPECT_GT(p[4], std::fabs(p[5]));
+  }
+  // dives tip the body over its left side: hips to the left (both hip rolls negative, as in the kicks'
+  // weight shift) and both ankle rolls negative; on the server this drops the robot onto its left side
+  for (const char* k : {"movs/goalie/FallToLeft2.xml", "movs/goalie/FallToLeft.xml"}) {
     auto p = lastSlot(k);
-    EXPECT_GT(p[4], 10.0) << k;
-    EXPECT_GT(p[4], std::fabs(p[5])) << k;
+    EXPECT_LT(p[4], -10.0) << k;
+    EXPECT_LT(p[5], -10.0) << k;
+    EXPECT_LT(p[12], -10.0) << k;
+    EXPECT_LT(p[13], -10.0) << k;
   }
   // lying on its left side, the robot swings its right arm forward to roll onto its front
   EXPECT_GT(all().at("movs/getup/GetUpSideLeft.xml").slots[0].moves.size(), 0u);

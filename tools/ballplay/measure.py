@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""Ball-play figures on the real server (sync mode, through the shared trial harness).
+
+    python3 tools/ballplay/measure.py SCENARIO [options]
+
+Scenarios (our team is Left, its own goal at x = -15):
+  eleven   our eleven alone after kick-off (default 120 s): ball travel, field players fallen, goals
+  half     the same for 300 s: goals
+  keeper   one keeper (unum 1) of --type against --shots shots at goal from 6-10 m at 4-8 m/s,
+           and the same shots on an empty goal (the control, so "stopped" counts only shots that score there)
+  match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
+  penalty  --n attempts: a penaltyagent taker (Left) against a teamagent keeper (uniform 1, Right)
+  kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
+           nominal spot by trainer command; ball distance and direction error, robot upright
+
+Every trial uses its own network namespace tune-ball-N (--ns-prefix); at most --jobs run side by side.
+--data-dir DIR is passed to every player that reads data from disk (the runner). Prints one JSON line per
+trial (--verbose) and the summary; --json FILE writes everything.
+"""
+import argparse
+import concurrent.futures
+import csv
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import threading
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
+    os.path.join(ROOT, "..", "shared", "realserver", "trial.py"))
+MATCH_TYPES = [0, 0, 0, 2, 2, 2, 4, 4, 4, 0, 2]
+GOAL_X = 15.0
+GOAL_HALF_WIDTH = 1.05
+ROLL_LOSS = 1.5   # m/s of ball speed lost per metre rolled (measured: 7 m/s rolls 4.7 m)
+
+_ns_lock = threading.Lock()
+_ns_free = []
+
+
+def ns_pool(prefix, base, jobs):
+    _ns_free[:] = ["%s-%d" % (prefix, base + i) for i in range(jobs)]
+
+
+def take_ns():
+    with _ns_lock:
+        return _ns_free.pop(0)
+
+
+def give_ns(ns):
+    with _ns_lock:
+        _ns_free.append(ns)
+
+
+def run_trial(args, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=()):
+    """One trial, tried again once when it made no measurement; returns (result JSON, trace rows)."""
+    res, rows = run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra)
+    if res.get("status") == 2:
+        res, rows = run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra)
+    return res, rows
+
+
+def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra):
+    ns = take_ns()
+    try:
+        with tempfile.TemporaryDirectory(prefix="ballplay-") as tmp:
+            out = os.path.join(tmp, "r.json")
+            trace = os.path.join(tmp, "t.csv")
+            cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds), "--netns", ns, "--json", out,
+                   "--trace", trace, "--quiet", "--players"] + list(players)
+            if kickoff:
+                cmd += ["--kickoff", kickoff]
+            for t, sexp in at:
+                cmd += ["--at", "%.3f" % t, sexp]
+            for v in soccer_vars:
+                cmd += ["--soccer-var", v]
+            cmd += list(extra)
+            if args.run_dir:
+                d = tempfile.mkdtemp(prefix="run-", dir=args.run_dir)
+                cmd += ["--keep", "--run-dir", d]
+            proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=ROOT)
+            if not os.path.isfile(out):
+                return {"status": proc.returncode, "error": proc.stderr[-1500:]}, []
+            with open(out) as f:
+                res = json.load(f)
+            res["status"] = proc.returncode
+            rows = []
+            if os.path.isfile(trace):
+                with open(trace) as f:
+                    rows = list(csv.DictReader(f))
+            return res, rows
+    finally:
+        give_ns(ns)
+
+
+def team(args, name, types, side_unums=range(1, 12)):
+    return ["%s -h 127.0.0.1 -p 3100 -u %d -r %d -t %s" % (args.teamagent, u, types[u - 1], name)
+            for u in side_unums]
+
+
+def series(rows, obj):
+    return [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]),
+             float(r["up_z"]) if r["up_z"] else None, r["play_mode"]) for r in rows if r["object"] == obj]
+
+
+def field_falls(res, side="Left"):
+    players = [p for p in res.get("players", []) if p.get("side") == side and p.get("unum") not in (None, 1)]
+    return sum(1 for p in players if p.get("falls", 0) > 0), players
+
+
+def goals_for(res, side="Left"):
+    g = res.get("game", {})
+    return g.get("score_left" if side == "Left" else "score_right", 0) or 0
+
+
+# ---------------------------------------------------------------- scenarios
+
+def eleven(args, seconds):
+    res, rows = run_trial(args, team(args, "Alpha", MATCH_TYPES), seconds, kickoff="Left")
+    fallen, players = field_falls(res)
+    ball = res.get("ball", {})
+    if args.trace_dir:
+        with open(os.path.join(args.trace_dir, "eleven-%d.csv" % threading.get_ident()), "w") as f:
+            w = csv.writer(f)
+            w.writerow(["t", "object", "x", "y", "z", "up_z", "play_mode", "game_time"])
+            for r in rows:
+                w.writerow([r[k] for k in ("t", "object", "x", "y", "z", "up_z", "play_mode", "game_time")])
+    first = sorted(p["fall_times"][0] for p in players if p.get("fall_times"))
+    return {"status": res.get("status"), "ball_travel": ball.get("distance_xy"),
+            "ball_final": ball.get("final_pos"), "field_fallen": fallen, "field_players": len(players),
+            "first_falls": first, "goals": goals_for(res), "conceded": goals_for(res, "Right"),
+            "errors": res.get("errors")}
+
+
+def shot_list(n, seed):
+    rnd = random.Random(seed)
+    shots = []
+    for _ in range(n):
+        d = rnd.uniform(6, 10)
+        ang = math.radians(rnd.uniform(-35, 35))
+        sx, sy = -GOAL_X + d * math.cos(ang), d * math.sin(ang)
+        ty = rnd.uniform(-0.8, 0.8)
+        dx, dy = -GOAL_X - sx, ty - sy
+        n_ = math.hypot(dx, dy)
+        v = rnd.uniform(4, 8) + ROLL_LOSS * n_
+        shots.append((sx, sy, v * dx / n_, v * dy / n_, v))
+    return shots
+
+
+def keeper_trial(args, robot_type, shots, with_keeper):
+    gap = args.shot_gap
+    at = []
+    # the control shoots the mirrored shots at the other, empty goal
+    m = 1 if with_keeper else -1
+    for k, (sx, sy, vx, vy, _) in enumerate(shots):
+        t0 = 4.0 + k * gap
+        at.append((t0 - 0.5, "(playMode PlayOn)"))
+        at.append((t0, "(ball (pos %.3f %.3f 0.042) (vel %.3f %.3f 0))" % (m * sx, sy, m * vx, vy)))
+    seconds = 4.0 + len(shots) * gap
+    players = ["%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Alpha" % (args.teamagent, robot_type)]
+    res, rows = run_trial(args, players, seconds, kickoff="Left", at=at,
+                          soccer_vars=["NotStandingMaxTime=1000"])
+    ball = series(rows, "ball")
+    outcome = []
+    for k in range(len(shots)):
+        t0, t1 = 4.0 + k * gap, 4.0 + (k + 1) * gap - 0.6
+        goal = False
+        for (t, x, y, z, _, pm) in ball:
+            if t0 + 0.2 <= t <= t1 and (m * x < -GOAL_X - 0.05 and abs(y) < GOAL_HALF_WIDTH or "Goal" in pm):
+                goal = True
+                break
+        outcome.append(goal)
+    kp = [p for p in res.get("players", [])]
+    out = {"status": res.get("status"), "goals": outcome, "errors": res.get("errors")}
+    if with_keeper and kp:
+        p = kp[0]
+        out.update({"falls": p.get("falls"), "getup_seconds": p.get("getup_seconds"),
+                    "upright_at_end": p.get("upright_at_end"), "seconds_upright": p.get("seconds_upright")})
+    return out
+
+
+def penalty_trial(args, k):
+    # the taker connects first, so its team is Left; the keeper is uniform 1 of the Right team
+    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha" % (args.penaltyagent, [0, 2, 4][k % 3]),
+               "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta" % (args.teamagent, [0, 2, 4][(k + 1) % 3])]
+    res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left")
+    taker = series(rows, "Left-2")
+    ball = series(rows, "ball")
+    bt = {round(b[0], 2): b for b in ball}
+    reach = None
+    for (t, x, y, z, up, pm) in taker:
+        b = bt.get(round(t, 2))
+        if b and math.hypot(b[1] - x, b[2] - y) < 0.3:
+            reach = t
+            break
+    bx0 = ball[0][1] if ball else 0
+    best = max((b[1] for b in ball), default=0)
+    tp = next((p for p in res.get("players", []) if p.get("robot") == "Left-2"), {})
+    falls = tp.get("falls")
+    kicked = best - bx0 > 1.0
+    ok = reach is not None and kicked and falls == 0
+    return {"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "falls": falls,
+            "fall_times": tp.get("fall_times"), "goal": goals_for(res), "ok": ok, "errors": res.get("errors")}
+
+
+def match_trial(args, seconds):
+    players = team(args, "Alpha", MATCH_TYPES) + team(args, "Beta", MATCH_TYPES)
+    res, rows = run_trial(args, players, seconds, kickoff="Left")
+    meas = res.get("seconds_measured") or seconds
+    field = [p for p in res.get("players", []) if p.get("unum") not in (None, 1)]
+    up = sum(p.get("seconds_upright", 0) for p in field)
+    return {"status": res.get("status"), "upright_fraction": up / (len(field) * meas) if field else None,
+            "field_players": len(field), "falls": sum(p.get("falls", 0) for p in field),
+            "score": [goals_for(res), goals_for(res, "Right")], "ball_travel": res.get("ball", {}).get("distance_xy"),
+            "errors": res.get("errors")}
+
+
+def kick_trial(args, k):
+    # robot at (-3, 0) facing +x; the ball at the kick's nominal spot in front of the kicking foot
+    bx, by = args.ball_x, args.ball_y
+    rx, ry = -3.0, 0.0
+    extra = " --data-dir %s" % args.data_dir if args.data_dir else ""
+    # the trial ends the runner: the robot keeps standing (or lying) after the kick until then
+    runner = ("%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b %.2f %.2f 0%s --wait-play-on --behaviour %s --seconds %.1f --log -"
+              % (args.runner, args.type, rx, ry, extra, args.behaviour, args.kick_seconds + 10))
+    t_ball = args.ball_at
+    at = [(t_ball, "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (rx + bx, ry + by))]
+    res, rows = run_trial(args, [runner], args.kick_seconds + 1.5, kickoff="Left", at=at,
+                          soccer_vars=["NotStandingMaxTime=1000", "BeamNoiseXY=0", "BeamNoiseAngle=0"])
+    ball = series(rows, "ball")
+    placed = [b for b in ball if b[0] >= t_ball and math.hypot(b[1] - rx - bx, b[2] - ry - by) < 0.05]
+    if not placed:
+        return {"status": res.get("status"), "error": "ball never placed", "errors": res.get("errors")}
+    b0, b1 = placed[0], ball[-1]
+    dx, dy = b1[1] - b0[1], b1[2] - b0[2]
+    dist = math.hypot(dx, dy)
+    heading = math.degrees(math.atan2(dy, dx))
+    err = abs((heading - args.aim + 180) % 360 - 180) if dist > 0.2 else 180.0
+    p = res.get("players", [{}])[0]
+    me = series(rows, "Left-1")
+    at_ball = [r for r in me if r[0] >= b0[0]]
+    return {"status": res.get("status"), "distance": dist, "direction": heading, "dir_error": err,
+            "falls": p.get("falls"), "fall_times": p.get("fall_times"), "ball_placed": b0[:4],
+            "robot_at_placing": at_ball[0][:5] if at_ball else None, "errors": res.get("errors")}
+
+
+def median(v):
+    v = sorted(v)
+    return None if not v else (v[len(v) // 2] if len(v) % 2 else 0.5 * (v[len(v) // 2 - 1] + v[len(v) // 2]))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("scenario", choices=["eleven", "half", "keeper", "match", "penalty", "kick"])
+    ap.add_argument("--n", type=int, default=1, help="trials")
+    ap.add_argument("--seconds", type=float)
+    ap.add_argument("--type", type=int, default=0)
+    ap.add_argument("--shots", type=int, default=10)
+    ap.add_argument("--shot-gap", type=float, default=8.0)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--ns-prefix", default="tune-ball")
+    ap.add_argument("--ns-base", type=int, default=1, help="first namespace number")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--data-dir")
+    ap.add_argument("--runner", help="kick: the runner program (default BUILD/runner)")
+    ap.add_argument("--behaviour", help="kick: behaviour key, %%d for the robot type")
+    ap.add_argument("--ball-x", type=float, default=0.2, help="kick: ball ahead of the torso (m)")
+    ap.add_argument("--ball-y", type=float, default=-0.05, help="kick: ball to the left (m)")
+    ap.add_argument("--aim", type=float, default=0.0, help="kick: intended direction (deg)")
+    ap.add_argument("--ball-at", type=float, default=0.5)
+    ap.add_argument("--kick-seconds", type=float, default=5.0)
+    ap.add_argument("--run-dir", help="keep every trial's server and player logs under here")
+    ap.add_argument("--trace-dir", help="eleven/half: keep each trial's trace here")
+    ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--json")
+    args = ap.parse_args()
+    args.teamagent = os.path.join(args.build, "teamagent")
+    args.penaltyagent = os.path.join(args.build, "penaltyagent")
+    args.runner = args.runner or os.path.join(args.build, "runner")
+    ns_pool(args.ns_prefix, args.ns_base, args.jobs)
+    pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
+    s = args.scenario
+    summary = {}
+    if s in ("eleven", "half"):
+        secs = args.seconds or (120 if s == "eleven" else 300)
+        trials = list(pool.map(lambda k: eleven(args, secs), range(args.n)))
+        summary = {"seconds": secs, "ball_travel": [t["ball_travel"] for t in trials],
+                   "field_fallen": [t["field_fallen"] for t in trials], "goals": [t["goals"] for t in trials],
+                   "conceded": [t["conceded"] for t in trials]}
+    elif s == "keeper":
+        shots = shot_list(args.shots, args.seed)
+        futs = [pool.submit(keeper_trial, args, args.type, shots, True),
+                pool.submit(keeper_trial, args, args.type, shots, False)]
+        kt, ct = futs[0].result(), futs[1].result()
+        trials = [kt, ct]
+        on_target = [i for i, g in enumerate(ct["goals"]) if g]
+        stopped = [i for i in on_target if not kt["goals"][i]]
+        ups = kt.get("getup_seconds") or []
+        # a fall without a get-up to its end counts as a slow one
+        slow = [g for g in ups if g is None or g > 5] + [None] * max(0, (kt.get("falls") or 0) - len(ups))
+        summary = {"type": args.type, "shots": len(shots), "on_target": len(on_target), "stopped": len(stopped),
+                   "conceded": sum(kt["goals"]), "keeper_falls": kt.get("falls"),
+                   "getup_seconds": kt.get("getup_seconds"), "getups_over_5s": len(slow),
+                   "upright_at_end": kt.get("upright_at_end")}
+    elif s == "match":
+        secs = args.seconds or 120
+        trials = list(pool.map(lambda k: match_trial(args, secs), range(args.n)))
+        summary = {"seconds": secs, "upright_fraction": [t["upright_fraction"] for t in trials],
+                   "falls": [t["falls"] for t in trials]}
+    elif s == "penalty":
+        trials = list(pool.map(lambda k: penalty_trial(args, k), range(args.n)))
+        summary = {"attempts": len(trials), "ok": sum(1 for t in trials if t["ok"]),
+                   "reached": sum(1 for t in trials if t["reach_t"] is not None),
+                   "no_fall": sum(1 for t in trials if t["falls"] == 0), "goals": sum(t["goal"] for t in trials)}
+    else:
+        if not args.behaviour:
+            ap.error("kick needs --behaviour")
+        trials = list(pool.map(lambda k: kick_trial(args, k), range(args.n)))
+        good = [t for t in trials if "distance" in t]
+        summary = {"behaviour": args.behaviour, "type": args.type, "trials": len(trials),
+                   "upright": sum(1 for t in good if t["falls"] == 0),
+                   "mean_distance": sum(t["distance"] for t in good) / len(good) if good else None,
+                   "median_dir_error": median([t["dir_error"] for t in good])}
+    if args.verbose:
+        for t in trials:
+            print(json.dumps(t))
+    print(json.dumps({"scenario": s, **summary}))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"scenario": s, "summary": summary, "trials": trials}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
