@@ -14,6 +14,7 @@
 #include "physics/Joint.h"
 #include "physics/JointControl.h"
 #include "skills/TextCursor.h"
+#include "skills/XmlDocumentReader.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -67,15 +68,9 @@ SlotBehavior::SlotBehavior(const std::string& name) : Behavior(name) {
 SlotBehavior::~SlotBehavior() = default;
 
 void SlotBehavior::parse(xmlDoc* doc, bool /*flag*/) {
-  if (doc == nullptr) std::exit(1);
-  XMLNode root(xmlDocGetRootElement(doc));
-  if (root == XMLNode()) std::exit(1);
-
-  std::string type = root.getAttributeValue("type");
-  if (type != "SlotBehavior" && type != "ExpediteSlotBehavior" && type != "ExpediteSlotBehavior2") {
-    std::fprintf(stderr, "D1, skills/SlotBehavior(90): Invalid file type %s\n", type.c_str());
-    std::exit(1);
-  }
+  XMLNode root = XmlDocumentReader::requireRoot(doc, {"SlotBehavior", "ExpediteSlotBehavior", "ExpediteSlotBehavior2"},
+                                                "D1, skills/SlotBehavior(90): Invalid file type %s\n");
+  const std::string type = root.getAttributeValue("type");
   if (type != "SlotBehavior") expediteTime = 0.02f;
   if (type == "ExpediteSlotBehavior2") sineCorrection = true;
 
