@@ -15,13 +15,14 @@
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "skills/KickMath.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
 const float kPi = 3.1415927f;
-const double kSpeedLimit = 16.1395447;
+const double kSpeedLimit = JointSpeedLimits::kCommand;
 const char* const kTableFile = "movs/parametrosOmnikick.txt";
 
 // Series names of the leg and shoulder samples: target, current, speed.

@@ -10,6 +10,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/MatrixTextReader.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -109,8 +110,8 @@ float PreviewWalkCommon::jointSpeed(float target, float angle, float clockStep) 
     speed = (1 / (200 * clockStep)) * difference;
   else  // no usable clock step
     speed = difference > 0 ? kSpeedLimit : (difference < 0 ? -kSpeedLimit : 0.0f);
-  if (static_cast<double>(speed) > 16.1395447) speed = kSpeedLimit;
-  if (static_cast<double>(speed) < -16.1395447) speed = -kSpeedLimit;
+  if (static_cast<double>(speed) > JointSpeedLimits::kCommand) speed = kSpeedLimit;
+  if (static_cast<double>(speed) < -JointSpeedLimits::kCommand) speed = -kSpeedLimit;
   return std::isfinite(speed) ? speed : 0.0f;
 }
 

@@ -6,12 +6,13 @@
 #include "geometry/Singleton.h"
 #include "skills/KickMath.h"
 #include "skills/MDLParser.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
-const double kSpeedLimit = 6.1395447;
+const double kSpeedLimit = JointSpeedLimits::kServer;
 const float kPi = 3.1415927f;
 
 // Upper end of a stage window as the clock compares it.
