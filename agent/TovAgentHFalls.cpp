@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -43,10 +44,7 @@ void TovAgentH::Getup() {
   // The goalkeeper lets a running zero pose end first.
   if (ws.unum == 1 && c == zeroPosition && c != nullptr && !c->finished()) return;
 
-  auto hockey = [this](const Behavior* b) {
-    return b == goalieHockey || b == goalieHockeyLeft || b == goalieHockeyRight || b == goalieHockeyStepLeft ||
-           b == goalieHockeyStepRight;
-  };
+  auto hockey = [this](const Behavior* b) { return isHockeyPoseToGetUpFrom(*this, b); };
   const bool moving = c == static_cast<Behavior*>(omniWalkZMP) || c == static_cast<Behavior*>(neuralSprint) ||
                       c == static_cast<Behavior*>(neuralRun);
 
@@ -107,11 +105,8 @@ bool TovAgentH::fallReaction() {
 bool TovAgentH::busyDoingBehavior() {
   Behavior* c = currentBehavior;
   if (c == nullptr) return false;
-  const Behavior* busy[] = {getupFront,
-                            superGetUpBack2,
-                            getUpSideLeft,
-                            getUpSideRight,
-                            new5mKickRightHighQMDMid,
+  if (isGetUp(*this, c)) return !c->finished();
+  const Behavior* busy[] = {new5mKickRightHighQMDMid,
                             omniDirectionalKick,
                             zeroZMPWalk,
                             zeroWalkPosition,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "agent/omniMidLevelSkill.h"
@@ -225,9 +226,9 @@ void TovAgentH::kicktoGoalBehaveTest() {
     init = false;
   }
   if (unfinished(currentBehavior) &&
-      among(currentBehavior, {getupFront, superGetUpBack2, getUpSideLeft, getUpSideRight, new5mKickRightHighQMDMid,
-                              zeroPosition, zeroZMPWalk, superKickLeft64, new5mKickRight2ZMP,
-                              static_cast<Behavior*>(omniDirectionalKick)}))
+      (isGetUp(*this, currentBehavior) ||
+       among(currentBehavior, {new5mKickRightHighQMDMid, zeroPosition, zeroZMPWalk, superKickLeft64, new5mKickRight2ZMP,
+                               static_cast<Behavior*>(omniDirectionalKick)})))
     return;
   if (body.agentState > 1 && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
     if (previousBehavior != zeroPosition) return switchTo(currentBehavior, zeroPosition);

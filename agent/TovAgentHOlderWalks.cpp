@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/MidLevelSkills.h"
 #include "agent/TovAgentH.h"
 #include "debug/Logger.h"
@@ -302,8 +303,7 @@ bool TovAgentH::GotoBallFinalApproach(Vector, Vector, float, bool) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const float e = GetNormalizeAngleDeg((ws.ballPosition - foot(21)).getDirection() - ownOrientation(ws));
   Behavior* c = currentBehavior;
-  const bool gettingUp =
-      c != nullptr && (c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight);
+  const bool gettingUp = isGetUp(*this, c);
   if (gettingUp && !c->finished()) return false;
   const float side = ws.me != nullptr ? ws.me->inclinationSide : 0;
   if (Singleton<AgentModel>::getInstance().fallen || std::fabs(side) > 50) {

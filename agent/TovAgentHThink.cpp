@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "debug/Logger.h"
 #include "debug/StatusWindow.h"
@@ -23,11 +24,6 @@ namespace agent {
 
 namespace {
 
-bool isHockeyPose(const TovAgentH& a, const Behavior* b) {
-  return b == a.goalieHockey || b == a.goalieHockeyStepLeft || b == a.goalieHockeyStepRight ||
-         b == a.goalieHockeyRight || b == a.goalieHockeyLeft || b == a.goalieHockeyDefend;
-}
-
 Vector finiteOrZero(Vector p) {
   if (std::isnan(p.x)) p.x = 0;
   if (std::isnan(p.y)) p.y = 0;
@@ -47,9 +43,7 @@ void TovAgentH::think() {
   previousBehavior = currentBehavior;
 
   Behavior* c = currentBehavior;
-  if (c != nullptr && (c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight ||
-                       c == getupFront2 || c == getupFront3 || c == getUpFromHockey) &&
-      c->finished()) {
+  if (isAnyGetUp(*this, c) && c->finished()) {
     if (auto* keyframes = dynamic_cast<SlotBehavior*>(c)) {
       // The start of the get-up's last slot stands for its end.
       ws.lastGetupEndTime = keyframes->getLastSlotTime();
@@ -63,7 +57,8 @@ void TovAgentH::think() {
   log.LogDrawTextN(40, -6, 4, "mypos %5.2f,%5.2f,%5.2f c %4.2f", "White", me->position.x, me->position.y,
                    me->position.z, me->confidence);
 
-  goalieInHockeyPose = isHockeyPose(*this, c) || (c != nullptr && c == slotStop && isHockeyPose(*this, stoppedBehavior));
+  goalieInHockeyPose =
+      isHockeyPoseHeld(*this, c) || (c != nullptr && c == slotStop && isHockeyPoseHeld(*this, stoppedBehavior));
 
   strategy->passReceiver = 0;
   FillInWSforStrategy();

@@ -4,6 +4,7 @@
 // lives only in the current behaviour.
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
 #include "geometry/LinearFunctionApproximator.h"
@@ -78,8 +79,8 @@ struct WalkKick {
 bool ownListBusy(TovAgentH& a) {
   Behavior* c = a.currentBehavior;
   if (c == nullptr) return false;
-  const Behavior* list[] = {a.getupFront,        a.superGetUpBack2,      a.getUpSideLeft,
-                            a.getUpSideRight,    a.zeroZMPWalk,          a.zeroWalkPosition,
+  if (isGetUp(a, c)) return !c->finished();
+  const Behavior* list[] = {a.zeroZMPWalk,          a.zeroWalkPosition,
                             a.zeroPosition,      a.zeroPositionFast,     a.superKickLeft64,
                             a.new5mKickRight2ZMP, a.oKick20RightRPF,     a.oKick20RightRPF8Ver2,
                             a.ikPose,            a.omniWalkPrevCtrl};
