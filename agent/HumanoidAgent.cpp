@@ -107,7 +107,7 @@ void HumanoidAgent::startupExchange() {
 
   WorldState& ws = Singleton<WorldState>::getInstance();
   if (ws.beamPosition == nullptr) {
-    strategy->situation = 3;
+    strategy->situation = Strategy::OUR_KICKOFF_SITUATION;
     strategy->CallStrategy();
     Vector place;
     if (unum < strategy->strategicPos.size()) place = strategy->strategicPos[unum];

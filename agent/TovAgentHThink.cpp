@@ -166,18 +166,19 @@ void TovAgentH::FillInWSforStrategy() {
   }
 
   const int mode = ws.gameState->playMode;
-  int situation = 1;
+  int situation = Strategy::OTHER_SITUATION;
   switch (mode) {
-    case 0: case 1: case 12: situation = 3; break;
-    case 2: case 11: situation = 4; break;
-    case 3: situation = 5; break;
-    case 4: situation = 6; break;
-    case 5: situation = 15; break;
-    case 6: situation = 16; break;
-    case 7: case 8: situation = 1; break;
-    case 9: situation = 7; break;
-    case 10: situation = 8; break;
-    default: situation = 1; break;
+    case GameState::BEFORE_KICKOFF: case GameState::OUR_KICKOFF: case GameState::THEIR_GOAL:
+      situation = Strategy::OUR_KICKOFF_SITUATION; break;
+    case GameState::THEIR_KICKOFF: case GameState::OUR_GOAL: situation = Strategy::THEIR_KICKOFF_SITUATION; break;
+    case GameState::OUR_KICKIN: situation = Strategy::OUR_KICKIN_SITUATION; break;
+    case GameState::THEIR_KICKIN: situation = Strategy::THEIR_KICKIN_SITUATION; break;
+    case GameState::OUR_CORNER_KICK: situation = Strategy::OUR_CORNER_KICK_SITUATION; break;
+    case GameState::THEIR_CORNER_KICK: situation = Strategy::THEIR_CORNER_KICK_SITUATION; break;
+    case GameState::OUR_FREE_KICK: case GameState::THEIR_FREE_KICK: situation = Strategy::OTHER_SITUATION; break;
+    case GameState::OUR_GOAL_KICK: situation = Strategy::OUR_GOAL_KICK_SITUATION; break;
+    case GameState::THEIR_GOAL_KICK: situation = Strategy::THEIR_GOAL_KICK_SITUATION; break;
+    default: situation = Strategy::OTHER_SITUATION; break;
   }
   s.situation = situation;
 }

@@ -28,7 +28,9 @@ int wholeSeconds(float t) {
   return static_cast<int>(t);
 }
 
-bool kickOffSituation(int situation) { return situation == 3 || situation == 4; }
+bool kickOffSituation(int situation) {
+  return situation == Strategy::OUR_KICKOFF_SITUATION || situation == Strategy::THEIR_KICKOFF_SITUATION;
+}
 
 int playMode() { return Singleton<WorldState>::getInstance().gameState->playMode; }
 
@@ -156,7 +158,7 @@ Vector Strategy::SBSPDelaunayPosition(int f, int player, Vector ball, int withBa
 Vector Strategy::Position3DSpecific(int f, int player, Vector pos) {
   const int type = formationPlayerType[f][role[player]];
   if (behindBall[type] != 0) pos.x = std::min(pos.x, ballPos.x - 0.03f * fieldSize.x);
-  while (situation == 4 && pos.getDistanceTo(Vector(0, 0)) < 2.4f) pos.x -= 0.1f;
+  while (situation == THEIR_KICKOFF_SITUATION && pos.getDistanceTo(Vector(0, 0)) < 2.4f) pos.x -= 0.1f;
   if (kickOffSituation(situation)) pos.x = std::min(pos.x, -0.5f);
 
   // Debugging marks only; the log is off in play.
@@ -229,11 +231,11 @@ Vector Strategy::Position2DSpecific(int, int, Vector pos) {
     }
   }
   pos.x = std::min(pos.x, std::max(second, ballPos.x) - 0.5f);
-  if (situation == 8 && ballPos.x > 0) {
+  if (situation == THEIR_GOAL_KICK_SITUATION && ballPos.x > 0) {
     pos.x = std::min(pos.x, ballPos.x - 0.5f);
     pos.x = std::min(pos.x, 35.0f);
   } else {
-    while (situation == 4 && pos.getDistanceTo(Vector(0, 0)) < 9.1f) pos.x -= 0.5f;
+    while (situation == THEIR_KICKOFF_SITUATION && pos.getDistanceTo(Vector(0, 0)) < 9.1f) pos.x -= 0.5f;
     if (kickOffSituation(situation)) pos.x = std::min(pos.x, -0.7f);
   }
   return pos;
