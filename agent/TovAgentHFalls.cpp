@@ -20,14 +20,14 @@ namespace agent {
 
 void TovAgentH::falling() {
   switch (Singleton<AgentModel>::getInstance().agentState) {
-    case 2:
-    case 3:
+    case AgentModel::FALLING_FORWARD:
+    case AgentModel::FALLING_BACKWARD:
       currentBehavior = zeroPosition;
       break;
-    case 4:
+    case AgentModel::FALLING_LEFT:
       currentBehavior = getUpSideLeft;
       break;
-    case 5:
+    case AgentModel::FALLING_RIGHT:
       currentBehavior = getUpSideRight;
       break;
     default:
@@ -53,21 +53,21 @@ void TovAgentH::Getup() {
     next = getUpFromHockey;
   } else {
     switch (body.agentState) {
-      case 6:
+      case AgentModel::LYING_ON_BACK:
         // From a walk or run, or when the back get-up failed, settle first.
         next = moving || c == superGetUpBack2 ? zeroPosition : superGetUpBack2;
         break;
-      case 7:
+      case AgentModel::LYING_ON_FRONT:
         next = moving || ws.getMe()->inclinationFront > 140 ? zeroPosition : getupFront;
         break;
-      case 8:
-      case 9: {
+      case AgentModel::LYING_ON_LEFT:
+      case AgentModel::LYING_ON_RIGHT: {
         Joint* j4 = body.getJoint(4);
         Joint* j5 = body.getJoint(5);
         const bool legsStraight = j4 != nullptr && j5 != nullptr && std::fabs(j4->getAngle()) < 15 &&
                                   std::fabs(j5->getAngle()) < 15;
         if (legsStraight)
-          next = body.agentState == 8 ? getUpSideLeft : getUpSideRight;
+          next = body.agentState == AgentModel::LYING_ON_LEFT ? getUpSideLeft : getUpSideRight;
         else
           next = zeroPositionFast;
         break;

@@ -230,7 +230,7 @@ void TovAgentH::kicktoGoalBehaveTest() {
        among(currentBehavior, {new5mKickRightHighQMDMid, zeroPosition, zeroZMPWalk, superKickLeft64, new5mKickRight2ZMP,
                                static_cast<Behavior*>(omniDirectionalKick)})))
     return;
-  if (body.agentState > 1 && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
     if (previousBehavior != zeroPosition) return switchTo(currentBehavior, zeroPosition);
     if (body.fallen) return Getup();
     if (body.falling) return falling();
@@ -275,7 +275,7 @@ bool TovAgentH::BehavePassAndKickPlayer() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
   if (body.fallen) {
-    if (body.agentState != 1) Getup();
+    if (body.agentState != AgentModel::GETTING_UP) Getup();
     return true;
   }
   const Vector B = ws.ball->position.to2d();

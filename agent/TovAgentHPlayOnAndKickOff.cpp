@@ -216,15 +216,15 @@ void TovAgentH::BehaveTestPlayer() {
       if (b == c && !c->finished()) return;
   }
 
-  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.8f) {
-    if (body.agentState >= 6) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime - ws.lastGetupEndTime > 0.8f) {
+    if (body.agentState >= AgentModel::LYING_ON_BACK) {
       Getup();
     } else {
       switch (body.agentState) {
-        case 4:
+        case AgentModel::FALLING_LEFT:
           switchTo(currentBehavior, getUpSideLeft);
           break;
-        case 5:
+        case AgentModel::FALLING_RIGHT:
           switchTo(currentBehavior, getUpSideRight);
           break;
         default:
