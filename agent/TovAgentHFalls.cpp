@@ -5,6 +5,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "skills/IKPose.h"
 #include "skills/NeuralRun.h"
 #include "skills/NeuralSprint.h"
@@ -62,8 +63,8 @@ void TovAgentH::Getup() {
         break;
       case AgentModel::LYING_ON_LEFT:
       case AgentModel::LYING_ON_RIGHT: {
-        Joint* j4 = body.getJoint(4);
-        Joint* j5 = body.getJoint(5);
+        Joint* j4 = body.getJoint(LLEG2);
+        Joint* j5 = body.getJoint(RLEG2);
         const bool legsStraight = j4 != nullptr && j5 != nullptr && std::fabs(j4->getAngle()) < 15 &&
                                   std::fabs(j5->getAngle()) < 15;
         if (legsStraight)

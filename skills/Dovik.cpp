@@ -4,6 +4,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "skills/TovGymCommons.h"
 #include "skills/networks/NeuralNetwork.h"
 #include "world/WorldState.h"
@@ -12,14 +13,14 @@ namespace {
 
 bool typeWithToes() {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
-  return model.robotType == 4 && model.getJoint(23) != nullptr;
+  return model.robotType == 4 && model.getJoint(RLEG7) != nullptr;
 }
 
 }  // namespace
 
 Dovik::Dovik(Network network) : Behavior("KICK_IN_MOTION"), net(network ? network : &NeuralNetwork::Dovik) {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
-  const Joint* head = model.getJoint(0);
+  const Joint* head = model.getJoint(HEAD1);
   const float v = head ? head->getMaxAngVel() : 6.1395445f;
   const int n = model.getNumberOfActualJoints() - 2;
   for (int i = 0; i < n; ++i) ranges.push_back(std::make_pair(-v, v));

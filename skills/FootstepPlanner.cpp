@@ -6,6 +6,7 @@
 #include "geometry/MathUtils.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "physics/JointId.h"
 #include "skills/WalkEngine.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -138,8 +139,8 @@ void FootstepPlanner::ComputeRelativePosition(Vector& left, Vector& right, Vecto
 
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  const Joint* hipL = model.getJoint(2);
-  const Joint* hipR = model.getJoint(3);
+  const Joint* hipL = model.getJoint(LLEG1);
+  const Joint* hipR = model.getJoint(RLEG1);
   const Vector3f hl = hipL ? hipL->getPosition() : Vector3f(0, 0, 0);
   const Vector3f hr = hipR ? hipR->getPosition() : Vector3f(0, 0, 0);
   const Vector3f h = Vector3f::determineMidpoint(hl, hr);
