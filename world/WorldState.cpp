@@ -759,15 +759,7 @@ int WorldState::playerCount() const {
 void WorldState::update() {
   Logger& log = Singleton<Logger>::getInstance();
   AgentModel& model = Singleton<AgentModel>::getInstance();
-
-  // Times and counters.
-  ++gameState->cycle;
-  gameTime = gameState->gameTime;
-  clockTime = gameState->clockTime;
-  cycle = gameState->cycle;
-  if (startTime == 0) startTime = clockTime;
-  deltaTime = clockTime - previousClockTime;
-  previousClockTime = clockTime;
+  advanceClock();
   log.LogDrawClear(10);
 
   // Observations and self position.
@@ -776,7 +768,34 @@ void WorldState::update() {
   model.update();
   myPosition = me->position.to2d();
 
-  // Ball, placed only when we know where we are.
+  placeSeenBall();
+  updateBallEstimates();
+  const Vector p = myPosition;
+  const float o = me->orientation;
+  updateDirectionsAndDistances(p, o);
+  updateTeammates(p, o);
+  updateOpponents(p, o);
+  rankNearestToBall();
+  rankFastestToBall();
+  updateOpponentPressure();
+  updateFlagsAndAlignment(o);
+  drawWorld();
+}
+
+// Times and counters of this perception.
+void WorldState::advanceClock() {
+  ++gameState->cycle;
+  gameTime = gameState->gameTime;
+  clockTime = gameState->clockTime;
+  cycle = gameState->cycle;
+  if (startTime == 0) startTime = clockTime;
+  deltaTime = clockTime - previousClockTime;
+  previousClockTime = clockTime;
+}
+
+// The feet and the seen ball, placed only when we know where we are; an unseen ball loses confidence.
+void WorldState::placeSeenBall() {
+  AgentModel& model = Singleton<AgentModel>::getInstance();
   if (me->lastUpdateCycle == gameState->cycle) {
     const BodyPart* lfoot = model.getBodyPart(Types::LFOOT);
     const BodyPart* rfoot = model.getBodyPart(Types::RFOOT);
@@ -808,19 +827,22 @@ void WorldState::update() {
   } else {
     ball->confidence *= 0.95f;
   }
+}
 
-  // Ball estimators.
+// Ball velocity and resting point from the estimators.
+void WorldState::updateBallEstimates() {
   ballEstimator.update();
   newBallEstimator.update();
   ball->velocity = ballEstimator.estimatedVel(0);
   ball->finalPosition =
       ball->velocity.length() > 0.27f ? ballEstimator.estimatedFinalPos() : ball->position;
-  log.LogDrawTextN(30, ball->position.x, ball->position.y + 0.4f, "ball %.2f", "Green",
-                   ball->confidence);
+  Singleton<Logger>::getInstance().LogDrawTextN(30, ball->position.x, ball->position.y + 0.4f, "ball %.2f", "Green",
+                                                ball->confidence);
+}
 
-  // Directions and distances.
-  const Vector p = myPosition;
-  const float o = me->orientation;
+// Directions and distances from our position p facing o (degrees) to the ball and the goals,
+// and the keeper's shot clock.
+void WorldState::updateDirectionsAndDistances(Vector p, float o) {
   distanceToBall = (ballPosition - p).length();
   me->distanceToBall = distanceToBall;
   directionToBall = normalized((ballPosition - p).getDirection());
@@ -850,8 +872,10 @@ void WorldState::update() {
     opponentShotTime = opponentShotTime == 0 ? 0.18f : opponentShotTime + 0.02f;
   else
     opponentShotTime = 0;
+}
 
-  // Team-mates.
+// Team-mates' directions and distances to the ball; whether we are nearer to it than all of them.
+void WorldState::updateTeammates(Vector p, float o) {
   nearerThanTeammates = true;
   for (PlayerMap::value_type& entry : teammates) {
     Player* t = entry.second;
@@ -869,8 +893,11 @@ void WorldState::update() {
     t->distanceToBall = d;
     t->relativeDirection = normalized(e - o);
   }
+}
 
-  // Opponents.
+// Opponents: confidence decay, drift of the lost ones, directions and distances to the ball.
+void WorldState::updateOpponents(Vector p, float o) {
+  Logger& log = Singleton<Logger>::getInstance();
   nearerThanOpponents = true;
   for (PlayerMap::value_type& entry : opponents) {
     Player* q = entry.second;
@@ -891,8 +918,10 @@ void WorldState::update() {
     q->distanceToBall = d;
     q->relativeDirection = normalized(e - o);
   }
+}
 
-  // Nearest players to the ball.
+// The two players of each team nearest to the ball.
+void WorldState::rankNearestToBall() {
   const int n = playerCount();
   closestToBall[0] = closestToBall[1] = 2;
   closestToBallDistance[0] = closestToBallDistance[1] = 20;
@@ -914,8 +943,11 @@ void WorldState::update() {
       }
     }
   }
+}
 
-  // Fastest team-mates to the ball, which is assumed to roll toward our goal at 0.5 m/s.
+// The two team-mates fastest to the ball, which is assumed to roll toward our goal at 0.5 m/s.
+void WorldState::rankFastestToBall() {
+  const int n = playerCount();
   fastestToBall[0] = 2;
   fastestToBall[1] = 3;
   fastestToBallTime[0] = 20;
@@ -949,31 +981,34 @@ void WorldState::update() {
       fastestToBallTime[1] = K;
     }
   }
+}
 
-  // Pressure: how much nearer the opponents are to the ball than we are.
-  {
-    const double O = closestToBallDistance[1];
-    const double T = closestToBallDistance[0];
-    double k;
-    if (O - 2.5 > T)
-      k = 0;
-    else if (O - 1.3 > T)
-      k = 0.1;
-    else if (O - 0.8 > T)
-      k = 0.2;
-    else if (O - 0.4 > T)
-      k = 0.30000000000000004;
-    else if (O - 0.1 > T)
-      k = 0.4;
-    else if (O + 0.3 > T)
-      k = 0.6000000000000001;
-    else
-      k = 1.0;
-    const double next = 0.9 * opponentPressure + k;
-    opponentPressure = static_cast<float>(next > 5.0 ? 5.0 : next);
-  }
+// Pressure: how much nearer the opponents are to the ball than we are, smoothed over cycles.
+void WorldState::updateOpponentPressure() {
+  const double O = closestToBallDistance[1];
+  const double T = closestToBallDistance[0];
+  double k;
+  if (O - 2.5 > T)
+    k = 0;
+  else if (O - 1.3 > T)
+    k = 0.1;
+  else if (O - 0.8 > T)
+    k = 0.2;
+  else if (O - 0.4 > T)
+    k = 0.1 + 0.2;  // the steps as summed in doubles, 0.30000000000000004
+  else if (O - 0.1 > T)
+    k = 0.4;
+  else if (O + 0.3 > T)
+    k = 0.2 + 0.4;  // 0.6000000000000001
+  else
+    k = 1.0;
+  const double next = 0.9 * opponentPressure + k;
+  opponentPressure = static_cast<float>(next > 5.0 ? 5.0 : next);
+}
 
-  // Flags and alignment.
+// Who is nearest to the ball, which goal we face, and where the ball lies from our feet.
+void WorldState::updateFlagsAndAlignment(float o) {
+  AgentModel& model = Singleton<AgentModel>::getInstance();
   nearestToBall = nearerThanTeammates && nearerThanOpponents;
   {
     const Vector mp = me->position.to2d();
@@ -997,8 +1032,11 @@ void WorldState::update() {
   ballAtSide = ballAtRight || ballAtLeft;
   feetCenterDirectionToBall = normalized((ballPosition - feetCenter).getDirection());
   relativeFeetDirectionToBall = normalized(footDirectionToBall - o);
+}
 
-  // Drawings.
+// The visualiser drawings of the cycle.
+void WorldState::drawWorld() {
+  Logger& log = Singleton<Logger>::getInstance();
   log.LogDrawTextN(20, -6, -6.5f, "ctime %4.2f gtime %4.2f", "White", clockTime, gameTime);
   const Vector3f& bp = ball->position;
   log.LogDrawCircle(40, bp.x, bp.y, 0.1f, "Yellow");
