@@ -81,7 +81,7 @@ void TovAgentH::Getup() {
   ws.setplayRunning = false;
   currentBehavior = next;
   if (currentBehavior != nullptr) currentBehavior->init();
-  body.agentState = 1;
+  body.agentState = AgentModel::GETTING_UP;
 }
 
 bool TovAgentH::fallReaction() {
@@ -89,7 +89,7 @@ bool TovAgentH::fallReaction() {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const AgentModel& body = Singleton<AgentModel>::getInstance();
   // A posture reading right after a get-up is not trusted.
-  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
     if (body.fallen) {
       Getup();
       return true;
