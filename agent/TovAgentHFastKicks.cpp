@@ -189,7 +189,7 @@ float TovAgentH::fastKickPeriod(float q4) {
 }
 
 float TovAgentH::clampFastKickTurn(float q3) {
-  return std::max(static_cast<float>(-M_PI / 4), std::min(static_cast<float>(M_PI / 2), q3));
+  return std::max(static_cast<float>(-kPi / 4), std::min(static_cast<float>(kPi / 2), q3));
 }
 
 void TovAgentH::fastKickWithDirection(Vector target) {

@@ -94,7 +94,7 @@ void TovAgentH::dribbleToTargetOmni(Vector T) {
   if (omniMidLevel == nullptr) return;
   const Vector D = omniMidLevel->dribletotarget(T);
   const float theta = ws.getRelDir(D);
-  const float c = std::fabs(std::cos(theta * M_PI / 180)), s = std::fabs(std::sin(theta * M_PI / 180));
+  const float c = std::fabs(std::cos(theta * kPi / 180)), s = std::fabs(std::sin(theta * kPi / 180));
   const Vector v = thetaToSpeed(c, -0.5f * c, 0.6f * s, -0.6f * s, theta);
   const float turn =
       5 * GetNormalizeAngleDeg(GetNormalizeAngleDeg((D - ws.myPosition).getDirection() - ws.getMe()->orientation) - 10);
@@ -106,7 +106,7 @@ void TovAgentH::gobehindtheballforkick(float r, float a) {
   if (omniMidLevel == nullptr) return;
   const Vector P = omniMidLevel->gobehindBall(r, a);
   const float theta = ws.getRelDir(P);
-  const float c = std::fabs(std::cos(theta * M_PI / 180)), s = std::fabs(std::sin(theta * M_PI / 180));
+  const float c = std::fabs(std::cos(theta * kPi / 180)), s = std::fabs(std::sin(theta * kPi / 180));
   const Vector v = thetaToSpeed(c, -0.8f * c, 0.6f * s, -0.6f * s, theta);
   Vector back(-r, 0);
   back.rotate(a);
@@ -119,7 +119,7 @@ void TovAgentH::gobehindtheballforkick(float r, float a) {
 void TovAgentH::gotoPointOmni(Vector P, float a) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const float theta = ws.getRelDir(P);
-  const float c = std::fabs(std::cos(theta * M_PI / 180)), s = std::fabs(std::sin(theta * M_PI / 180));
+  const float c = std::fabs(std::cos(theta * kPi / 180)), s = std::fabs(std::sin(theta * kPi / 180));
   const Vector v = thetaToSpeed(c, -0.8f * c, 0.6f * s, -0.6f * s, theta);
   const float e = (P - ws.myPosition).length();
   const float k = e > 0.5f ? 1 : (e < 0.1f ? 0 : e);

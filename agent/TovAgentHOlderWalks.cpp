@@ -140,7 +140,7 @@ void TovAgentH::ZMPWalkOmniCallQAX(double forward, double, double turn, double, 
     walkEngine->ChangePlanner(WalkEngine::FREE_WALK);
     currentBehavior = walkEngine;
   }
-  const float theta = static_cast<float>(-turn) * static_cast<float>(M_PI) / 180.0f;
+  const float theta = static_cast<float>(-turn) * static_cast<float>(kPi) / 180.0f;
   // The side command is deliberately dropped: this walk goes forward and turns only.
   walkEngine->ChangeVelocity(0.16f, static_cast<float>(forward) * 1.5f / (1 + 2 * std::fabs(theta)), 0.0f, theta);
 }

@@ -1,6 +1,7 @@
 #include "skills/Dovik.h"
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
@@ -68,7 +69,7 @@ void Dovik::execute() {
   if (!typeWithToes()) return;
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   float hold[2];
-  for (int t = 0; t < 2; ++t) hold[t] = (0 - model.getJoint(22 + t)->getAngle()) * 3.14159265f / 180.0f / 0.02f * 0.5f;
+  for (int t = 0; t < 2; ++t) hold[t] = (0 - model.getJoint(22 + t)->getAngle()) * kPiFloat / 180.0f / 0.02f * 0.5f;
   actions.moveJoint(22, hold[0]);
   actions.moveJoint(23, hold[1]);
 }

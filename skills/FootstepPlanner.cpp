@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "geometry/Angle.h"
 #include "geometry/Bezier.h"
 #include "geometry/MathUtils.h"
 #include "geometry/Singleton.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const double kTimeTolerance = 0.0001;
-const float kPi = 3.1415927f;
 
 }  // namespace
 
@@ -124,7 +124,7 @@ float FootstepPlanner::footYaw(float t, float a, float b, float turn, bool suppo
   const float s = turn < 0 ? -theta : theta;
   const bool leftSupports = current.foot == 1;
   const float yaw = (leftSupports == support) ? s : -s;
-  return yaw * kPi / 180;
+  return yaw * kPiFloat / 180;
 }
 
 void FootstepPlanner::ComputeRelativePosition(Vector& left, Vector& right, Vector&, Vector& ball) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/HomogMatrix.h"
 #include "geometry/RotationMatrix.h"
 #include "geometry/Singleton.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const float kPi = 3.1415927f;
 
 bool fits(const MatrixMxN& m, int rows, int cols) { return m.rows >= rows && m.cols >= cols; }
 
@@ -156,8 +156,8 @@ void PreviewWalkCommon::computeFeetRel2Pelvis(Vector3f& pelvis, Vector3f& left, 
 
   const float front = me ? me->inclinationFront : 0.0f;
   const float side = me ? me->inclinationSide : 0.0f;
-  const float pitch = -front * kPi / 180;
-  const float roll = -side * kPi / 180;
+  const float pitch = -front * kPiFloat / 180;
+  const float roll = -side * kPiFloat / 180;
   const RotationMatrix ry = GetRotationMatrixY(pitch), rx = GetRotationMatrixX(roll);
   left = ry * (rx * left);
   right = ry * (rx * right);

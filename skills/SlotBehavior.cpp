@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "geometry/XMLNode.h"
 #include "physics/AgentModel.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const float kDefaultKp = 0.456332326f;
-const double kTwoPi = 2.0 * 3.141592653589793;
+const double kTwoPi = 2.0 * kPi;
 
 float jointAngle(int id) {
   Joint* joint = Singleton<AgentModel>::getInstance().getJoint(id);

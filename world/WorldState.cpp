@@ -6,6 +6,7 @@
 
 #include "agent/AgentMessage.h"
 #include "debug/Logger.h"
+#include "geometry/Angle.h"
 #include "geometry/Line.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -171,8 +172,8 @@ WorldState::WorldState()
     fieldLines[i].end = Vector3f(lines[i][2], lines[i][3], 0);
   }
   for (int k = 0; k < 10; ++k) {
-    const double a0 = 36.0 * k * 3.141592653589793 / 180.0;
-    const double a1 = 36.0 * ((k + 1) % 10) * 3.141592653589793 / 180.0;
+    const double a0 = 36.0 * k * kPi / 180.0;
+    const double a1 = 36.0 * ((k + 1) % 10) * kPi / 180.0;
     fieldLines[11 + k].start = Vector3f(static_cast<float>(2 * std::cos(a0)),
                                         static_cast<float>(2 * std::sin(a0)), 0);
     fieldLines[11 + k].end = Vector3f(static_cast<float>(2 * std::cos(a1)),
@@ -361,7 +362,6 @@ Vector3f WorldState::relativeToAbsoluteCoordinates(Vector3f v) const {
 
 namespace {
 
-const double kPi = 3.141592653589793;
 
 // Index of a landmark name ("F1R" 0, "F2R" 1, "F1L" 2, "F2L" 3; "G.." the same), or -1.
 int landmarkKey(const std::string& name, char kind) {
