@@ -15,6 +15,7 @@
 #include "skills/OmniWalkZMP.h"
 #include "strategy/Strategy.h"
 #include "world/Ball.h"
+#include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -80,7 +81,8 @@ void aimByPlayMode(const WorldState& ws, Vector ball, Vector myPos, Vector& aim,
 // A ball within 0.4 m of an own post is pushed a metre sideways, away from the mouth: aim,
 // kick line and target become that push. False when the ball is at neither post.
 bool clearFromOwnPost(Vector ball, Vector& aim, Vector& kickLine, Vector& target) {
-  const Vector postLeft(-15, 1.05f), postRight(-15, -1.05f);
+  const GameConditions pitch;
+  const Vector postLeft(-pitch.length / 2, pitch.goalWidth / 2), postRight(-pitch.length / 2, -pitch.goalWidth / 2);
   if ((ball - postLeft).length() < 0.4f) {
     const Vector u = postLeft - ball;
     kickLine = unit(Vector(u.y, -u.x));

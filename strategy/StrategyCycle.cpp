@@ -9,6 +9,7 @@
 #include "geometry/Ray.h"
 #include "geometry/Singleton.h"
 #include "strategy/Strategy.h"
+#include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
 
@@ -207,7 +208,8 @@ Vector Strategy::PositionMaxMin(int, int, Vector pos) {
 
 Vector Strategy::AutomaticRefereeCarefulPosition(Vector pos, Vector ball, int) {
   if (pos.getDistanceTo(ball) < 0.1f) pos = ball + (pos - ball).normalize() * 0.1f;
-  pos.x = clampf(pos.x, -15.1f, 15.1f);
+  const float beyondGoalLine = GameConditions().length / 2 + 0.1f;
+  pos.x = clampf(pos.x, -beyondGoalLine, beyondGoalLine);
   pos.y = clampf(pos.y, -10.2f, 10.2f);
   return pos;
 }
