@@ -24,11 +24,6 @@ namespace agent {
 
 namespace {
 
-Vector unit(Vector v) {
-  v.normalize();
-  return v;
-}
-
 // Of two pass points, the one a team-mate stands nearer to.
 Vector passPointNearerToMate(const WorldState& ws) {
   const Vector a(10, -4), b(10, 4);
@@ -72,7 +67,7 @@ void aimByPlayMode(const WorldState& ws, Vector ball, Vector myPos, Vector& aim,
       kickLine = aim - ballWS;
       break;
     default:
-      aim = opponentGoal + unit(opponentGoal - myPos) * 2;
+      aim = opponentGoal + unitVector(opponentGoal - myPos) * 2;
       kickLine = opponentGoal - ballWS;
       break;
   }
@@ -85,10 +80,10 @@ bool clearFromOwnPost(Vector ball, Vector& aim, Vector& kickLine, Vector& target
   const Vector postLeft(-pitch.length / 2, pitch.goalWidth / 2), postRight(-pitch.length / 2, -pitch.goalWidth / 2);
   if ((ball - postLeft).length() < 0.4f) {
     const Vector u = postLeft - ball;
-    kickLine = unit(Vector(u.y, -u.x));
+    kickLine = unitVector(Vector(u.y, -u.x));
   } else if ((ball - postRight).length() < 0.4f) {
     const Vector u = postRight - ball;
-    kickLine = unit(Vector(-u.y, u.x));
+    kickLine = unitVector(Vector(-u.y, u.x));
   } else {
     return false;
   }
@@ -113,7 +108,7 @@ void trackNearestOpponent(const WorldState& ws, Vector ball, Vector myPos, Vecto
   }
   if (nearestOpponent == nullptr) return;
   const Vector opponentPos = nearestOpponent->position.to2d();
-  ballToOpponent = unit(ballToOpponent) * 0.95f + unit(opponentPos - ball) * 0.05f;
+  ballToOpponent = unitVector(ballToOpponent) * 0.95f + unitVector(opponentPos - ball) * 0.05f;
   distanceDiff = 0.8f * distanceDiff + 0.2f * ((myPos - ball).length() - (opponentPos - ball).length());
 }
 
@@ -177,8 +172,8 @@ void TovAgentH::BehaveNormalPlayer() {
     }
     Vector behindBall = ball;
     if (tuning.activeRunsBehindBall)
-      behindBall = ball.x > 0 ? ball - unit(target - ball) * std::min(0.1f * (ball - myPos).length(), 2.0f)
-                              : ball + unit(ownGoal - ball) * 1.5f;
+      behindBall = ball.x > 0 ? ball - unitVector(target - ball) * std::min(0.1f * (ball - myPos).length(), 2.0f)
+                              : ball + unitVector(ownGoal - ball) * 1.5f;
     neuralRun->setVar("x", behindBall.x);
     neuralRun->setVar("y", behindBall.y);
   }

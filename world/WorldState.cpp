@@ -874,6 +874,18 @@ void WorldState::updateDirectionsAndDistances(Vector p, float o) {
     opponentShotTime = 0;
 }
 
+// A player's direction seen from p facing o (degrees) and its distance to the ball, stored in
+// its record; returns the distance.
+float WorldState::relateToBall(Player* player, Vector p, float o) {
+  const Vector at = player->position.to2d();
+  const float d = (at - ballPosition).length();
+  const float e = normalized((at - p).getDirection());
+  player->direction = e;
+  player->distanceToBall = d;
+  player->relativeDirection = normalized(e - o);
+  return d;
+}
+
 // Team-mates' directions and distances to the ball; whether we are nearer to it than all of them.
 void WorldState::updateTeammates(Vector p, float o) {
   nearerThanTeammates = true;
@@ -885,13 +897,7 @@ void WorldState::updateTeammates(Vector p, float o) {
       continue;
     }
     updatePlayerData(t, 0);
-    const Vector tp = t->position.to2d();
-    const float d = (tp - ballPosition).length();
-    const float e = normalized((tp - p).getDirection());
-    if (nearerThanTeammates && distanceToBall > d) nearerThanTeammates = false;
-    t->direction = e;
-    t->distanceToBall = d;
-    t->relativeDirection = normalized(e - o);
+    if (nearerThanTeammates && distanceToBall > relateToBall(t, p, o)) nearerThanTeammates = false;
   }
 }
 
@@ -910,13 +916,7 @@ void WorldState::updateOpponents(Vector p, float o) {
     q->confidence = getMaxConfAmongstBodyParts(q);
     if (q->confidence >= 0.3f)
       log.LogDrawTextN(40, q->position.x, q->position.y - 0.3f, "%d", "Red", q->unum);
-    const Vector qp = q->position.to2d();
-    const float d = (qp - ballPosition).length();
-    const float e = normalized((qp - p).getDirection());
-    if (nearerThanOpponents && distanceToBall > d) nearerThanOpponents = false;
-    q->direction = e;
-    q->distanceToBall = d;
-    q->relativeDirection = normalized(e - o);
+    if (nearerThanOpponents && distanceToBall > relateToBall(q, p, o)) nearerThanOpponents = false;
   }
 }
 

@@ -285,6 +285,7 @@ class WorldState {
   void placeSeenBall();
   void updateBallEstimates();
   void updateDirectionsAndDistances(Vector p, float o);
+  float relateToBall(Player* player, Vector p, float o);
   void updateTeammates(Vector p, float o);
   void updateOpponents(Vector p, float o);
   void rankNearestToBall();

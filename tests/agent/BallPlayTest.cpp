@@ -39,15 +39,7 @@ namespace {
 
 using agent::TovAgentH;
 
-FakeServer& server() {
-  static FakeServer* s = new FakeServer();
-  return *s;
-}
-
-TovAgentH& theAgent() {
-  static TovAgentH* agent = FakeServerAgent::connect(server(), 6);
-  return *agent;
-}
+TovAgentH& theAgent() { return FakeServerAgent::processAgent(6); }
 
 // The kick-approach walk with its end decided by the test.
 class ControlledPrevCtrl : public OmniWalkPrevCtrl {

@@ -35,15 +35,7 @@ namespace {
 
 using agent::TovAgentH;
 
-FakeServer& server() {
-  static FakeServer* s = new FakeServer();
-  return *s;
-}
-
-TovAgentH& theAgent() {
-  static TovAgentH* agent = FakeServerAgent::connect(server(), 6);
-  return *agent;
-}
+TovAgentH& theAgent() { return FakeServerAgent::processAgent(6); }
 
 class OlderBallPlayTest : public ::testing::Test {
  public:
