@@ -35,7 +35,15 @@ namespace {
 
 using agent::TovAgentH;
 
-TovAgentH& theAgent() { return FakeServerAgent::processAgent(6); }
+FakeServer& server() {
+  static FakeServer* s = new FakeServer();
+  return *s;
+}
+
+TovAgentH& theAgent() {
+  static TovAgentH* agent = FakeServerAgent::connect(server(), 6);
+  return *agent;
+}
 
 class OlderBallPlayTest : public ::testing::Test {
  public:

@@ -19,9 +19,3 @@ agent::TovAgentH* FakeServerAgent::connect(FakeServer& server, int unum) {
   serverSide.join();
   return a;
 }
-
-agent::TovAgentH& FakeServerAgent::processAgent(int unum) {
-  static FakeServer* server = new FakeServer();
-  static agent::TovAgentH* agent = connect(*server, unum);
-  return *agent;
-}

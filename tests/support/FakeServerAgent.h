@@ -11,9 +11,6 @@ class FakeServerAgent {
  public:
   // Never destroyed, as in the program: call it once per server.
   static agent::TovAgentH* connect(FakeServer& server, int unum);
-  // The test process's one agent, with this uniform number, on a fake server of its own;
-  // built on the first call (the uniform number of later calls is not looked at).
-  static agent::TovAgentH& processAgent(int unum);
 };
 
 #endif
