@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
@@ -210,7 +211,7 @@ bool Actions::moveJointsToTargets(const std::vector<float>& targets) {
     if (joint == nullptr) continue;
     const double difference = joint->validAngleClosestTo(targets[i]) - joint->angle;
     // Half of the speed that would reach the target within one 0.02 s cycle.
-    const float speed = static_cast<float>(difference * 3.141592653589793 / 180.0 / 0.02 * 0.5);
+    const float speed = static_cast<float>(difference * kPi / 180.0 / 0.02 * 0.5);
     if (std::fabs(speed) < 0.01f) {
       actions.moveJoint(static_cast<int>(i), 0);
     } else {

@@ -20,6 +20,7 @@
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "physics/JointControl.h"
+#include "physics/JointId.h"
 #include "strategy/Strategy.h"
 #include "world/Ball.h"
 #include "world/LandMark.h"
@@ -107,7 +108,7 @@ void HumanoidAgent::startupExchange() {
 
   WorldState& ws = Singleton<WorldState>::getInstance();
   if (ws.beamPosition == nullptr) {
-    strategy->situation = 3;
+    strategy->situation = Strategy::OUR_KICKOFF_SITUATION;
     strategy->CallStrategy();
     Vector place;
     if (unum < strategy->strategicPos.size()) place = strategy->strategicPos[unum];
@@ -172,8 +173,8 @@ void HumanoidAgent::DecideLookingDirection2() {
     }
   }
 
-  const Joint* yaw = model.getJoint(0);
-  const Joint* pitch = model.getJoint(1);
+  const Joint* yaw = model.getJoint(HEAD1);
+  const Joint* pitch = model.getJoint(HEAD2);
   const float yawAngle = yaw != nullptr ? yaw->angle : 0.0f;
   const float pitchAngle = pitch != nullptr ? pitch->angle : 0.0f;
 
@@ -227,16 +228,16 @@ void HumanoidAgent::DecideLookingDirection2() {
 void HumanoidAgent::commitPanTilt() {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   JointControl& control = Singleton<JointControl>::getInstance();
-  control.setJointTarget(0, ws.headPan, -1, -1, -1);
-  control.setJointTarget(1, ws.headTilt, -1, -1, -1);
+  control.setJointTarget(HEAD1, ws.headPan, -1, -1, -1);
+  control.setJointTarget(HEAD2, ws.headTilt, -1, -1, -1);
   control.commitHead();
 }
 
 Vector HumanoidAgent::convertBallFromHeadToTorso() {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const Vector3f& v = Singleton<WorldState>::getInstance().ball->relativePosition;
-  const Joint* yaw = model.getJoint(0);
-  const Joint* pitch = model.getJoint(1);
+  const Joint* yaw = model.getJoint(HEAD1);
+  const Joint* pitch = model.getJoint(HEAD2);
   const double psi = Deg2Rad(yaw != nullptr ? yaw->angle : 0.0f);
   const double theta = Deg2Rad(pitch != nullptr ? pitch->angle : 0.0f);
   const float cp = static_cast<float>(std::cos(psi)), sp = static_cast<float>(std::sin(psi));

@@ -127,6 +127,10 @@ bool MessageParser::parseMessage(const std::string& message) {
 void MessageParser::scrubOutsideHear(std::string& text) {
   const std::size_t at = text.find(kOutsideHear);
   if (at == std::string::npos) return;
+  // A hear list that closes before the scrubbed stretch starts would have the lists after it
+  // rewritten; it is left alone, as is everything after it.
+  const std::size_t close = text.find(')', at);
+  if (close != std::string::npos && close < at + 20) return;
   const std::size_t end = std::min(text.size(), at + 55);
   for (std::size_t i = at + 20; i < end; ++i) {
     const char c = text[i];

@@ -17,15 +17,6 @@
 
 namespace agent {
 
-namespace {
-
-Vector rotated(Vector v, float angle) {
-  v.rotate(angle);
-  return v;
-}
-
-}  // namespace
-
 void TovAgentH::moveBalltoTarg(Vector target, float approachFraction, bool teammatesAreObstacles,
                                bool opponentsAreObstacles, float behind) {
   WorldState& ws = Singleton<WorldState>::getInstance();
@@ -34,12 +25,12 @@ void TovAgentH::moveBalltoTarg(Vector target, float approachFraction, bool teamm
   const Vector BT = decideWhichBallTarget();
   const float phi = (target - BT).getDirection();
   const float dBall = (P - B).length();
-  Vector S = BT + rotated(Vector(-behind, 0), phi);
+  Vector S = BT + rotatedVector(Vector(-behind, 0), phi);
   if (behind > 0.1f) {
     S.x = std::min(std::max(S.x, -15.2f), 15.2f);
     S.y = std::min(std::max(S.y, -10.2f), 10.2f);
   }
-  const float ahead = rotated(P - BT, -phi).x;
+  const float ahead = rotatedVector(P - BT, -phi).x;
   if (dBall > 1) approachFraction = 0;
   // Next to the ball with the push point behind: back onto it instead of
   // turning round beside the ball.
@@ -67,7 +58,7 @@ void TovAgentH::dovik(Vector target, float maxAngle) {
   // Wrapped like every other heading test, so a kick toward about 180 degrees
   // gets its fine approach.
   const float e = std::fabs(GetNormalizeAngleDeg(k - tovgym::commons::torso_ang()));
-  const Vector P = ball + rotated(Vector(-0.1f, -0.1f), k);
+  const Vector P = ball + rotatedVector(Vector(-0.1f, -0.1f), k);
   const Vector W = P - Vector(Cos(k), Sin(k)) * 0.5f;
 
   if (d < 0.25f && currentBehavior != nullptr && currentBehavior == static_cast<Behavior*>(omniWalkZMP)) {

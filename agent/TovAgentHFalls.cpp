@@ -1,9 +1,11 @@
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "skills/IKPose.h"
 #include "skills/NeuralRun.h"
 #include "skills/NeuralSprint.h"
@@ -19,14 +21,14 @@ namespace agent {
 
 void TovAgentH::falling() {
   switch (Singleton<AgentModel>::getInstance().agentState) {
-    case 2:
-    case 3:
+    case AgentModel::FALLING_FORWARD:
+    case AgentModel::FALLING_BACKWARD:
       currentBehavior = zeroPosition;
       break;
-    case 4:
+    case AgentModel::FALLING_LEFT:
       currentBehavior = getUpSideLeft;
       break;
-    case 5:
+    case AgentModel::FALLING_RIGHT:
       currentBehavior = getUpSideRight;
       break;
     default:
@@ -43,10 +45,7 @@ void TovAgentH::Getup() {
   // The goalkeeper lets a running zero pose end first.
   if (ws.unum == 1 && c == zeroPosition && c != nullptr && !c->finished()) return;
 
-  auto hockey = [this](const Behavior* b) {
-    return b == goalieHockey || b == goalieHockeyLeft || b == goalieHockeyRight || b == goalieHockeyStepLeft ||
-           b == goalieHockeyStepRight;
-  };
+  auto hockey = [this](const Behavior* b) { return isHockeyPoseToGetUpFrom(*this, b); };
   const bool moving = c == static_cast<Behavior*>(omniWalkZMP) || c == static_cast<Behavior*>(neuralSprint) ||
                       c == static_cast<Behavior*>(neuralRun);
 
@@ -55,21 +54,21 @@ void TovAgentH::Getup() {
     next = getUpFromHockey;
   } else {
     switch (body.agentState) {
-      case 6:
+      case AgentModel::LYING_ON_BACK:
         // From a walk or run, or when the back get-up failed, settle first.
         next = moving || c == superGetUpBack2 ? zeroPosition : superGetUpBack2;
         break;
-      case 7:
+      case AgentModel::LYING_ON_FRONT:
         next = moving || ws.getMe()->inclinationFront > 140 ? zeroPosition : getupFront;
         break;
-      case 8:
-      case 9: {
-        Joint* j4 = body.getJoint(4);
-        Joint* j5 = body.getJoint(5);
+      case AgentModel::LYING_ON_LEFT:
+      case AgentModel::LYING_ON_RIGHT: {
+        Joint* j4 = body.getJoint(LLEG2);
+        Joint* j5 = body.getJoint(RLEG2);
         const bool legsStraight = j4 != nullptr && j5 != nullptr && std::fabs(j4->getAngle()) < 15 &&
                                   std::fabs(j5->getAngle()) < 15;
         if (legsStraight)
-          next = body.agentState == 8 ? getUpSideLeft : getUpSideRight;
+          next = body.agentState == AgentModel::LYING_ON_LEFT ? getUpSideLeft : getUpSideRight;
         else
           next = zeroPositionFast;
         break;
@@ -82,7 +81,7 @@ void TovAgentH::Getup() {
   ws.setplayRunning = false;
   currentBehavior = next;
   if (currentBehavior != nullptr) currentBehavior->init();
-  body.agentState = 1;
+  body.agentState = AgentModel::GETTING_UP;
 }
 
 bool TovAgentH::fallReaction() {
@@ -90,7 +89,7 @@ bool TovAgentH::fallReaction() {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const AgentModel& body = Singleton<AgentModel>::getInstance();
   // A posture reading right after a get-up is not trusted.
-  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
     if (body.fallen) {
       Getup();
       return true;
@@ -107,11 +106,8 @@ bool TovAgentH::fallReaction() {
 bool TovAgentH::busyDoingBehavior() {
   Behavior* c = currentBehavior;
   if (c == nullptr) return false;
-  const Behavior* busy[] = {getupFront,
-                            superGetUpBack2,
-                            getUpSideLeft,
-                            getUpSideRight,
-                            new5mKickRightHighQMDMid,
+  if (isGetUp(*this, c)) return !c->finished();
+  const Behavior* busy[] = {new5mKickRightHighQMDMid,
                             omniDirectionalKick,
                             zeroZMPWalk,
                             zeroWalkPosition,

@@ -31,11 +31,6 @@ struct StepCoeffs {
   Coeff q1, q2, q3, q4;
 };
 
-Vector rotated(Vector v, float angle) {
-  v.rotate(angle);
-  return v;
-}
-
 const StepCoeffs& directionCoeffs(unsigned type) {
   static const StepCoeffs t4{{1.2793f, -0.2276f, 0.5773f}, {-0.4267f, 0.0946f, -0.5752f},
                              {-1.6817f, 1.3502f, -1.523f}, {2.3548f, 0.1708f, -0.922f}};
@@ -79,8 +74,8 @@ void runFastKick(TovAgentH& a, Vector target, const FastKick& k) {
 
   // Kick with the foot whose shoot point lies nearer.
   Vector o = k.offset;
-  const Vector first = R + rotated(Vector(-o.x, -o.y), phi);
-  const Vector second = R + rotated(Vector(-o.x, o.y), phi);
+  const Vector first = R + rotatedVector(Vector(-o.x, -o.y), phi);
+  const Vector second = R + rotatedVector(Vector(-o.x, o.y), phi);
   o.y = first.getDistanceTo(P) > second.getDistanceTo(P) ? -0.04f : 0.04f;
   const Vector approachOffset(0, o.y);
 
@@ -189,7 +184,7 @@ float TovAgentH::fastKickPeriod(float q4) {
 }
 
 float TovAgentH::clampFastKickTurn(float q3) {
-  return std::max(static_cast<float>(-M_PI / 4), std::min(static_cast<float>(M_PI / 2), q3));
+  return std::max(static_cast<float>(-kPi / 4), std::min(static_cast<float>(kPi / 2), q3));
 }
 
 void TovAgentH::fastKickWithDirection(Vector target) {

@@ -15,6 +15,7 @@
 #include "skills/OmniWalkZMP.h"
 #include "strategy/Strategy.h"
 #include "world/Ball.h"
+#include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -22,11 +23,6 @@
 namespace agent {
 
 namespace {
-
-Vector unit(Vector v) {
-  v.normalize();
-  return v;
-}
 
 // Of two pass points, the one a team-mate stands nearer to.
 Vector passPointNearerToMate(const WorldState& ws) {
@@ -42,6 +38,80 @@ Vector passPointNearerToMate(const WorldState& ws) {
   return da < db ? a : b;
 }
 
+// Where a kick from the ball should go, by play mode: the aim point and the kick line (aim minus
+// ball, or toward the goal centre in open play).
+void aimByPlayMode(const WorldState& ws, Vector ball, Vector myPos, Vector& aim, Vector& kickLine) {
+  const Vector ballWS = ws.ballPosition;
+  const Vector opponentGoal = ws.opponentGoalCenter;
+  switch (ws.gameState->playMode) {
+    case GameState::OUR_PASS:
+    case GameState::OUR_GOAL_KICK:
+      aim = passPointNearerToMate(ws);
+      kickLine = aim - ballWS;
+      break;
+    case GameState::OUR_CORNER_KICK:
+      aim = ball.y > 0 ? Vector(10, -4) : Vector(10, 4);
+      kickLine = aim - ballWS;
+      break;
+    case GameState::OUR_KICKIN:
+      if (ball.x < -7)
+        aim = ball.y > 0 ? Vector(10, 4) : Vector(10, -4);
+      else if (ball.x < 0)
+        aim = ball + Vector(7, 0);
+      else
+        aim = Vector(10, 0);
+      kickLine = aim - ballWS;
+      break;
+    case GameState::OUR_KICKOFF:
+      aim = Vector(-5, 0);
+      kickLine = aim - ballWS;
+      break;
+    default:
+      aim = opponentGoal + unitVector(opponentGoal - myPos) * 2;
+      kickLine = opponentGoal - ballWS;
+      break;
+  }
+}
+
+// A ball within 0.4 m of an own post is pushed a metre sideways, away from the mouth: aim,
+// kick line and target become that push. False when the ball is at neither post.
+bool clearFromOwnPost(Vector ball, Vector& aim, Vector& kickLine, Vector& target) {
+  const GameConditions pitch;
+  const Vector postLeft(-pitch.length / 2, pitch.goalWidth / 2), postRight(-pitch.length / 2, -pitch.goalWidth / 2);
+  if ((ball - postLeft).length() < 0.4f) {
+    const Vector u = postLeft - ball;
+    kickLine = unitVector(Vector(u.y, -u.x));
+  } else if ((ball - postRight).length() < 0.4f) {
+    const Vector u = postRight - ball;
+    kickLine = unitVector(Vector(-u.y, u.x));
+  } else {
+    return false;
+  }
+  aim = target = ball + kickLine;
+  return true;
+}
+
+// Follows the opponent nearest to the ball: the smoothed direction from the ball to it, and how
+// much farther we are from the ball than it is (smoothed; > 0 when it is nearer).
+void trackNearestOpponent(const WorldState& ws, Vector ball, Vector myPos, Vector& ballToOpponent,
+                          float& distanceDiff) {
+  const Player* nearestOpponent = nullptr;
+  float nearest = 0;
+  for (int i = 1; i <= 11; ++i) {
+    const Player* o = ws.getOpponentPlayer(i);
+    if (o == nullptr) continue;
+    const float d = (o->position.to2d() - ball).length();
+    if (nearestOpponent == nullptr || d < nearest) {
+      nearestOpponent = o;
+      nearest = d;
+    }
+  }
+  if (nearestOpponent == nullptr) return;
+  const Vector opponentPos = nearestOpponent->position.to2d();
+  ballToOpponent = unitVector(ballToOpponent) * 0.95f + unitVector(opponentPos - ball) * 0.05f;
+  distanceDiff = 0.8f * distanceDiff + 0.2f * ((myPos - ball).length() - (opponentPos - ball).length());
+}
+
 }  // namespace
 
 void TovAgentH::BehaveNormalPlayer() {
@@ -53,159 +123,101 @@ void TovAgentH::BehaveNormalPlayer() {
   AgentModel& body = Singleton<AgentModel>::getInstance();
   const VariantTuning& tuning = variantTuning();
   Player* me = ws.getMe();
-  const Vector B = ws.ball->position.to2d();
+  const Vector ball = ws.ball->position.to2d();
   const Vector rest = ws.ball->finalPosition.to2d();
   const Vector ballWS = ws.ballPosition;
-  const Vector M = me->position.to2d();
-  const Vector G = ws.opponentGoalCenter;
-  const Vector O = ws.ownGoalCenter;
-  Behavior* const sprint = neuralSprint;
+  const Vector myPos = me->position.to2d();
+  const Vector opponentGoal = ws.opponentGoalCenter;
+  const Vector ownGoal = ws.ownGoalCenter;
   Behavior* const run = neuralRun;
 
-  // 1.
-  ballFiltPos = B * 0.9f + rest * 0.1f;
-  Vector T = strategy->simpleCalculateTarget(M, ballFiltPos, true, true);
+  // Where the strategy wants the ball to go.
+  ballFiltPos = ball * 0.9f + rest * 0.1f;
+  Vector target = strategy->simpleCalculateTarget(myPos, ballFiltPos, true, true);
   fastTurn = true;
 
-  // 2. An aborted walk-kick hands back to the ordinary walk.
+  // An aborted walk-kick hands back to the ordinary walk.
   if (currentBehavior != nullptr && currentBehavior == static_cast<Behavior*>(omniWalkPrevCtrl) &&
       omniWalkPrevCtrl->Aborted()) {
     currentBehavior = omniWalkZMP;
     currentBehavior->init();
   }
 
-  // 3., 4.
+  // Busy, falling or lying: that comes first.
   if (fallReaction()) return;
 
-  // 5.
   if (checkIfWeShouldStopSprinting()) neuralSprint->setVar("stop", 1);
 
-  // 6. A running motion is never cut short here; a run is re-steered below.
+  // A running motion is never cut short here; a run is re-steered below.
   if (currentBehavior != nullptr && !currentBehavior->finished() && currentBehavior != run) return;
 
-  // 7., 8.
+  // Not the player for the ball: to the strategic position.
   if (!doActiveBehavior3(ws.unum)) {
     wasActive = false;
     const int n = ws.unum;
     const Vector home =
-        n >= 0 && n < static_cast<int>(strategy->strategicPos.size()) ? strategy->strategicPos[n] : M;
-    goToStrategicPoint(home, (rest - M).getDirection(), true, true, true, Circle(Vector(0, 0), 0));
+        n >= 0 && n < static_cast<int>(strategy->strategicPos.size()) ? strategy->strategicPos[n] : myPos;
+    goToStrategicPoint(home, (rest - myPos).getDirection(), true, true, true, Circle(Vector(0, 0), 0));
     return;
   }
 
-  // 9.
+  // The active player's run stops near the ball (or its point) and is steered behind the ball.
   wasActive = true;
   if (currentBehavior != nullptr && currentBehavior == run) {
     const Vector runPoint(neuralRun->getVar("x", 0), neuralRun->getVar("y", 0));
-    if ((B - M).length() < tuning.activeRunBallStop ||
-        (tuning.activeRunStopsNearPoint && (runPoint - M).length() < 0.8f)) {
+    if ((ball - myPos).length() < tuning.activeRunBallStop ||
+        (tuning.activeRunStopsNearPoint && (runPoint - myPos).length() < 0.8f)) {
       neuralRun->setVar("stop", 1);
       if (!neuralRun->finished()) return;
     }
-    Vector behindBall = B;
+    Vector behindBall = ball;
     if (tuning.activeRunsBehindBall)
-      behindBall = B.x > 0 ? B - unit(T - B) * std::min(0.1f * (B - M).length(), 2.0f) : B + unit(O - B) * 1.5f;
+      behindBall = ball.x > 0 ? ball - unitVector(target - ball) * std::min(0.1f * (ball - myPos).length(), 2.0f)
+                              : ball + unitVector(ownGoal - ball) * 1.5f;
     neuralRun->setVar("x", behindBall.x);
     neuralRun->setVar("y", behindBall.y);
   }
 
-  // 10. Aim and kick line by play mode.
-  Vector A, D;
-  switch (ws.gameState->playMode) {
-    case GameState::OUR_PASS:
-    case GameState::OUR_GOAL_KICK:
-      A = passPointNearerToMate(ws);
-      D = A - ballWS;
-      break;
-    case GameState::OUR_CORNER_KICK:
-      A = B.y > 0 ? Vector(10, -4) : Vector(10, 4);
-      D = A - ballWS;
-      break;
-    case GameState::OUR_KICKIN:
-      if (B.x < -7)
-        A = B.y > 0 ? Vector(10, 4) : Vector(10, -4);
-      else if (B.x < 0)
-        A = B + Vector(7, 0);
-      else
-        A = Vector(10, 0);
-      D = A - ballWS;
-      break;
-    case GameState::OUR_KICKOFF:
-      A = Vector(-5, 0);
-      D = A - ballWS;
-      break;
-    default:
-      A = G + unit(G - M) * 2;
-      D = G - ballWS;
-      break;
-  }
+  Vector aim, kickLine;
+  aimByPlayMode(ws, ball, myPos, aim, kickLine);
+  const bool postClearance = tuning.postClearance && clearFromOwnPost(ball, aim, kickLine, target);
 
-  // 11. A ball at an own post is pushed a metre sideways, away from the mouth.
-  bool postClearance = false;
-  const Vector postLeft(-15, 1.05f), postRight(-15, -1.05f);
-  if (tuning.postClearance && (B - postLeft).length() < 0.4f) {
-    const Vector u = postLeft - B;
-    D = unit(Vector(u.y, -u.x));
-    A = T = B + D;
-    postClearance = true;
-  } else if (tuning.postClearance && (B - postRight).length() < 0.4f) {
-    const Vector u = postRight - B;
-    D = unit(Vector(-u.y, u.x));
-    A = T = B + D;
-    postClearance = true;
-  }
-
-  // 12.
+  // Long kicks on long lines, fast kicks away from the goal; neither while clearing a post.
   if (!postClearance) {
-    if (D.length() > 11 && (decideUseSlowKick(A) || walkKickRunning) && !fastKickRunning) {
+    if (kickLine.length() > 11 && (decideUseSlowKick(aim) || walkKickRunning) && !fastKickRunning) {
       fastTurn = true;
-      slowLongKick(A);
+      slowLongKick(aim);
       return;
     }
-    if ((ballWS - G).length() > 2 && (decideUseFastKick(A) || fastKickRunning) && !walkKickRunning) {
-      passMediumKick(A);
+    if ((ballWS - opponentGoal).length() > 2 && (decideUseFastKick(aim) || fastKickRunning) && !walkKickRunning) {
+      passMediumKick(aim);
       return;
     }
   }
 
-  // 13.
-  if (body.robotType == 4 && (!tuning.type4KickNearOnly || (B - M).length() < 2)) {
-    if (tuning.type4KickNearOnly && (M - G).length() < 5 && (T - G).length() < 0.5f) T = Vector(15, -0.5f);
-    dovik(T, 45);
+  // Type 4 plays the ball with its learned kick.
+  if (body.robotType == 4 && (!tuning.type4KickNearOnly || (ball - myPos).length() < 2)) {
+    if (tuning.type4KickNearOnly && (myPos - opponentGoal).length() < 5 && (target - opponentGoal).length() < 0.5f)
+      target = Vector(15, -0.5f);
+    dovik(target, 45);
     return;
   }
 
-  // 14.
-  const Player* N = nullptr;
-  float nearest = 0;
-  for (int i = 1; i <= 11; ++i) {
-    const Player* o = ws.getOpponentPlayer(i);
-    if (o == nullptr) continue;
-    const float d = (o->position.to2d() - B).length();
-    if (N == nullptr || d < nearest) {
-      N = o;
-      nearest = d;
-    }
-  }
-  if (N != nullptr) {
-    const Vector Np = N->position.to2d();
-    ballToOpponent = unit(ballToOpponent) * 0.95f + unit(Np - B) * 0.05f;
-    distancediff = 0.8f * distancediff + 0.2f * ((M - B).length() - (Np - B).length());
-  }
-  const bool far = (rest - M).length() >= 1.2f;
-  if ((ballWS - G).length() > 3 && decideIfRequestPass()) Singleton<Actions>::getInstance().PassCommand();
+  trackNearestOpponent(ws, ball, myPos, ballToOpponent, distancediff);
+  const bool far = (rest - myPos).length() >= 1.2f;
+  if ((ballWS - opponentGoal).length() > 3 && decideIfRequestPass()) Singleton<Actions>::getInstance().PassCommand();
 
-  // 15. Defensive push when an opponent is nearer, on the attacking side of the ball.
-  if (!postClearance && distancediff > 0 && B.x <= 0 && std::fabs(ballToOpponent.getDirection()) <= 90) {
-    const Vector Z = B + (ballToOpponent + (B - O)) * 0.5f;
-    const float p = std::min(std::max(0.0f, 0.5f - B.x / 10), 0.7f * distancediff);
-    moveBalltoTarg(Z, 0.1f, true, far, p);
+  // Defensive push when an opponent is nearer, on the attacking side of the ball.
+  if (!postClearance && distancediff > 0 && ball.x <= 0 && std::fabs(ballToOpponent.getDirection()) <= 90) {
+    const Vector pushTarget = ball + (ballToOpponent + (ball - ownGoal)) * 0.5f;
+    const float precision = std::min(std::max(0.0f, 0.5f - ball.x / 10), 0.7f * distancediff);
+    moveBalltoTarg(pushTarget, 0.1f, true, far, precision);
     return;
   }
 
-  // 16.
-  const float s = std::fabs(B.y) > 7.5f || std::fabs(B.x) > 12.5f ? 0.22f : 0.15f;
-  moveBalltoTarg(T, s, true, far, 0.02f);
+  // Otherwise push the ball on toward the target, with a wider margin near the touch and goal lines.
+  const float margin = std::fabs(ball.y) > 7.5f || std::fabs(ball.x) > 12.5f ? 0.22f : 0.15f;
+  moveBalltoTarg(target, margin, true, far, 0.02f);
 }
 
 }  // namespace agent

@@ -19,16 +19,6 @@ namespace agent {
 
 namespace {
 
-Vector unit(Vector v) {
-  v.normalize();
-  return v;
-}
-
-Vector rotated(Vector v, float angle) {
-  v.rotate(angle);
-  return v;
-}
-
 Vector flat(const Player* p) { return p->position.to2d(); }
 
 bool inOwnBox(Vector p) { return p.x < -13.2f && std::fabs(p.y) < 3; }
@@ -176,7 +166,7 @@ bool TovAgentH::decideUseSprintKick(float& heading, Vector& runPoint, bool& left
   WorldState& ws = Singleton<WorldState>::getInstance();
   const float r = 6.04f;
   const Vector M = flat(ws.getMe());
-  const Vector w = unit(ws.opponentGoalCenter - X);
+  const Vector w = unitVector(ws.opponentGoalCenter - X);
   const Vector K = X - w * behind;
   const Vector n(-w.y, w.x);
   const Vector C[2] = {K + n * r, K - n * r};
@@ -202,7 +192,7 @@ bool TovAgentH::decideUseSprintKick(float& heading, Vector& runPoint, bool& left
   else
     return false;
   heading = (T[pick] - M).getDirection();
-  runPoint = T[pick] + unit(T[pick] - M) * 3;
+  runPoint = T[pick] + unitVector(T[pick] - M) * 3;
   leftSide = pick == 0;
   return true;
 }
@@ -229,9 +219,9 @@ void TovAgentH::goToShootPointChallenge(Vector target, Vector offset, float behi
   const Vector Bt = decideWhichBallTarget();
   const float k = (target - Bt).getDirection();
   const Vector M = flat(ws.getMe());
-  const Vector S = Bt + rotated(Vector(-behind, 0), k) + rotated(Vector(offset.x, -offset.y), k);
+  const Vector S = Bt + rotatedVector(Vector(-behind, 0), k) + rotatedVector(Vector(offset.x, -offset.y), k);
   const float q = (Bt - M).length() > 2 ? 0.0f : 0.15f;
-  const bool front = rotated(M - Bt, -k).x > 0;
+  const bool front = rotatedVector(M - Bt, -k).x > 0;
   const Vector next = omniMidLevel->pathPlanningtotarget(S, k, q, front, teammatesAreObstacles,
                                                          opponentsAreObstacles, Circle(Vector(0, 0), 0));
   const float speed = (M - S).length() + 0.1f;
@@ -244,8 +234,8 @@ void TovAgentH::goToShootPointChallenge(Vector target, Vector offset, float behi
 Vector TovAgentH::calculateBestApproachPosition() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const Vector B = ws.ball->position.to2d();
-  const Vector U = B + unit(ws.ownGoalCenter - B);
-  const Vector V = B + unit(B - ws.opponentGoalCenter);
+  const Vector U = B + unitVector(ws.ownGoalCenter - B);
+  const Vector V = B + unitVector(B - ws.opponentGoalCenter);
   float e = B.x / 10;
   e = e > 1 ? 1 : e < -1 ? 0 : (e + 1) / 2;
   float f = -strategy->mateOppDistanceDiff / 5;
@@ -289,8 +279,8 @@ void TovAgentH::checkFoul() {
   if (s.length() < 0.3f || ballDistance < 0.1f || ballDistance > 1) return;
 
   const float o = me->orientation;
-  Vector L = M + rotated(Vector(0, 0.1f), o);
-  Vector R = M - rotated(Vector(0, 0.1f), o);
+  Vector L = M + rotatedVector(Vector(0, 0.1f), o);
+  Vector R = M - rotatedVector(Vector(0, 0.1f), o);
   const int n = strategy->numPlayers;
   for (int i = 1; i <= n; ++i) {
     const Player* opp = ws.getOpponentPlayer(i);
@@ -299,7 +289,7 @@ void TovAgentH::checkFoul() {
     Vector v = opp->velocity.to2d();
     const float toBall = (Q - ws.ball->position.to2d()).length();
     if ((Q - M).length() > 0.5f || v.length() < 0.3f || toBall < 0.1f || toBall > 1) continue;
-    Vector side[2] = {Q + rotated(Vector(0, 0.1f), o), Q - rotated(Vector(0, 0.1f), o)};
+    Vector side[2] = {Q + rotatedVector(Vector(0, 0.1f), o), Q - rotatedVector(Vector(0, 0.1f), o)};
     bool hit = false;
     for (Vector* mine : {&L, &R})
       for (Vector& theirs : side) hit = hit || checkVectorIntersection(*mine, s, theirs, v);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/SharedObjects.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
@@ -175,12 +176,10 @@ void TovAgentH::fallBehave() {
   Behavior* c = currentBehavior;
   Behavior* pose = static_cast<Behavior*>(ikPose);
   if (c != nullptr) {
-    const bool watched = c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight ||
-                         c == zeroZMPWalk || c == zeroWalkPosition || c == zeroPosition || c == superKickLeft64 ||
+    const bool watched = isGetUp(*this, c) || c == zeroZMPWalk || c == zeroWalkPosition || c == zeroPosition || c == superKickLeft64 ||
                          c == new5mKickRight2ZMP || c == pose;
     if (watched && !c->finished()) return;
-    const bool getUpOrPose = c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight ||
-                             c == pose;
+    const bool getUpOrPose = isGetUp(*this, c) || c == pose;
     if (getUpOrPose) switchTo(currentBehavior, zeroZMPWalk);
   }
   if (body.fallen || std::fabs(ws.getMe()->inclinationSide) > 50) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "agent/TovAgentH.h"
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/omniMidLevelSkill.h"
 #include "debug/Logger.h"
 #include "geometry/Angle.h"
@@ -385,7 +386,8 @@ void TovAgentH::GetupForZMPWalk() {
     return false;
   };
   const float side = ws.getMe()->inclinationSide;
-  if (was({goalieHockey, goalieHockeyLeft, goalieHockeyRight, goalieHockeyStepLeft, goalieHockeyStepRight}))
+  if (isHockeyPoseToGetUpFrom(*this, c) || (c != nullptr && c == static_cast<Behavior*>(slotStop) &&
+                                            isHockeyPoseToGetUpFrom(*this, stoppedBehavior)))
     switchTo(currentBehavior, getUpFromHockey);
   else if (side < -50)
     switchTo(currentBehavior, getUpSideLeft);

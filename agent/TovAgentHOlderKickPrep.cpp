@@ -311,7 +311,7 @@ void TovAgentH::PrepareSuperKick(Vector T, bool mayCircle) {
   const KickView v = look(*this);
   const int r = shmuKick != nullptr ? shmuKick->computeParameters(T) : -1;
   kickCond = r >= 0;
-  const float lat = std::fabs(v.D * std::sin(v.aBall * static_cast<float>(M_PI) / 180));
+  const float lat = std::fabs(v.D * std::sin(v.aBall * static_cast<float>(kPi) / 180));
   const float aT = GetNormalizeAngleDeg((T - v.B).getDirection() - v.h);
 
   if (v.f < 0.29f) appFront = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "agent/omniMidLevelSkill.h"
@@ -93,7 +94,7 @@ void TovAgentH::dribbleToTargetOmni(Vector T) {
   if (omniMidLevel == nullptr) return;
   const Vector D = omniMidLevel->dribletotarget(T);
   const float theta = ws.getRelDir(D);
-  const float c = std::fabs(std::cos(theta * M_PI / 180)), s = std::fabs(std::sin(theta * M_PI / 180));
+  const float c = std::fabs(std::cos(theta * kPi / 180)), s = std::fabs(std::sin(theta * kPi / 180));
   const Vector v = thetaToSpeed(c, -0.5f * c, 0.6f * s, -0.6f * s, theta);
   const float turn =
       5 * GetNormalizeAngleDeg(GetNormalizeAngleDeg((D - ws.myPosition).getDirection() - ws.getMe()->orientation) - 10);
@@ -105,7 +106,7 @@ void TovAgentH::gobehindtheballforkick(float r, float a) {
   if (omniMidLevel == nullptr) return;
   const Vector P = omniMidLevel->gobehindBall(r, a);
   const float theta = ws.getRelDir(P);
-  const float c = std::fabs(std::cos(theta * M_PI / 180)), s = std::fabs(std::sin(theta * M_PI / 180));
+  const float c = std::fabs(std::cos(theta * kPi / 180)), s = std::fabs(std::sin(theta * kPi / 180));
   const Vector v = thetaToSpeed(c, -0.8f * c, 0.6f * s, -0.6f * s, theta);
   Vector back(-r, 0);
   back.rotate(a);
@@ -118,7 +119,7 @@ void TovAgentH::gobehindtheballforkick(float r, float a) {
 void TovAgentH::gotoPointOmni(Vector P, float a) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const float theta = ws.getRelDir(P);
-  const float c = std::fabs(std::cos(theta * M_PI / 180)), s = std::fabs(std::sin(theta * M_PI / 180));
+  const float c = std::fabs(std::cos(theta * kPi / 180)), s = std::fabs(std::sin(theta * kPi / 180));
   const Vector v = thetaToSpeed(c, -0.8f * c, 0.6f * s, -0.6f * s, theta);
   const float e = (P - ws.myPosition).length();
   const float k = e > 0.5f ? 1 : (e < 0.1f ? 0 : e);
@@ -225,11 +226,11 @@ void TovAgentH::kicktoGoalBehaveTest() {
     init = false;
   }
   if (unfinished(currentBehavior) &&
-      among(currentBehavior, {getupFront, superGetUpBack2, getUpSideLeft, getUpSideRight, new5mKickRightHighQMDMid,
-                              zeroPosition, zeroZMPWalk, superKickLeft64, new5mKickRight2ZMP,
-                              static_cast<Behavior*>(omniDirectionalKick)}))
+      (isGetUp(*this, currentBehavior) ||
+       among(currentBehavior, {new5mKickRightHighQMDMid, zeroPosition, zeroZMPWalk, superKickLeft64, new5mKickRight2ZMP,
+                               static_cast<Behavior*>(omniDirectionalKick)})))
     return;
-  if (body.agentState > 1 && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
     if (previousBehavior != zeroPosition) return switchTo(currentBehavior, zeroPosition);
     if (body.fallen) return Getup();
     if (body.falling) return falling();
@@ -274,7 +275,7 @@ bool TovAgentH::BehavePassAndKickPlayer() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
   if (body.fallen) {
-    if (body.agentState != 1) Getup();
+    if (body.agentState != AgentModel::GETTING_UP) Getup();
     return true;
   }
   const Vector B = ws.ball->position.to2d();

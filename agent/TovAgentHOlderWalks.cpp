@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/MidLevelSkills.h"
 #include "agent/TovAgentH.h"
 #include "debug/Logger.h"
@@ -53,11 +54,6 @@ Vector foot(int id) {
 
 Vector restingBall(const WorldState& ws) {
   return ws.ball != nullptr ? ws.ball->finalPosition.to2d() : ws.ballPosition;
-}
-
-Vector unit(Vector v) {
-  v.normalize();
-  return v;
 }
 
 // The debug map of the direct ball approach: scaled by 5, shifted by 12 in x.
@@ -139,7 +135,7 @@ void TovAgentH::ZMPWalkOmniCallQAX(double forward, double, double turn, double, 
     walkEngine->ChangePlanner(WalkEngine::FREE_WALK);
     currentBehavior = walkEngine;
   }
-  const float theta = static_cast<float>(-turn) * static_cast<float>(M_PI) / 180.0f;
+  const float theta = static_cast<float>(-turn) * static_cast<float>(kPi) / 180.0f;
   // The side command is deliberately dropped: this walk goes forward and turns only.
   walkEngine->ChangeVelocity(0.16f, static_cast<float>(forward) * 1.5f / (1 + 2 * std::fabs(theta)), 0.0f, theta);
 }
@@ -204,7 +200,7 @@ void TovAgentH::GotoPointAvoidBall(Vector target, float) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const Vector p = ws.myPosition;
   const Vector b = ws.ballPosition;
-  const Vector q = p + unit(target - p) * 0.3f;
+  const Vector q = p + unitVector(target - p) * 0.3f;
   if (q.getDistanceTo(b) < 0.4f) {
     const float a = GetNormalizeAngleDeg(ws.getRelDirToCFoot(target) - ws.getRelDirToCFoot(b));
     Vector way = target - p;
@@ -258,7 +254,7 @@ bool TovAgentH::GotoBallDirect(Vector kickTarget, Vector ball, float, bool behin
   const float dist = ball.getDistanceTo(m);
   const float k = std::min(1.0f, std::max(-0.5f, dist - 0.3f));
   Vector goal = ball;
-  if (behind) goal = ball + unit(ball - kickTarget) * k;
+  if (behind) goal = ball + unitVector(ball - kickTarget) * k;
 
   const float avg = GetNormalizeAngleDeg((myOri + myOri2 + myOri3) / 3);
   const float e = GetNormalizeAngleDeg((goal - m).getDirection() - avg);
@@ -285,10 +281,10 @@ bool TovAgentH::GotoBallDirect(Vector kickTarget, Vector ball, float, bool behin
   const Vector heading = mm + Vector(5, avg, POLAR);
   log.LogDrawLine(10, mm.x, mm.y, heading.x, heading.y, "Yellow");
   if (ws.me != nullptr) {
-    const Vector v = mm + unit(ws.me->velocity.to2d()) * 5;
+    const Vector v = mm + unitVector(ws.me->velocity.to2d()) * 5;
     log.LogDrawLine(10, mm.x, mm.y, v.x, v.y, "White");
   }
-  const Vector toGoal = mm + unit(goal - m) * 5;
+  const Vector toGoal = mm + unitVector(goal - m) * 5;
   log.LogDrawLine(10, mm.x, mm.y, toGoal.x, toGoal.y, "Orange");
   log.LogDrawTextN(10, mm.x, mm.y + 3, "dir= %1.1f, dst= %1.2f", "White", e, dist);
   log.LogDrawTextN(10, mm.x, mm.y + 2, "spe= %1.1f, ang= %1.2f", "Yellow", speed, angle);
@@ -302,8 +298,7 @@ bool TovAgentH::GotoBallFinalApproach(Vector, Vector, float, bool) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const float e = GetNormalizeAngleDeg((ws.ballPosition - foot(21)).getDirection() - ownOrientation(ws));
   Behavior* c = currentBehavior;
-  const bool gettingUp =
-      c != nullptr && (c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight);
+  const bool gettingUp = isGetUp(*this, c);
   if (gettingUp && !c->finished()) return false;
   const float side = ws.me != nullptr ? ws.me->inclinationSide : 0;
   if (Singleton<AgentModel>::getInstance().fallen || std::fabs(side) > 50) {
@@ -326,7 +321,7 @@ void TovAgentH::runWithBall() {
   const Vector l = foot(21), r = foot(22);
   const Vector m = (l + r) * 0.5f;
   const Vector m2 = (m + r) * 0.5f;
-  const Vector goal = b + unit(b - m2) * 0.3f;
+  const Vector goal = b + unitVector(b - m2) * 0.3f;
   GotoPoint(goal, (b - m).getDirection(), 40, 1.0f, false);
 }
 
@@ -338,7 +333,7 @@ void TovAgentH::runWithBallTarget(Vector target) {
   const Vector m3 = (m * 2 + r) / 3;
   // Far away the goal lies up to 4 m behind the ball; close by the player runs through it.
   const float k = std::min(4.0f, std::max(0.0f, (b.getDistanceTo(m3) - 0.7f) / 3 * 2));
-  const Vector goal = b + unit(b - m3) * 0.3f + unit(b - target) * k;
+  const Vector goal = b + unitVector(b - m3) * 0.3f + unitVector(b - target) * k;
   GotoPoint(goal, (b - m).getDirection(), 40, 1.0f, false);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -20,7 +21,7 @@ void TovAgentH::behavePenalty() {
 
   Behavior* c = currentBehavior;
   if (c != nullptr) {
-    const bool getup = c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight;
+    const bool getup = isGetUp(*this, c);
     const bool motion = getup || c == new5mKickRightHighQMDMid || c == zeroPosition || c == zeroZMPWalk ||
                         c == superKickLeft64 || c == new5mKickRight2ZMP ||
                         c == static_cast<Behavior*>(omniDirectionalKick);

@@ -19,8 +19,8 @@ void TovAgentH::BehavePlayOff() {
   if (busyDoingBehavior()) return;
 
   AgentModel& body = Singleton<AgentModel>::getInstance();
-  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.8f) {
-    if (body.agentState >= 6) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime - ws.lastGetupEndTime > 0.8f) {
+    if (body.agentState >= AgentModel::LYING_ON_BACK) {
       Getup();
       return;
     }

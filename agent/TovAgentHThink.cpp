@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "debug/Logger.h"
 #include "debug/StatusWindow.h"
@@ -23,11 +24,6 @@ namespace agent {
 
 namespace {
 
-bool isHockeyPose(const TovAgentH& a, const Behavior* b) {
-  return b == a.goalieHockey || b == a.goalieHockeyStepLeft || b == a.goalieHockeyStepRight ||
-         b == a.goalieHockeyRight || b == a.goalieHockeyLeft || b == a.goalieHockeyDefend;
-}
-
 Vector finiteOrZero(Vector p) {
   if (std::isnan(p.x)) p.x = 0;
   if (std::isnan(p.y)) p.y = 0;
@@ -47,9 +43,7 @@ void TovAgentH::think() {
   previousBehavior = currentBehavior;
 
   Behavior* c = currentBehavior;
-  if (c != nullptr && (c == getupFront || c == superGetUpBack2 || c == getUpSideLeft || c == getUpSideRight ||
-                       c == getupFront2 || c == getupFront3 || c == getUpFromHockey) &&
-      c->finished()) {
+  if (isAnyGetUp(*this, c) && c->finished()) {
     if (auto* keyframes = dynamic_cast<SlotBehavior*>(c)) {
       // The start of the get-up's last slot stands for its end.
       ws.lastGetupEndTime = keyframes->getLastSlotTime();
@@ -63,7 +57,8 @@ void TovAgentH::think() {
   log.LogDrawTextN(40, -6, 4, "mypos %5.2f,%5.2f,%5.2f c %4.2f", "White", me->position.x, me->position.y,
                    me->position.z, me->confidence);
 
-  goalieInHockeyPose = isHockeyPose(*this, c) || (c != nullptr && c == slotStop && isHockeyPose(*this, stoppedBehavior));
+  goalieInHockeyPose =
+      isHockeyPoseHeld(*this, c) || (c != nullptr && c == slotStop && isHockeyPoseHeld(*this, stoppedBehavior));
 
   strategy->passReceiver = 0;
   FillInWSforStrategy();
@@ -171,18 +166,19 @@ void TovAgentH::FillInWSforStrategy() {
   }
 
   const int mode = ws.gameState->playMode;
-  int situation = 1;
+  int situation = Strategy::OTHER_SITUATION;
   switch (mode) {
-    case 0: case 1: case 12: situation = 3; break;
-    case 2: case 11: situation = 4; break;
-    case 3: situation = 5; break;
-    case 4: situation = 6; break;
-    case 5: situation = 15; break;
-    case 6: situation = 16; break;
-    case 7: case 8: situation = 1; break;
-    case 9: situation = 7; break;
-    case 10: situation = 8; break;
-    default: situation = 1; break;
+    case GameState::BEFORE_KICKOFF: case GameState::OUR_KICKOFF: case GameState::THEIR_GOAL:
+      situation = Strategy::OUR_KICKOFF_SITUATION; break;
+    case GameState::THEIR_KICKOFF: case GameState::OUR_GOAL: situation = Strategy::THEIR_KICKOFF_SITUATION; break;
+    case GameState::OUR_KICKIN: situation = Strategy::OUR_KICKIN_SITUATION; break;
+    case GameState::THEIR_KICKIN: situation = Strategy::THEIR_KICKIN_SITUATION; break;
+    case GameState::OUR_CORNER_KICK: situation = Strategy::OUR_CORNER_KICK_SITUATION; break;
+    case GameState::THEIR_CORNER_KICK: situation = Strategy::THEIR_CORNER_KICK_SITUATION; break;
+    case GameState::OUR_FREE_KICK: case GameState::THEIR_FREE_KICK: situation = Strategy::OTHER_SITUATION; break;
+    case GameState::OUR_GOAL_KICK: situation = Strategy::OUR_GOAL_KICK_SITUATION; break;
+    case GameState::THEIR_GOAL_KICK: situation = Strategy::THEIR_GOAL_KICK_SITUATION; break;
+    default: situation = Strategy::OTHER_SITUATION; break;
   }
   s.situation = situation;
 }

@@ -13,6 +13,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "world/Ball.h"
 #include "world/LandMark.h"
 #include "world/Player.h"
@@ -120,8 +121,8 @@ void TovAgentH::DecideLookingDirection() {
     return;
   }
 
-  const Joint* yaw = model.getJoint(0);
-  const Joint* pitch = model.getJoint(1);
+  const Joint* yaw = model.getJoint(HEAD1);
+  const Joint* pitch = model.getJoint(HEAD2);
   const float h = yaw != nullptr ? yaw->angle : 0.0f;
   const float v = pitch != nullptr ? pitch->angle : 0.0f;
   const Vector3f ballPolar = ws.ball->relativePosition.toPolar();

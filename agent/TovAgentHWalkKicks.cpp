@@ -4,6 +4,7 @@
 // lives only in the current behaviour.
 #include <cmath>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
 #include "geometry/LinearFunctionApproximator.h"
@@ -24,16 +25,6 @@
 namespace agent {
 
 namespace {
-
-Vector unit(Vector v) {
-  v.normalize();
-  return v;
-}
-
-Vector rotated(Vector v, float angle) {
-  v.rotate(angle);
-  return v;
-}
 
 // Corrected bounds are summed in double and rounded once, so a record of
 // zeros gives the plain constants bit for bit.
@@ -78,8 +69,8 @@ struct WalkKick {
 bool ownListBusy(TovAgentH& a) {
   Behavior* c = a.currentBehavior;
   if (c == nullptr) return false;
-  const Behavior* list[] = {a.getupFront,        a.superGetUpBack2,      a.getUpSideLeft,
-                            a.getUpSideRight,    a.zeroZMPWalk,          a.zeroWalkPosition,
+  if (isGetUp(a, c)) return !c->finished();
+  const Behavior* list[] = {a.zeroZMPWalk,          a.zeroWalkPosition,
                             a.zeroPosition,      a.zeroPositionFast,     a.superKickLeft64,
                             a.new5mKickRight2ZMP, a.oKick20RightRPF,     a.oKick20RightRPF8Ver2,
                             a.ikPose,            a.omniWalkPrevCtrl};
@@ -129,11 +120,11 @@ void runWalkKick(TovAgentH& a, Vector target, const WalkKick& k) {
   const Vector R = ws.ball->finalPosition.to2d();
   const Vector B = ws.ball->position.to2d();
 
-  const Vector A = P + rotated(target - P, k.delta);
+  const Vector A = P + rotatedVector(target - P, k.delta);
   const float phi = (A - (k.phiFromRest ? R : B)).getDirection();
 
-  const Vector F = P + rotated(Vector(0, k.foot), theta);
-  const Vector ball = k.torsoFrame ? a.convertBallFromHeadToTorso() : rotated(B - F, -theta);
+  const Vector F = P + rotatedVector(Vector(0, k.foot), theta);
+  const Vector ball = k.torsoFrame ? a.convertBallFromHeadToTorso() : rotatedVector(B - F, -theta);
   // Differences are wrapped, so a kick toward about 180 degrees can start.
   bool window = k.forward.holds(ball.x) && k.lateral.holds(ball.y) &&
                 std::fabs(GetNormalizeAngleDeg(theta - phi)) < k.headingTol;
@@ -189,7 +180,7 @@ void runWalkKick(TovAgentH& a, Vector target, const WalkKick& k) {
     a.sprintToTarget(R);
     return;
   }
-  a.goToShootPointChallenge(A, k.offsetTurned ? rotated(k.offset, phi) : k.offset, k.behind, true, false);
+  a.goToShootPointChallenge(A, k.offsetTurned ? rotatedVector(k.offset, phi) : k.offset, k.behind, true, false);
 }
 
 int robotType() { return static_cast<int>(Singleton<AgentModel>::getInstance().robotType); }
@@ -302,16 +293,16 @@ void TovAgentH::passMediumKick(Vector target) {
   const Vector d = target - P;
   switch (robotType()) {
     case 0:
-      passMediumKick_type0_4(P + unit(d) * 8);
+      passMediumKick_type0_4(P + unitVector(d) * 8);
       return;
     case 2:
       passMediumKick_type2(target);
       return;
     default:
       if (d.length() > 12)
-        passMediumKick_type0_4(P + unit(d) * 12);
+        passMediumKick_type0_4(P + unitVector(d) * 12);
       else if (d.length() < 3)
-        passMediumKick_type0_4(P + unit(d) * 3);
+        passMediumKick_type0_4(P + unitVector(d) * 3);
       else
         passMediumKick_type0_4(target);
       return;

@@ -4,7 +4,6 @@
 #include <limits>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 // Beyond this size stepping one turn at a time is slow and, far enough out,
 // would never change the value; such inputs are first reduced with fmod.
 constexpr double kStepLimitDeg = 1.0e6;

@@ -4,6 +4,10 @@
 // Angle helpers. Angles are degrees unless the name says radians; every
 // conversion uses pi in double precision and rounds the result to float.
 
+// pi in double precision, and rounded to float for the code that computes in float.
+constexpr double kPi = 3.141592653589793;
+constexpr float kPiFloat = 3.1415927f;
+
 float Rad2Deg(float r);
 float Deg2Rad(float d);
 float Cos(float d);

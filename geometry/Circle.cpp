@@ -1,10 +1,11 @@
 #include "geometry/Circle.h"
 
+#include "geometry/Angle.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 }
 
 Circle::Circle() : center(-1000, -1000), radius(0) {}

@@ -1,10 +1,11 @@
 #include "geometry/RBFgeneratorMulti.h"
 
+#include "geometry/Angle.h"
+
 #include <cmath>
 #include <stdexcept>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 }
 
 RBFgeneratorMulti::RBFgeneratorMulti(int d, std::vector<int>& counts, std::vector<double>& mins,

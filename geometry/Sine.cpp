@@ -1,5 +1,7 @@
 #include "geometry/Sine.h"
 
+#include "geometry/Angle.h"
+
 #include <cmath>
 
 float Sine::operator()(const float& t, float gain) {
@@ -7,5 +9,5 @@ float Sine::operator()(const float& t, float gain) {
   float u = t / period;
   u = u * 2;
   float scale = gain * amplitude;
-  return static_cast<float>(std::sin(u * 3.141592653589793 + phase) * scale + offset);
+  return static_cast<float>(std::sin(u * kPi + phase) * scale + offset);
 }

@@ -1,9 +1,10 @@
 #include "geometry/TFSOscillator.h"
 
+#include "geometry/Angle.h"
+
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 }
 
 TFSOscillator::TFSOscillator(double t)

@@ -83,4 +83,9 @@ class Vector {
 
 std::ostream& operator<<(std::ostream& os, Vector v);
 
+// Copies with an in-place operation applied: the unit vector (a vector of length up to
+// 1e-10 unchanged) and the vector turned by `angle` degrees.
+inline Vector unitVector(Vector v) { return v.normalize(); }
+inline Vector rotatedVector(Vector v, float angle) { return v.rotate(angle); }
+
 #endif

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/BehaviorGroup.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
@@ -40,7 +41,7 @@ void TovAgentH::BehaveGoalie() {
 
   Behavior* c = currentBehavior;
   if (c != nullptr && !c->finished()) {
-    if (among(c, {getupFront, superGetUpBack2, getUpSideLeft, getUpSideRight, getUpFromHockey})) return;
+    if (isGetUp(*this, c) || among(c, {getUpFromHockey})) return;
     if (among(c, {fallFront, fallBack, fallToLeft, fallToLeft2, fallToRight, fallToRight2, goalieHockeyGround,
                   goalieHockey, goalieHockeyLeft, goalieHockeyRight, goalieHockeyStepLeft, goalieHockeyStepRight,
                   goalieHockeyDefend, save}))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "agent/TovAgentH.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "world/WorldState.h"
 
@@ -13,7 +14,7 @@ Vector TovAgentH::GoalieIdealPosition(Vector ball, float a, float b) {
   // On the halfway line the side is undefined: take our own.
   const float s = x == 0 ? -1.0f : x / std::fabs(x);
   const Vector v(15 * s - ball.x, -ball.y);
-  float o = std::fmod(std::atan2(v.y, v.x) * 180.0f / 3.1415927f, 180.0f);
+  float o = std::fmod(std::atan2(v.y, v.x) * 180.0f / kPiFloat, 180.0f);
   if (o > 90) o -= 180;
   if (o < -90) o += 180;
   const float y = o * b / 90;

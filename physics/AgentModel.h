@@ -17,9 +17,20 @@
 // mass and posture classification. One per process (Singleton<AgentModel>).
 class AgentModel {
  public:
-  // Posture state 0..9: 0 upright, 1 getting up (set by the decision layer),
-  // 2..5 falling forward/backward/left/right, 6..9 lying on back/front/left/right.
-  unsigned int agentState;
+  // Posture codes of agentState; 1 is set by the decision layer.
+  enum Posture : unsigned int {
+    UPRIGHT = 0,
+    GETTING_UP = 1,
+    FALLING_FORWARD = 2,
+    FALLING_BACKWARD = 3,
+    FALLING_LEFT = 4,
+    FALLING_RIGHT = 5,
+    LYING_ON_BACK = 6,
+    LYING_ON_FRONT = 7,
+    LYING_ON_LEFT = 8,
+    LYING_ON_RIGHT = 9
+  };
+  unsigned int agentState;  // a Posture
   bool leaningFront, leaningBack, falling, backGroundDown, cGroundDown, leaningLeft, leaningRight, fallen, stable;
 
   std::string modelFile;

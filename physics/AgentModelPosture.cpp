@@ -15,27 +15,27 @@ void AgentModel::classifyPosture() {
 
   auto set = [this](unsigned int state) {
     agentState = state;
-    falling = state >= 2 && state <= 5;
-    fallen = state >= 6 && state <= 9;
+    falling = state >= FALLING_FORWARD && state <= FALLING_RIGHT;
+    fallen = state >= LYING_ON_BACK && state <= LYING_ON_RIGHT;
   };
   if (std::fabs(g) < 40 && std::fabs(h) < 40)
-    set(0);
+    set(UPRIGHT);
   else if (g > 80 || (-9.9f < ay && ay < -9.5f && std::fabs(ax) < 1 && std::fabs(az) < 1))
-    set(7);
+    set(LYING_ON_FRONT);
   else if (g < -80 || (9.5f < ay && ay < 9.9f && std::fabs(ax) < 1 && std::fabs(az) < 1))
-    set(6);
+    set(LYING_ON_BACK);
   else if (g < -40)
-    set(3);
+    set(FALLING_BACKWARD);
   else if (g > 40)
-    set(2);
+    set(FALLING_FORWARD);
   else if (h < -80 || (9.5f < ax && ax < 9.9f && std::fabs(ay) < 1 && std::fabs(az) < 1))
-    set(8);
+    set(LYING_ON_LEFT);
   else if (h > 80 || (-9.9f < ax && ax < -9.5f && std::fabs(ay) < 1 && std::fabs(az) < 1))
-    set(9);
+    set(LYING_ON_RIGHT);
   else if (h > 40 && std::fabs(g) < 10)
-    set(5);
+    set(FALLING_RIGHT);
   else if (h < -40 && std::fabs(g) < 10)
-    set(4);
+    set(FALLING_LEFT);
   else
     set(agentState);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/Angle.h"
 #include "geometry/RotationMatrix.h"
 #include "geometry/Singleton.h"
 #include "geometry/Vector3f.h"
@@ -20,7 +21,7 @@ float clampUnit(float v) {
 InverseKinematics::InverseKinematics() : hipWidth(0.11f), thighLength(0.12f), shankLength(0.1f) {}
 
 bool InverseKinematics::calcLegJoints(const HomogMatrix& foot, std::vector<float>& angles, bool left) {
-  const float pi = 3.1415927f;
+  const float pi = kPiFloat;
   const float c = 0.70710677f;
   float h;
   switch (Singleton<AgentModel>::getInstance().robotType) {

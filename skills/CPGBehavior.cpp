@@ -13,6 +13,7 @@
 #include "physics/JointControl.h"
 #include "skills/CPGPatternDriver.h"
 #include "skills/TextCursor.h"
+#include "skills/XmlDocumentReader.h"
 #include "world/WorldState.h"
 
 CPGBehavior::CPGBehavior() : Behavior(std::string()) {}
@@ -29,14 +30,8 @@ CPGBehavior::~CPGBehavior() {
 }
 
 void CPGBehavior::parse(xmlDoc* doc) {
-  if (doc == nullptr) std::exit(1);
-  XMLNode root(xmlDocGetRootElement(doc));
-  if (root == XMLNode()) std::exit(1);
-  std::string type = root.getAttributeValue("type");
-  if (type != "CPGBehavior") {
-    std::fprintf(stderr, "D1, skills/CPGBehavior(49): Invalid file type %s\n", type.c_str());
-    std::exit(1);
-  }
+  XMLNode root =
+      XmlDocumentReader::requireRoot(doc, {"CPGBehavior"}, "D1, skills/CPGBehavior(49): Invalid file type %s\n");
   name = root.getAttributeValue("name");
   for (XMLNode child = root.getChildren(); !(child == XMLNode()); child = child.getNext()) {
     std::string childName = child.getName();

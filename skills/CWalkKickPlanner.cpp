@@ -4,6 +4,7 @@
 
 #include "geometry/Angle.h"
 #include "physics/AgentModel.h"
+#include "physics/JointId.h"
 #include "world/WorldState.h"
 
 CWalkKickPlanner::CWalkKickPlanner(OmniWalkPrevCtrl* walk)
@@ -25,8 +26,8 @@ void CWalkKickPlanner::SetKick(eKick k) {
 }
 
 void CWalkKickPlanner::ComputeRelativePosition(Vector& left, Vector& right, Vector& relTarget, Vector& ball) {
-  const Joint* hipL = model->getJoint(2);
-  const Joint* hipR = model->getJoint(3);
+  const Joint* hipL = model->getJoint(LLEG1);
+  const Joint* hipR = model->getJoint(RLEG1);
   Vector hips(0, 0);
   if (hipL && hipR) hips = Vector3f::determineMidpoint(hipL->getPosition(), hipR->getPosition()).to2d();
 

@@ -1,9 +1,11 @@
 #include "skills/Dovik.h"
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "skills/TovGymCommons.h"
 #include "skills/networks/NeuralNetwork.h"
 #include "world/WorldState.h"
@@ -12,14 +14,14 @@ namespace {
 
 bool typeWithToes() {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
-  return model.robotType == 4 && model.getJoint(23) != nullptr;
+  return model.robotType == 4 && model.getJoint(RLEG7) != nullptr;
 }
 
 }  // namespace
 
 Dovik::Dovik(Network network) : Behavior("KICK_IN_MOTION"), net(network ? network : &NeuralNetwork::Dovik) {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
-  const Joint* head = model.getJoint(0);
+  const Joint* head = model.getJoint(HEAD1);
   const float v = head ? head->getMaxAngVel() : 6.1395445f;
   const int n = model.getNumberOfActualJoints() - 2;
   for (int i = 0; i < n; ++i) ranges.push_back(std::make_pair(-v, v));
@@ -67,7 +69,7 @@ void Dovik::execute() {
   if (!typeWithToes()) return;
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   float hold[2];
-  for (int t = 0; t < 2; ++t) hold[t] = (0 - model.getJoint(22 + t)->getAngle()) * 3.14159265f / 180.0f / 0.02f * 0.5f;
+  for (int t = 0; t < 2; ++t) hold[t] = (0 - model.getJoint(22 + t)->getAngle()) * kPiFloat / 180.0f / 0.02f * 0.5f;
   actions.moveJoint(22, hold[0]);
   actions.moveJoint(23, hold[1]);
 }

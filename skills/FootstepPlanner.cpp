@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
+#include "geometry/Angle.h"
 #include "geometry/Bezier.h"
 #include "geometry/MathUtils.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "physics/JointId.h"
 #include "skills/WalkEngine.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -13,7 +15,6 @@
 namespace {
 
 const double kTimeTolerance = 0.0001;
-const float kPi = 3.1415927f;
 
 }  // namespace
 
@@ -123,7 +124,7 @@ float FootstepPlanner::footYaw(float t, float a, float b, float turn, bool suppo
   const float s = turn < 0 ? -theta : theta;
   const bool leftSupports = current.foot == 1;
   const float yaw = (leftSupports == support) ? s : -s;
-  return yaw * kPi / 180;
+  return yaw * kPiFloat / 180;
 }
 
 void FootstepPlanner::ComputeRelativePosition(Vector& left, Vector& right, Vector&, Vector& ball) {
@@ -138,8 +139,8 @@ void FootstepPlanner::ComputeRelativePosition(Vector& left, Vector& right, Vecto
 
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  const Joint* hipL = model.getJoint(2);
-  const Joint* hipR = model.getJoint(3);
+  const Joint* hipL = model.getJoint(LLEG1);
+  const Joint* hipR = model.getJoint(RLEG1);
   const Vector3f hl = hipL ? hipL->getPosition() : Vector3f(0, 0, 0);
   const Vector3f hr = hipR ? hipR->getPosition() : Vector3f(0, 0, 0);
   const Vector3f h = Vector3f::determineMidpoint(hl, hr);

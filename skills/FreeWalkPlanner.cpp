@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Angle.h"
 #include "skills/WalkEngine.h"
 
 namespace {
 
-const float kPi = 3.1415927f;
 const double kLookAhead = 2.1;
 
 // True when a command from o to n must wait while foot c is the current one:
@@ -123,7 +123,7 @@ void FreeWalkPlanner::ChangeVelocity(float p, float vx, float vy, float vturn) {
   if (!std::isfinite(p) || !std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vturn)) return;
   setPeriod(p);
   const float* row = params();
-  targetVelocity = Vector3f(vx * row[GAIN_X], vy * row[GAIN_Y], vturn * 180 / kPi);
+  targetVelocity = Vector3f(vx * row[GAIN_X], vy * row[GAIN_Y], vturn * 180 / kPiFloat);
   velocityChanged = true;
 }
 
@@ -131,7 +131,7 @@ void FreeWalkPlanner::ChangeParams(std::vector<float>& p) {
   if (p.size() < 4) return;
   for (int i = 0; i < 4; ++i)
     if (!std::isfinite(p[i])) return;
-  targetVelocity = Vector3f(p[0], p[1], 180 * p[2] / kPi);
+  targetVelocity = Vector3f(p[0], p[1], 180 * p[2] / kPiFloat);
   setPeriod(p[3]);
   velocityChanged = true;
 }

@@ -1,6 +1,7 @@
 #include "skills/IKPose.h"
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/HomogMatrix.h"
 #include "geometry/RotationMatrix.h"
 #include "geometry/Singleton.h"
@@ -43,8 +44,8 @@ void IKPose::init(Vector3f leftPos, Vector3f rightPos, float moveDuration, Vecto
   Vector3f start[2] = {jointPosition(10) - mid, jointPosition(11) - mid};
 
   const Player* me = Singleton<WorldState>::getInstance().getMe();
-  const float a = -me->inclinationFront * 3.1415927f / 180.0f;
-  const float b = -me->inclinationSide * 3.1415927f / 180.0f;
+  const float a = -me->inclinationFront * kPiFloat / 180.0f;
+  const float b = -me->inclinationSide * kPiFloat / 180.0f;
   const RotationMatrix ry = GetRotationMatrixY(a);
   const RotationMatrix rx = GetRotationMatrixX(b);
   for (Vector3f& p : start) {

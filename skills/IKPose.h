@@ -7,6 +7,7 @@
 #include "physics/InverseKinematics.h"
 #include "physics/PID.h"
 #include "skills/Behavior.h"
+#include "skills/JointSpeedLimits.h"
 
 // Carries both feet within a given time from where they are to target poses
 // relative to the hip midpoint (x forward, y left, z up; orientations in
@@ -31,7 +32,7 @@ class IKPose : public Behavior {
   static Vector3f LinearInterpolation(Vector3f a, Vector3f b, float t, float T);
   static float LinearInterpolation(float a, float b, float t, float T);
 
-  static constexpr float kMaxSpeed = 16.1395447f;
+  static constexpr float kMaxSpeed = static_cast<float>(JointSpeedLimits::kCommand);
 
   float targetAngle[22] = {};
   PID pid[22];

@@ -125,18 +125,11 @@ void ImprovedCPGBehavior::parse(const std::string& path) {
   std::unique_ptr<xmlDoc, DocFree> doc(XmlDocumentReader::readFile(path, error));
   if (!doc) {
     std::fprintf(stderr, "Cannot read behaviour file %s\n", path.c_str());
+    std::fprintf(stderr, "Behaviour file %s: %s\n", path.c_str(), error.c_str());
     std::exit(1);
   }
-  XMLNode root(xmlDocGetRootElement(doc.get()));
-  if (root == XMLNode()) {
-    std::fprintf(stderr, "Cannot read behaviour file %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::string type = root.getAttributeValue("type");
-  if (type != "ImprovedCPGBehavior") {
-    std::fprintf(stderr, "D1, skills/ImprovedCPGBehavior(74): Invalid file type %s\n", type.c_str());
-    std::exit(1);
-  }
+  XMLNode root = XmlDocumentReader::requireRoot(doc.get(), {"ImprovedCPGBehavior"},
+                                                "D1, skills/ImprovedCPGBehavior(74): Invalid file type %s\n");
   name = root.getAttributeValue("name");
 
   for (XMLNode child = root.getChildren(); !(child == XMLNode()); child = child.getNext()) {

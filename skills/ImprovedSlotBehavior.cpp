@@ -58,18 +58,15 @@ void ImprovedSlotBehavior::setConstant(std::string constantName, float value) { 
 void ImprovedSlotBehavior::parse(const std::string& path, bool /*flag*/) {
   std::string error;
   document.reset(XmlDocumentReader::readFile(path, error));
-  if (!document || xmlDocGetRootElement(document.get()) == nullptr) {
+  if (!document) {
     std::fprintf(stderr, "Cannot read behaviour file %s\n", path.c_str());
+    std::fprintf(stderr, "Behaviour file %s: %s\n", path.c_str(), error.c_str());
     std::exit(1);
   }
-  root = XMLNode(xmlDocGetRootElement(document.get()));
-
-  std::string type = root.getAttributeValue("type");
-  if (type != "ImprovedSlotBehavior" && type != "ImprovedExpediteSlotBehavior" &&
-      type != "ImprovedExpediteSlotBehavior2") {
-    std::fprintf(stderr, "D1, skills/ImprovedSlotBehavior(164): Invalid file type %s\n", type.c_str());
-    std::exit(1);
-  }
+  root = XmlDocumentReader::requireRoot(
+      document.get(), {"ImprovedSlotBehavior", "ImprovedExpediteSlotBehavior", "ImprovedExpediteSlotBehavior2"},
+      "D1, skills/ImprovedSlotBehavior(164): Invalid file type %s\n");
+  const std::string type = root.getAttributeValue("type");
   if (type != "ImprovedSlotBehavior") expediteTime = 0.02f;
   if (type == "ImprovedExpediteSlotBehavior2") sineCorrection = true;
   name = root.getAttributeValue("name");

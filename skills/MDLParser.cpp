@@ -26,7 +26,7 @@ Behavior* MDLParser::parse(const ResourceMap& data, const std::string& file, boo
   }
 
   std::string error;
-  xmlDocPtr doc = XmlDocumentReader::readMemory(found->second.data(), found->second.size(), error);
+  xmlDocPtr doc = XmlDocumentReader::readMemory(found->second.data(), found->second.size(), error, file);
   if (doc == nullptr) fatalErrorInFile(file, "not readable as XML (" + error + ")");
   XMLNode root(xmlDocGetRootElement(doc));
   if (root == XMLNode()) fatalErrorInFile(file, "no root element");

@@ -7,6 +7,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "physics/Types.h"
 #include "skills/TovGymCommons.h"
 #include "skills/networks/NeuralNetwork.h"
@@ -22,7 +23,7 @@ LocalizerV2& localizer() { return Singleton<LocalizerV2>::getInstance(); }
 
 bool typeWithToes() {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
-  return model.robotType == 4 && model.getJoint(23) != nullptr;
+  return model.robotType == 4 && model.getJoint(RLEG7) != nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "agent/Actions.h"
 #include "debug/LoggerMatlab.h"
+#include "geometry/Angle.h"
 #include "geometry/HomogMatrix.h"
 #include "geometry/ResourceStream.h"
 #include "geometry/Resources.h"
@@ -15,13 +16,13 @@
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "skills/KickMath.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
-const float kPi = 3.1415927f;
-const double kSpeedLimit = 16.1395447;
+const double kSpeedLimit = JointSpeedLimits::kCommand;
 const char* const kTableFile = "movs/parametrosOmnikick.txt";
 
 // Series names of the leg and shoulder samples: target, current, speed.
@@ -138,14 +139,14 @@ Params* OmniDirectionalKick::paramFromBallZoneDir(int foot) {
   const Vector3f q = targetRel - ballRel;
   float a1 = std::atan2(p.y, p.x);
   if (foot == 1) a1 = -a1;
-  const float a1deg = a1 * 180 / kPi;
+  const float a1deg = a1 * 180 / kPiFloat;
   const double zoneValue = (static_cast<double>(a1deg) + 112.5) * 4 / 181 + 1;
   // The table has rows for zones 1 to 4 only.
   if (!(zoneValue >= 1) || zoneValue >= 5) return nullptr;
   const int zone = static_cast<int>(zoneValue);
   float a2 = std::atan2(q.y, q.x);
   if (a2 < 0) a2 += 6.2831855f;
-  int dir = static_cast<int>(a2 * 180 / kPi * 9 / 361 + 1);
+  int dir = static_cast<int>(a2 * 180 / kPiFloat * 9 / 361 + 1);
   if (dir == 9) dir = 1;
   if (dir < 1 || dir > 8) return nullptr;
   const std::size_t index = static_cast<std::size_t>((zone - 1) * 8 + (dir - 1));
@@ -163,7 +164,7 @@ void OmniDirectionalKick::computeRelativePositions(const Vector3f& target) {
   rightAnkle = jointPosition(11) - hipMid;
   ballRel = ws.ball->position - hipMid;
   targetRel = target - hipMid;
-  heading = kPi * (ws.getMe() ? ws.getMe()->orientation : 0.0f) / 180;
+  heading = kPiFloat * (ws.getMe() ? ws.getMe()->orientation : 0.0f) / 180;
 
   hipMid.y = -hipMid.y;
   leftAnkle.y = -leftAnkle.y;

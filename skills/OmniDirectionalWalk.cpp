@@ -8,7 +8,6 @@
 
 namespace {
 
-const float kPi = 3.1415927f;
 
 }  // namespace
 
@@ -17,8 +16,8 @@ OmniDirectionalWalk::OmniDirectionalWalk()
       armsFree(false),
       command(0, 0, 0),
       phaseStep(0.15f),
-      startPhase(-kPi),
-      gaitPhase(-kPi),
+      startPhase(-kPiFloat),
+      gaitPhase(-kPiFloat),
       vShort(3),
       oShort(-0.05f),
       vLoad(3),
@@ -34,11 +33,11 @@ void OmniDirectionalWalk::setOdwParameters(Vector3f c, float step, bool free) {
 
 void OmniDirectionalWalk::init() {
   Singleton<JointControl>::getInstance().resetPID();
-  startPhase = gaitPhase = -kPi;
+  startPhase = gaitPhase = -kPiFloat;
 }
 
 bool OmniDirectionalWalk::finished() {
-  return static_cast<double>(gaitPhase) >= static_cast<double>(startPhase) + 2 * 3.141592653589793;
+  return static_cast<double>(gaitPhase) >= static_cast<double>(startPhase) + 2 * kPi;
 }
 
 float OmniDirectionalWalk::swing(float aW, float k) {
@@ -52,21 +51,21 @@ void OmniDirectionalWalk::getLegCurrentAngles(LegSide side, float* out) {
   const float cx = command.x, cy = command.y, cz = command.z;
   const float phi = GetNormalizeAngleRad(static_cast<float>(static_cast<double>(gaitPhase) + s * 3.1415927 / 2));
   const float n = std::sqrt(cx * cx + cy * cy);
-  const float h = (0.7f * std::fabs(cx) + 0.08f * n + 0.12f) * std::sin(phi - kPi);
+  const float h = (0.7f * std::fabs(cx) + 0.08f * n + 0.12f) * std::sin(phi - kPiFloat);
   const float psi = phi + 1.5707964f;
 
   const float aS = vShort * (psi + oShort);
   float S = 0, Sp = 0;
-  if (aS >= -kPi && aS < kPi) {
+  if (aS >= -kPiFloat && aS < kPiFloat) {
     S = -0.5f * (2 * n + 0.2f) * (1 + std::cos(aS));
     Sp = 0.5f * cy * (1 + std::cos(aS));
   }
-  const float aL = vLoad * GetNormalizeAngleRad(oShort + psi - kPi / vShort) - kPi;
+  const float aL = vLoad * GetNormalizeAngleRad(oShort + psi - kPiFloat / vShort) - kPiFloat;
   float L = 0;
-  if (aL >= -kPi && aL < kPi) L = -0.5f * (0.5f * (1 - std::cos(std::fabs(cy))) + 0.025f) * (1 + std::cos(aL));
+  if (aL >= -kPiFloat && aL < kPiFloat) L = -0.5f * (0.5f * (1 - std::cos(std::fabs(cy))) + 0.025f) * (1 + std::cos(aL));
 
   const float aW = vSwing * (psi + oSwing);
-  const float k = 2 / (6.2831855f * vSwing - kPi);
+  const float k = 2 / (6.2831855f * vSwing - kPiFloat);
   const float w = swing(aW, k);
 
   const float r = s * cx * w + h + (std::fabs(cx) + s * cx + 0.01f + 0.1f * cz);

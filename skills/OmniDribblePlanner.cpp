@@ -10,7 +10,6 @@
 
 namespace {
 
-const float kPi = 3.1415927f;
 
 struct AngleClass {
   float upTo;  // largest |direction| of the class, degrees
@@ -155,7 +154,7 @@ float OmniDribblePlanner::GetDribbleSwingOrientation(float t) {
     theta = MathUtils::lerp(t, 0.7f * D, D, kickYaw, GetNext().orientation);
   const float s = velocity.z < 0 ? -theta : theta;
   const float yaw = current.foot == 1 ? -s : s;
-  return yaw * kPi / 180;
+  return yaw * kPiFloat / 180;
 }
 
 float OmniDribblePlanner::GetSupportOrientation(float t, int) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/RotationMatrix.h"
 #include "geometry/Singleton.h"
 #include "skills/CFootstepPlanner.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const char* const kMatrixFile = "skills/OmniWalk/matrices.txt";
-const float kPi = 3.1415927f;
 const float kLegHeight = 0.19f;
 
 void setState(MatrixMxN& m, float a, float b, float c) {
@@ -318,8 +318,8 @@ void OmniWalkPrevCtrl::execute() {
     const Player* me = Singleton<WorldState>::getInstance().getMe();
     const float front = me ? me->inclinationFront : 0.0f;
     const float side = me ? me->inclinationSide : 0.0f;
-    const float pitch = (-front / inclinationDivisor - pitchOffset) * kPi / 180;
-    const float roll = (-side / inclinationDivisor) * kPi / 180;
+    const float pitch = (-front / inclinationDivisor - pitchOffset) * kPiFloat / 180;
+    const float roll = (-side / inclinationDivisor) * kPiFloat / 180;
     const RotationMatrix ry = GetRotationMatrixY(pitch), rx = GetRotationMatrixX(roll);
     relL = ry * (rx * relL);
     relR = ry * (rx * relR);

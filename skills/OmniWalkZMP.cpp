@@ -13,11 +13,12 @@
 #include "physics/AgentModel.h"
 #include "skills/MatrixTextReader.h"
 #include "skills/ZMPReference.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/WorldState.h"
 
 namespace {
 
-const double kSpeedLimit = 16.1395447;
+const double kSpeedLimit = JointSpeedLimits::kCommand;
 const char* const kMatrixFile = "movs/matrices.txt";
 
 // Largest number of samples per step kept by the reference buffer; far above

@@ -1,6 +1,8 @@
 #ifndef SKILLS_OSCILLATORWALKCOMMON_H
 #define SKILLS_OSCILLATORWALKCOMMON_H
 
+#include "skills/JointSpeedLimits.h"
+
 // What the oscillator walks share: their two joint-command laws, the speed
 // ramps with the gain setting, the rotation magnitude tables and the
 // oscillator parameter layouts. Gains are G0..G13 (TFSOscillator::setR);
@@ -9,7 +11,7 @@
 // and 2, hip-X offset).
 class OscillatorWalkCommon {
  public:
-  static constexpr double kOscillatorLimit = 6.1395447;
+  static constexpr double kOscillatorLimit = JointSpeedLimits::kServer;
 
   // The world state's last clock step.
   static double clockStep();
@@ -21,7 +23,7 @@ class OscillatorWalkCommon {
 
   // 0.1 (target - current), within +-100; 0 when not finite.
   static double sineLaw(double target, double current);
-  // (target - current) / (100 clock step), within +-6.1395447; full rate
+  // (target - current) / (100 clock step), within +-kOscillatorLimit; full rate
   // toward the target when the clock step is no time; 0 when not finite.
   static double oscillatorLaw(double target, double current);
   // The oscillator law's rate, remembered with the angle in the slot's place

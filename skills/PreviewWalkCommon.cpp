@@ -5,16 +5,17 @@
 #include <string>
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/HomogMatrix.h"
 #include "geometry/RotationMatrix.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/MatrixTextReader.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/WorldState.h"
 
 namespace {
 
-const float kPi = 3.1415927f;
 
 bool fits(const MatrixMxN& m, int rows, int cols) { return m.rows >= rows && m.cols >= cols; }
 
@@ -109,8 +110,8 @@ float PreviewWalkCommon::jointSpeed(float target, float angle, float clockStep) 
     speed = (1 / (200 * clockStep)) * difference;
   else  // no usable clock step
     speed = difference > 0 ? kSpeedLimit : (difference < 0 ? -kSpeedLimit : 0.0f);
-  if (static_cast<double>(speed) > 16.1395447) speed = kSpeedLimit;
-  if (static_cast<double>(speed) < -16.1395447) speed = -kSpeedLimit;
+  if (static_cast<double>(speed) > JointSpeedLimits::kCommand) speed = kSpeedLimit;
+  if (static_cast<double>(speed) < -JointSpeedLimits::kCommand) speed = -kSpeedLimit;
   return std::isfinite(speed) ? speed : 0.0f;
 }
 
@@ -155,8 +156,8 @@ void PreviewWalkCommon::computeFeetRel2Pelvis(Vector3f& pelvis, Vector3f& left, 
 
   const float front = me ? me->inclinationFront : 0.0f;
   const float side = me ? me->inclinationSide : 0.0f;
-  const float pitch = -front * kPi / 180;
-  const float roll = -side * kPi / 180;
+  const float pitch = -front * kPiFloat / 180;
+  const float roll = -side * kPiFloat / 180;
   const RotationMatrix ry = GetRotationMatrixY(pitch), rx = GetRotationMatrixX(roll);
   left = ry * (rx * left);
   right = ry * (rx * right);

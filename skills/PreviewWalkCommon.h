@@ -7,6 +7,7 @@
 #include "geometry/Resources.h"
 #include "geometry/Vector3f.h"
 #include "physics/InverseKinematics.h"
+#include "skills/JointSpeedLimits.h"
 
 // What the footstep-queue walks (the kick-approach walk and the walk engine)
 // share: their matrix file reader, leg inverse kinematics, joint output and
@@ -14,7 +15,7 @@
 // roll about x, yaw about z); joint angles are degrees.
 class PreviewWalkCommon {
  public:
-  static constexpr float kSpeedLimit = 16.139545f;
+  static constexpr float kSpeedLimit = static_cast<float>(JointSpeedLimits::kCommand);
 
   // Reads a file with the labelled matrices A (3x3), B (3x1), C (1x3),
   // Gp (1x51) and Kp (1x4), one row per line. A missing file is reported and

@@ -3,16 +3,17 @@
 #include <cmath>
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "skills/KickMath.h"
 #include "skills/MDLParser.h"
+#include "skills/JointSpeedLimits.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
-const double kSpeedLimit = 6.1395447;
-const float kPi = 3.1415927f;
+const double kSpeedLimit = JointSpeedLimits::kServer;
 
 // Upper end of a stage window as the clock compares it.
 float windowEnd(float start, double length) { return static_cast<float>(start + length); }
@@ -69,9 +70,9 @@ int SHMUKick::chooseFoot(Vector target) {
   const Vector d = vt - vb;
 
   float g = std::atan2(-vb.getY(), -vb.getX()) - std::atan2(d.getY(), d.getX());
-  if (g > kPi)
+  if (g > kPiFloat)
     g = 6.2831855f - g;
-  else if (g < -kPi)
+  else if (g < -kPiFloat)
     g = g + 6.2831855f;
 
   if (vb.length() < 0.15f) return -1;
@@ -84,7 +85,7 @@ int SHMUKick::chooseFoot(Vector target) {
   Vector w2 = w1;
   w1.rotate(160);
   w2.rotate(-160);
-  const float phi = d.getDirection() * kPi / 180;
+  const float phi = d.getDirection() * kPiFloat / 180;
   if (std::fabs(phi - 0.6108653f) > std::fabs(phi + 0.6108653f)) {
     kickPoint = vb + w1;
     kickAngle = phi + 0.6108653f;

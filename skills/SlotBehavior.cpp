@@ -8,19 +8,21 @@
 #include <cstdlib>
 
 #include "agent/Actions.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "geometry/XMLNode.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "physics/JointControl.h"
 #include "skills/TextCursor.h"
+#include "skills/XmlDocumentReader.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
 const float kDefaultKp = 0.456332326f;
-const double kTwoPi = 2.0 * 3.141592653589793;
+const double kTwoPi = 2.0 * kPi;
 
 float jointAngle(int id) {
   Joint* joint = Singleton<AgentModel>::getInstance().getJoint(id);
@@ -67,15 +69,9 @@ SlotBehavior::SlotBehavior(const std::string& name) : Behavior(name) {
 SlotBehavior::~SlotBehavior() = default;
 
 void SlotBehavior::parse(xmlDoc* doc, bool /*flag*/) {
-  if (doc == nullptr) std::exit(1);
-  XMLNode root(xmlDocGetRootElement(doc));
-  if (root == XMLNode()) std::exit(1);
-
-  std::string type = root.getAttributeValue("type");
-  if (type != "SlotBehavior" && type != "ExpediteSlotBehavior" && type != "ExpediteSlotBehavior2") {
-    std::fprintf(stderr, "D1, skills/SlotBehavior(90): Invalid file type %s\n", type.c_str());
-    std::exit(1);
-  }
+  XMLNode root = XmlDocumentReader::requireRoot(doc, {"SlotBehavior", "ExpediteSlotBehavior", "ExpediteSlotBehavior2"},
+                                                "D1, skills/SlotBehavior(90): Invalid file type %s\n");
+  const std::string type = root.getAttributeValue("type");
   if (type != "SlotBehavior") expediteTime = 0.02f;
   if (type == "ExpediteSlotBehavior2") sineCorrection = true;
 

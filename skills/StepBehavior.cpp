@@ -13,6 +13,7 @@
 #include "physics/Joint.h"
 #include "physics/JointControl.h"
 #include "skills/TextCursor.h"
+#include "skills/XmlDocumentReader.h"
 #include "world/WorldState.h"
 
 StepBehavior::StepBehavior() : StepBehavior(std::string()) {}
@@ -20,14 +21,8 @@ StepBehavior::StepBehavior() : StepBehavior(std::string()) {}
 StepBehavior::StepBehavior(const std::string& name) : Behavior(name) {}
 
 void StepBehavior::parse(xmlDoc* doc) {
-  if (doc == nullptr) std::exit(1);
-  XMLNode root(xmlDocGetRootElement(doc));
-  if (root == XMLNode()) std::exit(1);
-  std::string type = root.getAttributeValue("type");
-  if (type != "StepBehavior") {
-    std::fprintf(stderr, "D1, skills/StepBehavior(39): Invalid file type %s\n", type.c_str());
-    std::exit(1);
-  }
+  XMLNode root =
+      XmlDocumentReader::requireRoot(doc, {"StepBehavior"}, "D1, skills/StepBehavior(39): Invalid file type %s\n");
   name = root.getAttributeValue("name");
   for (XMLNode child = root.getChildren(); !(child == XMLNode()); child = child.getNext()) {
     if (child.getName() != "steps") continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "world/WorldState.h"
@@ -10,7 +11,7 @@
 namespace {
 
 const float kInf = std::numeric_limits<float>::infinity();
-const double kDegToRad = 3.14159265358979323846 / 180.0;
+const double kDegToRad = kPi / 180.0;
 
 AgentModel& model() { return Singleton<AgentModel>::getInstance(); }
 WorldState& world() { return Singleton<WorldState>::getInstance(); }

@@ -22,7 +22,6 @@ namespace {
 
 const char* const kMatrices19 = "skills/WalkEngine/config/matrices19.txt";
 const char* const kMatrices22 = "skills/WalkEngine/config/matrices22.txt";
-const float kPi = 3.1415927f;
 
 void zeroState(MatrixMxN& m) {
   for (int i = 0; i < 3; ++i) m.Get(i, 0) = 0;
@@ -230,16 +229,16 @@ void WalkEngine::execute() {
   const double side = me ? me->inclinationSide : 0.0f;
   const float pitchDeg = static_cast<float>(-front / 1.5 - 3);
   const float rollDeg = static_cast<float>(-side / 1.5);
-  const float pitch = pitchDeg * kPi / 180;
-  const float roll = rollDeg * kPi / 180;
+  const float pitch = pitchDeg * kPiFloat / 180;
+  const float roll = rollDeg * kPiFloat / 180;
   const RotationMatrix ry = GetRotationMatrixY(pitch), rx = GetRotationMatrixX(roll);
   leftRel = ry * (rx * leftRel);
   rightRel = ry * (rx * rightRel);
 
   jointTargets[14] = -90;
   jointTargets[15] = -90;
-  jointTargets[16] = -(roll * 180 / kPi);
-  jointTargets[17] = -(roll * 180 / kPi);
+  jointTargets[16] = -(roll * 180 / kPiFloat);
+  jointTargets[17] = -(roll * 180 / kPiFloat);
 
   ComputePose(leftRel, Vector3f(pitch, roll, leftYaw), rightRel, Vector3f(pitch, roll, rightYaw));
   UpdatePose();

@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -41,7 +43,8 @@ xmlDocPtr finish(xmlParserCtxtPtr ctxt, xmlDocPtr doc, std::string& error) {
 
 }  // namespace
 
-xmlDocPtr XmlDocumentReader::readMemory(const char* bytes, std::size_t length, std::string& error) {
+xmlDocPtr XmlDocumentReader::readMemory(const char* bytes, std::size_t length, std::string& error,
+                                        const std::string& key) {
   error.clear();
   // The embedded values carry an added 0 byte that is not part of the document.
   if (bytes != nullptr) length = strnlen(bytes, length);
@@ -57,7 +60,8 @@ xmlDocPtr XmlDocumentReader::readMemory(const char* bytes, std::size_t length, s
   // Only while we parse: other readers keep their own loader.
   xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
   xmlSetExternalEntityLoader(refuseExternalEntity);
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes, static_cast<int>(length), nullptr, nullptr, kOptions);
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes, static_cast<int>(length), key.empty() ? nullptr : key.c_str(),
+                                    nullptr, kOptions);
   xmlSetExternalEntityLoader(previous);
   return finish(ctxt, doc, error);
 }
@@ -83,5 +87,28 @@ xmlDocPtr XmlDocumentReader::readFile(const std::string& path, std::string& erro
     error = "read error";
     return nullptr;
   }
-  return readMemory(text.data(), text.size(), error);
+  return readMemory(text.data(), text.size(), error, path);
+}
+
+XMLNode XmlDocumentReader::requireRoot(xmlDoc* document, std::initializer_list<const char*> types,
+                                       const char* invalidTypeFormat) {
+  const char* key = document != nullptr && document->URL != nullptr ? reinterpret_cast<const char*>(document->URL)
+                                                                     : "(unnamed)";
+  const char* reason = nullptr;
+  XMLNode root;
+  if (document == nullptr) {
+    reason = "no document";
+  } else {
+    root = XMLNode(xmlDocGetRootElement(document));
+    if (root == XMLNode()) reason = "no root element";
+  }
+  if (reason == nullptr) {
+    const std::string type = root.getAttributeValue("type");
+    for (const char* wanted : types)
+      if (type == wanted) return root;
+    std::fprintf(stderr, invalidTypeFormat, type.c_str());
+    reason = "root type not read by this behaviour";
+  }
+  std::fprintf(stderr, "Behaviour file %s: %s\n", key, reason);
+  std::exit(1);
 }

@@ -8,6 +8,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "physics/JointId.h"
 #include "skills/CWalkToKickPlanner.h"
 #include "skills/MDLParser.h"
 #include "skills/ShootPointApproach.h"
@@ -140,8 +141,8 @@ void fastKickOptSkill::ZMPWalkOmniCall_opti(double x, double y, double turn, dou
 Vector fastKickOptSkill::convertBallFromHeadToTorso_opti() {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const Vector3f& v = Singleton<WorldState>::getInstance().ball->relativePosition;
-  const Joint* yaw = model.getJoint(0);
-  const Joint* pitch = model.getJoint(1);
+  const Joint* yaw = model.getJoint(HEAD1);
+  const Joint* pitch = model.getJoint(HEAD2);
   const double psi = Deg2Rad(yaw != nullptr ? yaw->getAngle() : 0.0f);
   const double theta = Deg2Rad(pitch != nullptr ? pitch->getAngle() : 0.0f);
   const float cp = static_cast<float>(std::cos(psi)), sp = static_cast<float>(std::sin(psi));

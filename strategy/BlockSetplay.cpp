@@ -62,7 +62,7 @@ Vector3f BlockSetplay::getBeamPos(int unum) {
 
 bool BlockSetplay::execute(TovAgentH& agent) {
   const unsigned state = Singleton<AgentModel>::getInstance().agentState;
-  if (state >= 6 && state <= 9) {
+  if (state >= AgentModel::LYING_ON_BACK && state <= AgentModel::LYING_ON_RIGHT) {
     agent.Getup();
     return true;
   }

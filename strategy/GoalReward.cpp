@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "world/Ball.h"
+#include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
 
@@ -23,14 +24,15 @@ void GoalReward::init() {
 }
 
 float GoalReward::getReward(WorldState& ws) {
-  // Fixed pitch numbers: goal line at 15 m, half the goal width 1.05 m.
+  const GameConditions pitch;
+  const float goalLine = pitch.length / 2, halfGoal = pitch.goalWidth / 2;
   const Vector3f& ball = ws.ball->position;
   const float time = ws.gameState->gameTime;
-  if (ball.x > 15 && std::fabs(ball.y) < 1.05f && !goalScored) {
+  if (ball.x > goalLine && std::fabs(ball.y) < halfGoal && !goalScored) {
     goalScored = true;
     if (time > timeLossStart) timeLoss = (time - timeLossStart) * lossPerSecond;
   }
-  if (ball.x < -15 && std::fabs(ball.y) < 1.05f && !ownGoalScored) ownGoalScored = true;
+  if (ball.x < -goalLine && std::fabs(ball.y) < halfGoal && !ownGoalScored) ownGoalScored = true;
   if (ball.z > highestBall) highestBall = ball.z;
 
   float reward = (goalScored ? goalValue : 0) + (ownGoalScored ? ownGoalValue : 0) - timeLoss;

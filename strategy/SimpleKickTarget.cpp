@@ -4,6 +4,7 @@
 
 #include "geometry/Singleton.h"
 #include "strategy/Strategy.h"
+#include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
 
@@ -34,7 +35,8 @@ Vector simpleKickTarget(Strategy& strategy, Vector me, Vector ball, bool useOrie
   if (ball.x < -3) return ball.y < 0.3f ? Vector(1, -4) : Vector(1, 4);
   if (ball.x < 2) return ball.y < 0.3f ? Vector(5, -3) : Vector(5, 3);
   if (ball.x >= 5 && std::fabs(ball.y) < 1.2f) return Vector(G + 0.4f, 0);
-  if (ball.x >= 7 && ball.y < -1.05f) return Vector(G - 0.7f, 0.2f);
-  if (ball.x >= 7 && ball.y >= 1.05f) return Vector(G - 0.7f, -0.2f);
+  const float halfGoal = GameConditions().goalWidth / 2;
+  if (ball.x >= 7 && ball.y < -halfGoal) return Vector(G - 0.7f, 0.2f);
+  if (ball.x >= 7 && ball.y >= halfGoal) return Vector(G - 0.7f, -0.2f);
   return Vector(G, 0);
 }

@@ -13,7 +13,7 @@ Strategy::Strategy(const ResourceMap& files) : files_(&files) {
     role[n] = n;
   }
   initialiseKickMemory();
-  situation = 1;
+  situation = OTHER_SITUATION;
 }
 
 Strategy::~Strategy() = default;
@@ -36,7 +36,7 @@ void Strategy::initialiseKickMemory() {
 }
 
 void Strategy::deriveTacticOutputs() {
-  int s = (situation >= 1 && situation <= NUM_SITUATIONS) ? situation : 1;
+  int s = (situation >= 1 && situation <= NUM_SITUATIONS) ? situation : OTHER_SITUATION;
   formationSituation = s;
   // The reader keeps every tactic of the file inside the table; a number set
   // from elsewhere that is not leaves the outputs as they are.
@@ -83,7 +83,7 @@ float Strategy::Flux9x7Value(int x, Vector p) {
 
 float Strategy::FluxDelaunayValue(int x, Vector p) {
   if (x < 0 || x > MAX_FLUXES) return 0.0f;
-  if (situation == 3 || situation == 4) p = Vector(0, 0);
+  if (situation == OUR_KICKOFF_SITUATION || situation == THEIR_KICKOFF_SITUATION) p = Vector(0, 0);
   float halfL = fieldSize.x / 2, halfW = fieldSize.y / 2;
   p.x = std::fmin(std::fmax(p.x, -halfL), halfL);
   p.y = std::fmin(std::fmax(p.y, -halfW), halfW);

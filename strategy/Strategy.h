@@ -29,6 +29,19 @@ class Strategy {
   static constexpr int NUM_RESULTS = 5;
   static constexpr int MAX_TACTICS = 60;
   static constexpr int NUM_SITUATIONS = 16;
+  // Game situations, the strategy's reading of the play mode (situations 2 and 9 to 14 have
+  // table rows but are never produced).
+  enum Situation : int {
+    OTHER_SITUATION = 1,  // play on, free kicks, passes
+    OUR_KICKOFF_SITUATION = 3,  // also before kick-off and after their goal
+    THEIR_KICKOFF_SITUATION = 4,  // also after our goal
+    OUR_KICKIN_SITUATION = 5,
+    THEIR_KICKIN_SITUATION = 6,
+    OUR_GOAL_KICK_SITUATION = 7,
+    THEIR_GOAL_KICK_SITUATION = 8,
+    OUR_CORNER_KICK_SITUATION = 15,
+    THEIR_CORNER_KICK_SITUATION = 16
+  };
   static constexpr int MAX_FORMATIONS = 30;
   static constexpr int MAX_PLAYER_TYPES = 30;
   static constexpr int MAX_FLUXES = 30;

@@ -9,6 +9,7 @@
 #include "geometry/Ray.h"
 #include "geometry/Singleton.h"
 #include "strategy/Strategy.h"
+#include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
 
@@ -28,7 +29,9 @@ int wholeSeconds(float t) {
   return static_cast<int>(t);
 }
 
-bool kickOffSituation(int situation) { return situation == 3 || situation == 4; }
+bool kickOffSituation(int situation) {
+  return situation == Strategy::OUR_KICKOFF_SITUATION || situation == Strategy::THEIR_KICKOFF_SITUATION;
+}
 
 int playMode() { return Singleton<WorldState>::getInstance().gameState->playMode; }
 
@@ -156,7 +159,7 @@ Vector Strategy::SBSPDelaunayPosition(int f, int player, Vector ball, int withBa
 Vector Strategy::Position3DSpecific(int f, int player, Vector pos) {
   const int type = formationPlayerType[f][role[player]];
   if (behindBall[type] != 0) pos.x = std::min(pos.x, ballPos.x - 0.03f * fieldSize.x);
-  while (situation == 4 && pos.getDistanceTo(Vector(0, 0)) < 2.4f) pos.x -= 0.1f;
+  while (situation == THEIR_KICKOFF_SITUATION && pos.getDistanceTo(Vector(0, 0)) < 2.4f) pos.x -= 0.1f;
   if (kickOffSituation(situation)) pos.x = std::min(pos.x, -0.5f);
 
   // Debugging marks only; the log is off in play.
@@ -205,7 +208,8 @@ Vector Strategy::PositionMaxMin(int, int, Vector pos) {
 
 Vector Strategy::AutomaticRefereeCarefulPosition(Vector pos, Vector ball, int) {
   if (pos.getDistanceTo(ball) < 0.1f) pos = ball + (pos - ball).normalize() * 0.1f;
-  pos.x = clampf(pos.x, -15.1f, 15.1f);
+  const float beyondGoalLine = GameConditions().length / 2 + 0.1f;
+  pos.x = clampf(pos.x, -beyondGoalLine, beyondGoalLine);
   pos.y = clampf(pos.y, -10.2f, 10.2f);
   return pos;
 }
@@ -229,11 +233,11 @@ Vector Strategy::Position2DSpecific(int, int, Vector pos) {
     }
   }
   pos.x = std::min(pos.x, std::max(second, ballPos.x) - 0.5f);
-  if (situation == 8 && ballPos.x > 0) {
+  if (situation == THEIR_GOAL_KICK_SITUATION && ballPos.x > 0) {
     pos.x = std::min(pos.x, ballPos.x - 0.5f);
     pos.x = std::min(pos.x, 35.0f);
   } else {
-    while (situation == 4 && pos.getDistanceTo(Vector(0, 0)) < 9.1f) pos.x -= 0.5f;
+    while (situation == THEIR_KICKOFF_SITUATION && pos.getDistanceTo(Vector(0, 0)) < 9.1f) pos.x -= 0.5f;
     if (kickOffSituation(situation)) pos.x = std::min(pos.x, -0.7f);
   }
   return pos;

@@ -8,6 +8,7 @@
 
 #include "agent/SharedObjects.h"
 #include "debug/RobovizLogger.h"
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Types.h"
@@ -260,7 +261,7 @@ void Field::update_from_transformation(const Matrix4D& T) {
     for (const sFieldSegment& S : cFieldLineSegments::list) {
       if (L.length > S.length + 0.7) continue;
       const float dev = static_cast<float>(
-          M_PI / 2 - std::fabs(std::fmod(std::fabs(theta - S.angle), M_PI) - M_PI / 2));
+          kPi / 2 - std::fabs(std::fmod(std::fabs(theta - S.angle), kPi) - kPi / 2));
       if (dev > 0.26f) continue;
       bool taken = false;
       for (const sSegment& m : matched_segments) taken = taken || m.fieldSegment == &S;
@@ -278,7 +279,7 @@ void Field::update_from_transformation(const Matrix4D& T) {
     if (!match || ambiguous) continue;
 
     const bool against =
-        M_PI - std::fabs(std::fmod(std::fabs(theta - match->angle), 2 * M_PI) - M_PI) > M_PI / 2;
+        kPi - std::fabs(std::fmod(std::fabs(theta - match->angle), 2 * kPi) - kPi) > kPi / 2;
     const int endIdx[2] = {against ? 1 : 0, against ? 0 : 1};
     const Vector3f transformed[2] = {s, e};
     const Line6f segLine = segmentLine(*match);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "world/LandMark.h"
 #include "world/WorldState.h"
@@ -110,6 +111,6 @@ void Localizer::orderAlong(bool alongX, LandMark* a, LandMark* b, LandMark*& low
 
 float Localizer::tilt(double dz, double d) {
   const double ratio = dz / d;
-  if (ratio >= -1 && ratio <= 1) return static_cast<float>(std::asin(ratio) * 180 / M_PI);
+  if (ratio >= -1 && ratio <= 1) return static_cast<float>(std::asin(ratio) * 180 / kPi);
   return 85;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "agent/SharedObjects.h"
+#include "geometry/Angle.h"
 #include "geometry/Line6f.h"
 #include "geometry/Singleton.h"
 #include "world/Field.h"
@@ -377,7 +378,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
     float alpha = 0, tolerance = 10;
     if (L.length > 0.8f) {
       alpha = std::atan2(e.y - s.y, e.x - s.x);
-      if (alpha < 0) alpha += static_cast<float>(M_PI);
+      if (alpha < 0) alpha += static_cast<float>(kPi);
       tolerance = 0.35f;
     } else if (nLines <= 3) {
       for (size_t j = 0; j < nLines; ++j) {
@@ -386,12 +387,12 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
         if (R.length < 2 || L.segmentDistToSegment(R) > 0.5f) continue;
         const Vector3f rs = transform(M, R.cartStart), re = transform(M, R.cartEnd);
         float r = std::atan2(re.y - rs.y, re.x - rs.x);
-        if (r < -M_PI / 2)
-          r += static_cast<float>(3 * M_PI / 2);
-        else if (r < M_PI / 2)
-          r += static_cast<float>(M_PI / 2);
+        if (r < -kPi / 2)
+          r += static_cast<float>(3 * kPi / 2);
+        else if (r < kPi / 2)
+          r += static_cast<float>(kPi / 2);
         else
-          r -= static_cast<float>(M_PI / 2);
+          r -= static_cast<float>(kPi / 2);
         alpha = r;
         tolerance = 1.22f;
         break;
@@ -401,7 +402,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
     for (const Field::sFieldSegment& S : Field::cFieldLineSegments::list) {
       if (L.length > S.length + 0.7) continue;
       float delta = std::fabs(static_cast<float>(alpha - S.angle));
-      if (delta > M_PI / 2) delta = static_cast<float>(M_PI - delta);
+      if (delta > kPi / 2) delta = static_cast<float>(kPi - delta);
       if (delta > tolerance) continue;
       const float d1 = Field::segmentDist2D(S, s.x, s.y);
       if (d1 < best) best = std::min(best, d1 + Field::segmentDist2D(S, e.x, e.y));
@@ -553,7 +554,7 @@ bool LocalizerV2::guess_xy() {
   const Vector3f c = line->get_cart_vector();
   const Vector3f g = fast_rotate_around_ground_axis(c, Z);
   const float a = std::atan2(g.y, g.x);
-  const float pi = static_cast<float>(M_PI);
+  const float pi = static_cast<float>(kPi);
   float h[4] = {-a, pi - a, pi / 2 - a, -a - pi / 2};
 
   Vector start[4] = {last, last, last, last};

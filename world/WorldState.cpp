@@ -6,6 +6,7 @@
 
 #include "agent/AgentMessage.h"
 #include "debug/Logger.h"
+#include "geometry/Angle.h"
 #include "geometry/Line.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -171,8 +172,8 @@ WorldState::WorldState()
     fieldLines[i].end = Vector3f(lines[i][2], lines[i][3], 0);
   }
   for (int k = 0; k < 10; ++k) {
-    const double a0 = 36.0 * k * 3.141592653589793 / 180.0;
-    const double a1 = 36.0 * ((k + 1) % 10) * 3.141592653589793 / 180.0;
+    const double a0 = 36.0 * k * kPi / 180.0;
+    const double a1 = 36.0 * ((k + 1) % 10) * kPi / 180.0;
     fieldLines[11 + k].start = Vector3f(static_cast<float>(2 * std::cos(a0)),
                                         static_cast<float>(2 * std::sin(a0)), 0);
     fieldLines[11 + k].end = Vector3f(static_cast<float>(2 * std::cos(a1)),
@@ -361,7 +362,6 @@ Vector3f WorldState::relativeToAbsoluteCoordinates(Vector3f v) const {
 
 namespace {
 
-const double kPi = 3.141592653589793;
 
 // Index of a landmark name ("F1R" 0, "F2R" 1, "F1L" 2, "F2L" 3; "G.." the same), or -1.
 int landmarkKey(const std::string& name, char kind) {
@@ -759,15 +759,7 @@ int WorldState::playerCount() const {
 void WorldState::update() {
   Logger& log = Singleton<Logger>::getInstance();
   AgentModel& model = Singleton<AgentModel>::getInstance();
-
-  // Times and counters.
-  ++gameState->cycle;
-  gameTime = gameState->gameTime;
-  clockTime = gameState->clockTime;
-  cycle = gameState->cycle;
-  if (startTime == 0) startTime = clockTime;
-  deltaTime = clockTime - previousClockTime;
-  previousClockTime = clockTime;
+  advanceClock();
   log.LogDrawClear(10);
 
   // Observations and self position.
@@ -776,7 +768,34 @@ void WorldState::update() {
   model.update();
   myPosition = me->position.to2d();
 
-  // Ball, placed only when we know where we are.
+  placeSeenBall();
+  updateBallEstimates();
+  const Vector p = myPosition;
+  const float o = me->orientation;
+  updateDirectionsAndDistances(p, o);
+  updateTeammates(p, o);
+  updateOpponents(p, o);
+  rankNearestToBall();
+  rankFastestToBall();
+  updateOpponentPressure();
+  updateFlagsAndAlignment(o);
+  drawWorld();
+}
+
+// Times and counters of this perception.
+void WorldState::advanceClock() {
+  ++gameState->cycle;
+  gameTime = gameState->gameTime;
+  clockTime = gameState->clockTime;
+  cycle = gameState->cycle;
+  if (startTime == 0) startTime = clockTime;
+  deltaTime = clockTime - previousClockTime;
+  previousClockTime = clockTime;
+}
+
+// The feet and the seen ball, placed only when we know where we are; an unseen ball loses confidence.
+void WorldState::placeSeenBall() {
+  AgentModel& model = Singleton<AgentModel>::getInstance();
   if (me->lastUpdateCycle == gameState->cycle) {
     const BodyPart* lfoot = model.getBodyPart(Types::LFOOT);
     const BodyPart* rfoot = model.getBodyPart(Types::RFOOT);
@@ -808,19 +827,22 @@ void WorldState::update() {
   } else {
     ball->confidence *= 0.95f;
   }
+}
 
-  // Ball estimators.
+// Ball velocity and resting point from the estimators.
+void WorldState::updateBallEstimates() {
   ballEstimator.update();
   newBallEstimator.update();
   ball->velocity = ballEstimator.estimatedVel(0);
   ball->finalPosition =
       ball->velocity.length() > 0.27f ? ballEstimator.estimatedFinalPos() : ball->position;
-  log.LogDrawTextN(30, ball->position.x, ball->position.y + 0.4f, "ball %.2f", "Green",
-                   ball->confidence);
+  Singleton<Logger>::getInstance().LogDrawTextN(30, ball->position.x, ball->position.y + 0.4f, "ball %.2f", "Green",
+                                                ball->confidence);
+}
 
-  // Directions and distances.
-  const Vector p = myPosition;
-  const float o = me->orientation;
+// Directions and distances from our position p facing o (degrees) to the ball and the goals,
+// and the keeper's shot clock.
+void WorldState::updateDirectionsAndDistances(Vector p, float o) {
   distanceToBall = (ballPosition - p).length();
   me->distanceToBall = distanceToBall;
   directionToBall = normalized((ballPosition - p).getDirection());
@@ -850,8 +872,22 @@ void WorldState::update() {
     opponentShotTime = opponentShotTime == 0 ? 0.18f : opponentShotTime + 0.02f;
   else
     opponentShotTime = 0;
+}
 
-  // Team-mates.
+// A player's direction seen from p facing o (degrees) and its distance to the ball, stored in
+// its record; returns the distance.
+float WorldState::relateToBall(Player* player, Vector p, float o) {
+  const Vector at = player->position.to2d();
+  const float d = (at - ballPosition).length();
+  const float e = normalized((at - p).getDirection());
+  player->direction = e;
+  player->distanceToBall = d;
+  player->relativeDirection = normalized(e - o);
+  return d;
+}
+
+// Team-mates' directions and distances to the ball; whether we are nearer to it than all of them.
+void WorldState::updateTeammates(Vector p, float o) {
   nearerThanTeammates = true;
   for (PlayerMap::value_type& entry : teammates) {
     Player* t = entry.second;
@@ -861,16 +897,13 @@ void WorldState::update() {
       continue;
     }
     updatePlayerData(t, 0);
-    const Vector tp = t->position.to2d();
-    const float d = (tp - ballPosition).length();
-    const float e = normalized((tp - p).getDirection());
-    if (nearerThanTeammates && distanceToBall > d) nearerThanTeammates = false;
-    t->direction = e;
-    t->distanceToBall = d;
-    t->relativeDirection = normalized(e - o);
+    if (nearerThanTeammates && distanceToBall > relateToBall(t, p, o)) nearerThanTeammates = false;
   }
+}
 
-  // Opponents.
+// Opponents: confidence decay, drift of the lost ones, directions and distances to the ball.
+void WorldState::updateOpponents(Vector p, float o) {
+  Logger& log = Singleton<Logger>::getInstance();
   nearerThanOpponents = true;
   for (PlayerMap::value_type& entry : opponents) {
     Player* q = entry.second;
@@ -883,16 +916,12 @@ void WorldState::update() {
     q->confidence = getMaxConfAmongstBodyParts(q);
     if (q->confidence >= 0.3f)
       log.LogDrawTextN(40, q->position.x, q->position.y - 0.3f, "%d", "Red", q->unum);
-    const Vector qp = q->position.to2d();
-    const float d = (qp - ballPosition).length();
-    const float e = normalized((qp - p).getDirection());
-    if (nearerThanOpponents && distanceToBall > d) nearerThanOpponents = false;
-    q->direction = e;
-    q->distanceToBall = d;
-    q->relativeDirection = normalized(e - o);
+    if (nearerThanOpponents && distanceToBall > relateToBall(q, p, o)) nearerThanOpponents = false;
   }
+}
 
-  // Nearest players to the ball.
+// The two players of each team nearest to the ball.
+void WorldState::rankNearestToBall() {
   const int n = playerCount();
   closestToBall[0] = closestToBall[1] = 2;
   closestToBallDistance[0] = closestToBallDistance[1] = 20;
@@ -914,8 +943,11 @@ void WorldState::update() {
       }
     }
   }
+}
 
-  // Fastest team-mates to the ball, which is assumed to roll toward our goal at 0.5 m/s.
+// The two team-mates fastest to the ball, which is assumed to roll toward our goal at 0.5 m/s.
+void WorldState::rankFastestToBall() {
+  const int n = playerCount();
   fastestToBall[0] = 2;
   fastestToBall[1] = 3;
   fastestToBallTime[0] = 20;
@@ -949,31 +981,34 @@ void WorldState::update() {
       fastestToBallTime[1] = K;
     }
   }
+}
 
-  // Pressure: how much nearer the opponents are to the ball than we are.
-  {
-    const double O = closestToBallDistance[1];
-    const double T = closestToBallDistance[0];
-    double k;
-    if (O - 2.5 > T)
-      k = 0;
-    else if (O - 1.3 > T)
-      k = 0.1;
-    else if (O - 0.8 > T)
-      k = 0.2;
-    else if (O - 0.4 > T)
-      k = 0.30000000000000004;
-    else if (O - 0.1 > T)
-      k = 0.4;
-    else if (O + 0.3 > T)
-      k = 0.6000000000000001;
-    else
-      k = 1.0;
-    const double next = 0.9 * opponentPressure + k;
-    opponentPressure = static_cast<float>(next > 5.0 ? 5.0 : next);
-  }
+// Pressure: how much nearer the opponents are to the ball than we are, smoothed over cycles.
+void WorldState::updateOpponentPressure() {
+  const double O = closestToBallDistance[1];
+  const double T = closestToBallDistance[0];
+  double k;
+  if (O - 2.5 > T)
+    k = 0;
+  else if (O - 1.3 > T)
+    k = 0.1;
+  else if (O - 0.8 > T)
+    k = 0.2;
+  else if (O - 0.4 > T)
+    k = 0.1 + 0.2;  // the steps as summed in doubles, 0.30000000000000004
+  else if (O - 0.1 > T)
+    k = 0.4;
+  else if (O + 0.3 > T)
+    k = 0.2 + 0.4;  // 0.6000000000000001
+  else
+    k = 1.0;
+  const double next = 0.9 * opponentPressure + k;
+  opponentPressure = static_cast<float>(next > 5.0 ? 5.0 : next);
+}
 
-  // Flags and alignment.
+// Who is nearest to the ball, which goal we face, and where the ball lies from our feet.
+void WorldState::updateFlagsAndAlignment(float o) {
+  AgentModel& model = Singleton<AgentModel>::getInstance();
   nearestToBall = nearerThanTeammates && nearerThanOpponents;
   {
     const Vector mp = me->position.to2d();
@@ -997,8 +1032,11 @@ void WorldState::update() {
   ballAtSide = ballAtRight || ballAtLeft;
   feetCenterDirectionToBall = normalized((ballPosition - feetCenter).getDirection());
   relativeFeetDirectionToBall = normalized(footDirectionToBall - o);
+}
 
-  // Drawings.
+// The visualiser drawings of the cycle.
+void WorldState::drawWorld() {
+  Logger& log = Singleton<Logger>::getInstance();
   log.LogDrawTextN(20, -6, -6.5f, "ctime %4.2f gtime %4.2f", "White", clockTime, gameTime);
   const Vector3f& bp = ball->position;
   log.LogDrawCircle(40, bp.x, bp.y, 0.1f, "Yellow");

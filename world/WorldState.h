@@ -279,6 +279,20 @@ class WorldState {
 
   Player* newPlayer(int number);
   int playerCount() const;
+
+  // The steps of update(), in order.
+  void advanceClock();
+  void placeSeenBall();
+  void updateBallEstimates();
+  void updateDirectionsAndDistances(Vector p, float o);
+  float relateToBall(Player* player, Vector p, float o);
+  void updateTeammates(Vector p, float o);
+  void updateOpponents(Vector p, float o);
+  void rankNearestToBall();
+  void rankFastestToBall();
+  void updateOpponentPressure();
+  void updateFlagsAndAlignment(float o);
+  void drawWorld();
 };
 
 #endif

@@ -29,6 +29,7 @@
 #include "support/FakeServer.h"
 #include "support/FakeServerAgent.h"
 #include "support/PerceptionFiles.h"
+#include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -117,14 +118,7 @@ class BallPlayTest : public ::testing::Test {
     o->velocity = Vector3f(0, 0, 0);
     o->confidence = conf;
   }
-  void placeMe(Vector p, float heading) {
-    Player* me = ws.getMe();
-    me->position = Vector3f(p.x, p.y, 0.4f);
-    me->confidence = 1;
-    me->head.position = Vector3f(p.x, p.y, 0.5f);
-    ws.getMe()->orientation = heading;
-    ws.myPosition = p;
-  }
+  void placeMe(Vector p, float heading) { testing_support::placeMe(ws, p, heading, testing_support::ballPlayPose(true)); }
   void placeBall(Vector b, Vector rest, Vector velocity = Vector()) {
     ws.ball->position = Vector3f(b.x, b.y, 0.04f);
     ws.ball->finalPosition = Vector3f(rest.x, rest.y, 0.04f);

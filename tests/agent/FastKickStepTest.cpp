@@ -13,6 +13,7 @@
 #include "skills/OmniWalkZMP.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -74,11 +75,7 @@ class FastKick : public ::testing::Test {
   }
   void TearDown() override { a.currentBehavior = a.calibration; }
 
-  void placeMe(Vector at, float orientation) {
-    ws.me->position = Vector3f(at.x, at.y, 0.45f);
-    ws.me->orientation = orientation;
-    ws.myPosition = at;
-  }
+  void placeMe(Vector at, float orientation) { testing_support::placeMe(ws, at, orientation); }
   // The ball as the torso sees it: x forward, y as the kicks read it.
   void ballInTorso(float x, float y) { ws.ball->relativePosition = Vector3f(x, -y, 0.04f); }
   void kick(Kick k, Vector target, float headingTol = 10) {

@@ -18,6 +18,7 @@
 #include "support/CycleMessages.h"
 #include "support/FakeServer.h"
 #include "support/PerceptionFiles.h"
+#include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -51,12 +52,8 @@ Kicker& kicker() {
 }
 
 void placeMe(Vector p, float orientation) {
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  Player* me = ws.getMe();
-  me->position = Vector3f(p.x, p.y, 0.45f);
-  me->orientation = orientation;
-  me->confidence = 1;
-  ws.myPosition = p;
+  testing_support::placeMe(Singleton<WorldState>::getInstance(), p, orientation,
+                           testing_support::OwnPose{0.45f, std::nullopt, true});
 }
 
 // Play on, the ball at the centre, nobody else near; the player at `me`.

@@ -198,6 +198,8 @@ TEST_F(MessageParserTest, OutsideTeamHearTextIsScrubbed) {
       {"(hear magma 0.00 -1.50 ab", "(hear magma 0.00 -1.50 AA"},
       {"(hear magma 1 2 x", "(hear magma 1 2 x"},
       {"(hear Magma 12.34 -37.50 x(y)", "(hear Magma 12.34 -37.50 x(y)"},
+      // A list too short to reach the stretch: the lists after it are not touched.
+      {"(hear magma 1)(See (B (pol 1 2 3)))", "(hear magma 1)(See (B (pol 1 2 3)))"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;

@@ -14,6 +14,7 @@
 #include "skills/OmniWalkZMP.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/OwnPlayerPlacement.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -60,11 +61,7 @@ class MovingTest : public ::testing::Test {
     p->rightFoot.position = Vector3f(at.x, at.y - 0.1f, 0);
     p->confidence = 1;
   }
-  void placeMe(Vector at, float orientation) {
-    ws.me->position = Vector3f(at.x, at.y, 0.45f);
-    ws.me->orientation = orientation;
-    ws.myPosition = at;
-  }
+  void placeMe(Vector at, float orientation) { testing_support::placeMe(ws, at, orientation); }
   Behavior* walk() { return a.omniWalkZMP; }
   Behavior* run() { return a.neuralRun; }
   Behavior* sprint() { return a.neuralSprint; }

@@ -25,6 +25,7 @@
 #include "support/FakeServerAgent.h"
 #include "support/PerceptionFiles.h"
 #include "support/ScriptedAgent.h"
+#include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -77,13 +78,7 @@ class OlderBallPlayTest : public ::testing::Test {
     Player* o = ws.getOpponentPlayer(n);
     o->position = Vector3f(p.x, p.y, 0.4f);
   }
-  void placeMe(Vector p, float heading) {
-    Player* me = ws.getMe();
-    me->position = Vector3f(p.x, p.y, 0.4f);
-    me->head.position = Vector3f(p.x, p.y, 0.5f);
-    me->orientation = heading;
-    ws.myPosition = p;
-  }
+  void placeMe(Vector p, float heading) { testing_support::placeMe(ws, p, heading, testing_support::ballPlayPose(false)); }
   void placeBall(Vector b) {
     ws.ball->position = Vector3f(b.x, b.y, 0.04f);
     ws.ball->finalPosition = Vector3f(b.x, b.y, 0.04f);

@@ -9,6 +9,7 @@
 #include "geometry/Singleton.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "support/OwnPlayerPlacement.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ class PathPlannerTest : public ::testing::Test {
     p->rightFoot.position = Vector3f(at.x, at.y - radius, 0);
     p->confidence = 1;
   }
-  void placeMe(Vector at) {
-    ws.me->position = Vector3f(at.x, at.y, 0.45f);
-    ws.myPosition = at;
-  }
+  void placeMe(Vector at) { testing_support::placeMe(ws, at, ws.me->orientation); }
   void place(const std::vector<Placed>& players) {
     for (const Placed& p : players)
       put(p.opponent ? ws.getOpponentPlayer(p.unum) : ws.getTovariansPlayer(p.unum), p.at, p.radius);

@@ -15,6 +15,7 @@
 #include "physics/AgentModel.h"
 #include "support/PerceptionFiles.h"
 #include "support/RobotSetup.h"
+#include "support/ReplayChecks.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -26,12 +27,7 @@ struct Replay {
   int side;
 };
 
-int failures = 0;
-
-void check(bool ok, const std::string& what, size_t line) {
-  if (ok) return;
-  if (++failures <= 20) std::fprintf(stderr, "line %zu: %s\n", line + 1, what.c_str());
-}
+testing_support::ReplayChecks checks;
 
 bool finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool unit(float c) { return c >= 0 && c <= 1; }
@@ -53,10 +49,10 @@ float ballPolDistance(const std::string& m) {
 void checkPlayer(const Player* p, size_t line) {
   for (const MobileObject* o : {static_cast<const MobileObject*>(p), &p->head, &p->leftFoot, &p->rightFoot,
                                 &p->leftLowerArm, &p->rightLowerArm}) {
-    check(finite(o->position), "player position finite", line);
-    check(unit(o->confidence), "player confidence in [0, 1]", line);
+    checks.check(finite(o->position), "player position finite", line);
+    checks.check(unit(o->confidence), "player confidence in [0, 1]", line);
   }
-  check(direction(p->direction) && direction(p->relativeDirection), "player directions", line);
+  checks.check(direction(p->direction) && direction(p->relativeDirection), "player directions", line);
 }
 
 void replay(const Replay& r) {
@@ -67,7 +63,7 @@ void replay(const Replay& r) {
   MessageParser parser;
 
   const std::vector<std::string> lines = readPerceptionFile(r.file);
-  check(lines.size() >= 300, "recording present", 0);
+  checks.check(lines.size() >= 300, "recording present", 0);
   bool sideKnown = false;
   float lastClock = -1;
   float lastBallConfidence = ws.ball->confidence;
@@ -76,88 +72,87 @@ void replay(const Replay& r) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& m = lines[i];
     const bool ok = parser.parseMessage(m);
-    check(ok, "message accepted", i);
+    checks.check(ok, "message accepted", i);
 
-    check(ws.clockTime > lastClock, "clock time increases", i);
-    if (lastClock >= 0) check(ws.clockTime - lastClock < 0.035f, "clock steps one or two cycles", i);
+    checks.check(ws.clockTime > lastClock, "clock time increases", i);
+    if (lastClock >= 0) checks.check(ws.clockTime - lastClock < 0.035f, "clock steps one or two cycles", i);
     lastClock = ws.clockTime;
-    check(ws.gameTime >= 0 && ws.gameTime <= 600, "game time in [0, 600]", i);
-    if (has(m, "(pm BeforeKickOff)")) check(ws.gameState->playMode == 0, "play mode 0", i);
-    if (has(m, "(pm PlayOn)")) check(ws.gameState->playMode == 13, "play mode 13", i);
+    checks.check(ws.gameTime >= 0 && ws.gameTime <= 600, "game time in [0, 600]", i);
+    if (has(m, "(pm BeforeKickOff)")) checks.check(ws.gameState->playMode == 0, "play mode 0", i);
+    if (has(m, "(pm PlayOn)")) checks.check(ws.gameState->playMode == 13, "play mode 13", i);
     if (has(m, "(team left)") || has(m, "(team right)")) sideKnown = true;
     if (sideKnown) {
-      check(ws.gameState->side == r.side, "side", i);
-      check(ws.me == ws.getTovariansPlayer(1) && ws.unum == 1, "me is team-mate 1", i);
+      checks.check(ws.gameState->side == r.side, "side", i);
+      checks.check(ws.me == ws.getTovariansPlayer(1) && ws.unum == 1, "me is team-mate 1", i);
     }
 
     for (int j = 0; j < model.getNumberOfJoints(); ++j) {
       const Joint* joint = model.getJoint(j);
       if (!joint) continue;
-      check(std::isfinite(joint->getAngle()), "joint angle finite", i);
-      check(joint->getAngle() >= joint->getMin() - 10 && joint->getAngle() <= joint->getMax() + 10,
+      checks.check(std::isfinite(joint->getAngle()), "joint angle finite", i);
+      checks.check(joint->getAngle() >= joint->getMin() - 10 && joint->getAngle() <= joint->getMax() + 10,
             "joint " + joint->getPerceptor() + " within 10 degrees of its range", i);
     }
-    check(finite(model.getGyroRate()) && finite(model.getAccRate()), "inertial sensors finite", i);
+    checks.check(finite(model.getGyroRate()) && finite(model.getAccRate()), "inertial sensors finite", i);
     for (Types::Side s : {Types::LEFT, Types::RIGHT}) {
-      check(finite(model.getFootForce(s)) && finite(model.getFootContact(s)), "foot force finite", i);
-      check(finite(model.getToeForce(s)), "toe force finite", i);
+      checks.check(finite(model.getFootForce(s)) && finite(model.getFootContact(s)), "foot force finite", i);
+      checks.check(finite(model.getToeForce(s)), "toe force finite", i);
     }
-    check(model.getFootTouch(Types::LEFT) == has(m, "(n lf)"), "left foot touch", i);
-    check(model.getFootTouch(Types::RIGHT) == has(m, "(n rf)"), "right foot touch", i);
-    check(model.getToeTouch(Types::LEFT) == has(m, "(n lf1)"), "left toe touch", i);
-    check(model.getToeTouch(Types::RIGHT) == has(m, "(n rf1)"), "right toe touch", i);
+    checks.check(model.getFootTouch(Types::LEFT) == has(m, "(n lf)"), "left foot touch", i);
+    checks.check(model.getFootTouch(Types::RIGHT) == has(m, "(n rf)"), "right foot touch", i);
+    checks.check(model.getToeTouch(Types::LEFT) == has(m, "(n lf1)"), "left toe touch", i);
+    checks.check(model.getToeTouch(Types::RIGHT) == has(m, "(n rf1)"), "right toe touch", i);
 
     if (has(m, "(See")) {
-      check(ws.lastVisionTime == ws.clockTime, "vision time", i);
+      checks.check(ws.lastVisionTime == ws.clockTime, "vision time", i);
       static const char* const names[8] = {"F1R", "F2R", "F1L", "F2L", "G1R", "G2R", "G1L", "G2L"};
       for (int k = 0; k < 8; ++k)
-        check(ws.landmarks[k]->seen == has(m, std::string("(") + names[k] + " (pol"),
+        checks.check(ws.landmarks[k]->seen == has(m, std::string("(") + names[k] + " (pol"),
               std::string("landmark seen flag ") + names[k], i);
-      check(ws.ball->seen == has(m, "(B (pol"), "ball seen flag", i);
-      check(ws.seenLines.size() == count(m, "(L (pol"), "one seen line per L", i);
+      checks.check(ws.ball->seen == has(m, "(B (pol"), "ball seen flag", i);
+      checks.check(ws.seenLines.size() == count(m, "(L (pol"), "one seen line per L", i);
       const float d = ballPolDistance(m);
-      if (d >= 0) check(std::fabs(ws.ball->relativePosition.length() - d) < 1e-3f, "ball distance", i);
+      if (d >= 0) checks.check(std::fabs(ws.ball->relativePosition.length() - d) < 1e-3f, "ball distance", i);
     }
 
     // A ball seen in a localised cycle takes the own confidence; otherwise it only decays.
     if (ws.me->lastUpdateCycle == ws.cycle && ws.ball->seen)
-      check(ws.ball->confidence == ws.me->confidence, "ball confidence from the own pose", i);
+      checks.check(ws.ball->confidence == ws.me->confidence, "ball confidence from the own pose", i);
     else
-      check(std::fabs(ws.ball->confidence - lastBallConfidence * 0.95f) < 1e-6f, "ball confidence decays", i);
+      checks.check(std::fabs(ws.ball->confidence - lastBallConfidence * 0.95f) < 1e-6f, "ball confidence decays", i);
     lastBallConfidence = ws.ball->confidence;
 
-    check(finite(ws.ball->position) && finite(ws.ball->relativePosition), "ball finite", i);
-    check(unit(ws.ball->confidence), "ball confidence", i);
-    check(std::isfinite(ws.myPosition.x) && std::isfinite(ws.myPosition.y), "own position finite", i);
-    check(std::isfinite(ws.distanceToBall) && std::isfinite(ws.distanceToOpponentGoal), "distances finite", i);
-    check(ws.opponentPressure >= 0 && ws.opponentPressure <= 5, "pressure in [0, 5]", i);
+    checks.check(finite(ws.ball->position) && finite(ws.ball->relativePosition), "ball finite", i);
+    checks.check(unit(ws.ball->confidence), "ball confidence", i);
+    checks.check(std::isfinite(ws.myPosition.x) && std::isfinite(ws.myPosition.y), "own position finite", i);
+    checks.check(std::isfinite(ws.distanceToBall) && std::isfinite(ws.distanceToOpponentGoal), "distances finite", i);
+    checks.check(ws.opponentPressure >= 0 && ws.opponentPressure <= 5, "pressure in [0, 5]", i);
     for (float d : {ws.directionToBall, ws.myOrientation, ws.directionToOpponentGoal, ws.directionToOwnGoal,
                     ws.relativeDirectionToBall, ws.relativeDirectionToOpponentGoal, ws.relativeDirectionToOwnGoal,
                     ws.footDirectionToBall, ws.relativeFootDirectionToBall, ws.feetCenterDirectionToBall,
                     ws.relativeFeetDirectionToBall})
-      check(direction(d), "direction in [-180, 180)", i);
+      checks.check(direction(d), "direction in [-180, 180)", i);
     for (auto it = ws.beginPlayers(); it != ws.endPlayers(); ++it) checkPlayer(it->second, i);
     for (auto it = ws.beginOpponents(); it != ws.endOpponents(); ++it) checkPlayer(it->second, i);
 
     if (has(m, " self ")) {
-      check(parser.heardSelf, "own say message heard", i);
+      checks.check(parser.heardSelf, "own say message heard", i);
       sawSelf = true;
     } else {
-      check(!parser.heardSelf, "no own say message", i);
+      checks.check(!parser.heardSelf, "no own say message", i);
     }
     if (has(m, "(hear") && !has(m, " self ")) sawOther = true;
-    check(parser.pendingMessage == nullptr, "no team message decoded", i);
+    checks.check(parser.pendingMessage == nullptr, "no team message decoded", i);
   }
-  check(parser.rejectedMessages() == 0, "no message rejected", 0);
-  check(parser.unknownLists() == 0, "no unknown list", 0);
+  checks.check(parser.rejectedMessages() == 0, "no message rejected", 0);
+  checks.check(parser.unknownLists() == 0, "no unknown list", 0);
 
   if (std::string(r.file) == "multi-A.txt") {
-    check(sawSelf && sawOther, "both kinds of hear list seen", 0);
-    check(ws.opponentName == "Opp", "opponent name", 0);
-    check(ws.opponentNumbers.size() >= 1 && ws.opponentNumbers[1] == 1, "opponent 1 is internal 1", 0);
+    checks.check(sawSelf && sawOther, "both kinds of hear list seen", 0);
+    checks.check(ws.opponentName == "Opp", "opponent name", 0);
+    checks.check(ws.opponentNumbers.size() >= 1 && ws.opponentNumbers[1] == 1, "opponent 1 is internal 1", 0);
   }
-  std::fflush(stderr);
-  _exit(failures == 0 ? 0 : 1);
+  checks.exitChild();
 }
 
 class PerceptionReplay : public ::testing::TestWithParam<Replay> {};

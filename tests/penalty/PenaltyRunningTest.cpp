@@ -10,6 +10,7 @@
 #include "geometry/Circle.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -58,14 +59,7 @@ class PenaltyRunning : public ::testing::Test {
     ws.ball->finalPosition = ws.ball->position;
     ws.ball->velocity = Vector3f(0, 0, 0);
   }
-  void placeMe(Vector p) {
-    Player* me = ws.getMe();
-    me->position = Vector3f(p.x, p.y, 0.4f);
-    me->head.position = Vector3f(p.x, p.y, 0.5f);
-    me->confidence = 1;
-    me->orientation = 0;
-    ws.myPosition = p;
-  }
+  void placeMe(Vector p) { testing_support::placeMe(ws, p, 0, testing_support::ballPlayPose(true)); }
   // This player nearest to and fastest at the ball, so the active one.
   void makeActive() {
     ws.closestToBall[0] = 6;

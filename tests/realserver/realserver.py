@@ -67,14 +67,21 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     the trial is stopped and run again, at most twice; "connect_retries" in the result counts that
     (connect_stall=None: no such watch, for trials where a player is meant not to connect).
     """
-    for attempt in range(3):
-        result = _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall)
-        if result is not None:
-            result["connect_retries"] = attempt
-            return result
-        print("note: trial in %s stalled while a player connected; run again" % netns)
-    print("FAILED: trial in %s stalled three times while players connected" % netns)
-    sys.exit(1)
+    # A namespace of this process's own: two runs of the suite at once (two clones, or a check beside
+    # a landing) must not meet on one server port. Removed after the trial.
+    netns = "%s-%d" % (netns, os.getpid())
+    try:
+        for attempt in range(3):
+            result = _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout,
+                                 connect_stall)
+            if result is not None:
+                result["connect_retries"] = attempt
+                return result
+            print("note: trial in %s stalled while a player connected; run again" % netns)
+        print("FAILED: trial in %s stalled three times while players connected" % netns)
+        sys.exit(1)
+    finally:
+        subprocess.run(["ip", "netns", "del", netns], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall):

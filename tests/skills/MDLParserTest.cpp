@@ -108,13 +108,23 @@ TEST_F(FactoryDeathTest, StructuralErrorsAreReported) {
 TEST_F(FactoryDeathTest, ReadersRejectAnotherType) {
   auto cpg = skills_test::docFromText("<behavior name='n' type='CPGBehavior'/>");
   auto slot = skills_test::docFromText("<behavior name='n' type='SlotBehavior'/>");
+  // The reader's own words first, then the file and the reason.
+  const std::string wrongType = "Behaviour file \\(unnamed\\): root type not read by this behaviour\n$";
   EXPECT_EXIT(SlotBehavior().parse(cpg.get(), true), testing::ExitedWithCode(1),
-              "^D1, skills/SlotBehavior\\(90\\): Invalid file type CPGBehavior\n$");
+              "^D1, skills/SlotBehavior\\(90\\): Invalid file type CPGBehavior\n" + wrongType);
   EXPECT_EXIT(StepBehavior().parse(slot.get()), testing::ExitedWithCode(1),
-              "^D1, skills/StepBehavior\\(39\\): Invalid file type SlotBehavior\n$");
+              "^D1, skills/StepBehavior\\(39\\): Invalid file type SlotBehavior\n" + wrongType);
   EXPECT_EXIT(CPGBehavior().parse(slot.get()), testing::ExitedWithCode(1),
-              "^D1, skills/CPGBehavior\\(49\\): Invalid file type SlotBehavior\n$");
-  EXPECT_EXIT(SlotBehavior().parse(nullptr, true), testing::ExitedWithCode(1), "^$");
+              "^D1, skills/CPGBehavior\\(49\\): Invalid file type SlotBehavior\n" + wrongType);
+  EXPECT_EXIT(SlotBehavior().parse(nullptr, true), testing::ExitedWithCode(1),
+              "^Behaviour file \\(unnamed\\): no document\n$");
+  // A document read from the data map carries its key.
+  std::string error;
+  const std::string text = "<behavior name='n' type='SlotBehavior'/>";
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> keyed(
+      XmlDocumentReader::readMemory(text.data(), text.size(), error, "movs/some/Kick.xml"), xmlFreeDoc);
+  EXPECT_EXIT(CPGBehavior().parse(keyed.get()), testing::ExitedWithCode(1),
+              "Behaviour file movs/some/Kick.xml: root type not read by this behaviour\n$");
 }
 
 TEST(XmlDocumentReader, ExternalEntitiesAreNeverLoaded) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "physics/AgentModel.h"
 #include "support/PerceptionFiles.h"
 #include "support/RobotSetup.h"
+#include "support/ReplayChecks.h"
 #include "world/LocalizerV2.h"
 #include "world/WorldState.h"
 
@@ -35,12 +37,7 @@ struct Recording {
   const char* otherTeam;  // the team whose player 1 this one sees, or null
 };
 
-int failures = 0;
-
-void check(bool ok, const std::string& what, size_t line) {
-  if (ok) return;
-  if (++failures <= 20) std::fprintf(stderr, "line %zu: %s\n", line + 1, what.c_str());
-}
+testing_support::ReplayChecks checks;
 
 bool finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool has(const std::string& m, const std::string& s) { return m.find(s) != std::string::npos; }
@@ -80,22 +77,22 @@ void replay(const Recording& r, const std::string& out) {
     parser.parseMessage(i == 0 ? withUnumAndTeam(m, 1, r.side) : m);
     const bool ran = loc.state_counters[LocalizerV2::RUNNING] == before + 1;
     runs += ran;
-    check(finite(loc.head_position) && finite(ws.me->position), "finite pose", i);
+    checks.check(finite(loc.head_position) && finite(ws.me->position), "finite pose", i);
     // The ball's velocity and rest point follow the ball estimator.
-    check(ws.ball->velocity == ws.ballEstimator.estimatedVel(0), "ball velocity from the estimator", i);
-    check(finite(ws.ball->velocity) && finite(ws.ball->finalPosition), "finite ball motion", i);
+    checks.check(ws.ball->velocity == ws.ballEstimator.estimatedVel(0), "ball velocity from the estimator", i);
+    checks.check(finite(ws.ball->velocity) && finite(ws.ball->finalPosition), "finite ball motion", i);
     if (!ran) continue;
     const bool vision = has(m, "(See");
     if (!vision)
-      check(loc.state == LocalizerV2::BLIND || loc.state == LocalizerV2::ALMOST_BLIND, "blind without vision", i);
+      checks.check(loc.state == LocalizerV2::BLIND || loc.state == LocalizerV2::ALMOST_BLIND, "blind without vision", i);
     if (vision && landmarkCount(m) >= 2) {
       ++visionPairs;
       visionPairSuccess += loc.state == LocalizerV2::SUCCESS;
     }
-    check(loc.is_up_to_date == (loc.state == LocalizerV2::SUCCESS), "fresh exactly on success", i);
+    checks.check(loc.is_up_to_date == (loc.state == LocalizerV2::SUCCESS), "fresh exactly on success", i);
     if (!loc.is_up_to_date) continue;
     const Vector3f p = loc.head_position;
-    check(std::fabs(p.x) < 15.5f && std::fabs(p.y) < 10.5f && p.z > 0 && p.z < 2, "pose on the pitch", i);
+    checks.check(std::fabs(p.x) < 15.5f && std::fabs(p.y) < 10.5f && p.z > 0 && p.z < 2, "pose on the pitch", i);
     poses << ws.clockTime << " " << p.x << " " << p.y << " " << p.z;
     Vector3f head;
     if (r.otherTeam && seenHead(m, r.otherTeam, head)) {
@@ -108,20 +105,19 @@ void replay(const Recording& r, const std::string& out) {
       minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
       if (ws.ball->seen) {
         const Vector3f b = ws.relativeToAbsoluteCoordinates(ws.ball->relativePosition);
-        check(std::hypot(b.x, b.y) < 0.25f, "ball on the centre spot", i);
+        checks.check(std::hypot(b.x, b.y) < 0.25f, "ball on the centre spot", i);
       }
     }
   }
   int ends = 0;
   for (int s = LocalizerV2::ALMOST_BLIND; s <= LocalizerV2::SUCCESS; ++s) ends += loc.state_counters[s];
-  check(runs == loc.state_counters[LocalizerV2::RUNNING] && ends == runs, "one end state per run", 0);
-  check(runs + 1 >= static_cast<int>(lines.size()), "runs once the side is known", 0);
-  check(visionPairSuccess * 10 >= visionPairs * 9, "most vision cycles with two landmarks succeed", 0);
+  checks.check(runs == loc.state_counters[LocalizerV2::RUNNING] && ends == runs, "one end state per run", 0);
+  checks.check(runs + 1 >= static_cast<int>(lines.size()), "runs once the side is known", 0);
+  checks.check(visionPairSuccess * 10 >= visionPairs * 9, "most vision cycles with two landmarks succeed", 0);
   if (r.settledTo > r.settledFrom)
-    check(maxX - minX < 0.1f && maxY - minY < 0.1f, "settled pose within 0.1 m", 0);
+    checks.check(maxX - minX < 0.1f && maxY - minY < 0.1f, "settled pose within 0.1 m", 0);
   poses.close();
-  std::fflush(stderr);
-  _exit(failures == 0 ? 0 : 1);
+  checks.exitChild();
 }
 
 std::string tempFile(const char* name) { return std::string("/tmp/loc_replay_") + std::to_string(getpid()) + name; }
@@ -199,6 +195,20 @@ TEST(LocalizerReplayPair, TwoPlayersAgreeOnEachOther) {
     EXPECT_NEAR(pa.other.y, -nearest->y, 0.3) << "at " << pa.t;
   }
   EXPECT_GT(compared, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A replay over no messages would pass every check; a recording that is not there fails instead.
+TEST(LocalizerReplayFiles, MissingRecordingNamesItsPath) {
+  try {
+    readPerceptionFile("no-such-recording.txt");
+    FAIL() << "no error for a missing recording";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("/data/perceptions/no-such-recording.txt"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Play-on and before-kick-off handlers, the goal repositioning both play-mode
 // handlers start with, and the handler for trying out keyframe behaviours.
+#include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -153,8 +154,7 @@ void TovAgentH::BehaveBeforeKickOff() {
 
   Behavior* c = currentBehavior;
   if (c != nullptr &&
-      (c == superGetUpBack2 || c == getupFront || c == getupFront2 || c == getupFront3 || c == getUpSideLeft ||
-       c == getUpSideRight || c == calibration) &&
+      (isGetUp(*this, c) || among(c, {getupFront2, getupFront3, calibration})) &&
       !c->finished())
     return;
 
@@ -200,11 +200,8 @@ void TovAgentH::BehaveTestPlayer() {
     }
   }
 
-  const Behavior* waits[] = {getupFront,
-                             superGetUpBack2,
-                             getUpSideLeft,
-                             getUpSideRight,
-                             new5mKickRightHighQMDMid,
+  if (isGetUp(*this, c) && !c->finished()) return;
+  const Behavior* waits[] = {new5mKickRightHighQMDMid,
                              fastKickContext,
                              fastKickContextLeft,
                              oKick20RightRPF,
@@ -219,15 +216,15 @@ void TovAgentH::BehaveTestPlayer() {
       if (b == c && !c->finished()) return;
   }
 
-  if (body.agentState > 1 && ws.clockTime - ws.lastGetupEndTime > 0.8f) {
-    if (body.agentState >= 6) {
+  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime - ws.lastGetupEndTime > 0.8f) {
+    if (body.agentState >= AgentModel::LYING_ON_BACK) {
       Getup();
     } else {
       switch (body.agentState) {
-        case 4:
+        case AgentModel::FALLING_LEFT:
           switchTo(currentBehavior, getUpSideLeft);
           break;
-        case 5:
+        case AgentModel::FALLING_RIGHT:
           switchTo(currentBehavior, getUpSideRight);
           break;
         default:
