@@ -110,6 +110,7 @@ class OmniWalkPrevCtrl : public Behavior {
   MatrixMxN C;
   MatrixMxN Gp;
   MatrixMxN Kp;
+  bool matricesLoaded = false;  // read at the first start, kept
   Vector storedPosition;
   Vector storedVelocity;
   Vector storedAcceleration;
