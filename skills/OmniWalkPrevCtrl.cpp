@@ -76,8 +76,8 @@ OmniWalkPrevCtrl::~OmniWalkPrevCtrl() {
 }
 
 void OmniWalkPrevCtrl::init() {
-  if (!matricesLoaded) {
-    matricesLoaded = true;
+  if (matricesFrom != matrixFiles) {
+    matricesFrom = matrixFiles;
     load(kMatrixFile);
   }
   walkToKickMode = false;

@@ -394,8 +394,8 @@ bool OmniWalkZMP::load(const char* name, const ResourceMap& files) {
 void OmniWalkZMP::initZmpPreviewController() {
   previewHorizon = kMaxHorizon;
   accumError[0] = accumError[1] = 0;
-  if (previewGainsReady) return;
-  previewGainsReady = true;
+  if (previewGainsFrom == matrixFiles) return;
+  previewGainsFrom = matrixFiles;
   load(kMatrixFile);
 
   previewGains[0] = -Kp[0];
