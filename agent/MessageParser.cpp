@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "agent/AgentComm.h"
+#include "agent/ServerComm.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Types.h"
@@ -81,7 +82,9 @@ std::optional<Vector3f> lastPolar(const Sexp* object) {
 MessageParser::MessageParser() : MessageParser(Singleton<WorldState>::getInstance()) {}
 
 MessageParser::MessageParser(WorldState& worldState)
-    : ws(worldState), model(Singleton<AgentModel>::getInstance()) {}
+    : ws(worldState), model(Singleton<AgentModel>::getInstance()) {
+  sexp.reserve(ServerComm::kMaxTextLength);
+}
 
 MessageParser::~MessageParser() {}
 

@@ -24,6 +24,8 @@ class SexpParser {
   const Sexp* parse(const std::string& text);
   const Sexp* parse(const char* text, std::size_t length);
   Error error() const { return lastError; }
+  // Makes room for texts up to `length` bytes, so that no later parse grows the copy.
+  void reserve(std::size_t length) { buffer.reserve(length + 1); }
   static const char* errorText(Error e);
 
  private:

@@ -1,6 +1,8 @@
 #ifndef SKILLS_BEHAVIOR_H
 #define SKILLS_BEHAVIOR_H
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,7 +33,15 @@ class Behavior {
  protected:
   std::string name;
   float startTime = 0;
-  std::map<std::string, float> vars;
+  std::size_t varCount() const { return inPlaceCount + moreVars.size(); }
+
+ private:
+  // A behaviour has a handful of short-named variables: kept in place so that setting one the
+  // first time on the per-cycle path allocates nothing; any beyond go to the map.
+  static constexpr std::size_t kInPlaceVars = 16;
+  std::array<std::pair<std::string, float>, kInPlaceVars> inPlace;
+  std::size_t inPlaceCount = 0;
+  std::map<std::string, float> moreVars;
 };
 
 #endif

@@ -76,7 +76,10 @@ OmniWalkPrevCtrl::~OmniWalkPrevCtrl() {
 }
 
 void OmniWalkPrevCtrl::init() {
-  load(kMatrixFile);
+  if (matricesFrom != matrixFiles) {
+    matricesFrom = matrixFiles;
+    load(kMatrixFile);
+  }
   walkToKickMode = false;
   stepCount = 0;
   lastStep = -1;

@@ -110,6 +110,7 @@ class OmniWalkPrevCtrl : public Behavior {
   MatrixMxN C;
   MatrixMxN Gp;
   MatrixMxN Kp;
+  const ResourceMap* matricesFrom = nullptr;  // read at the first start per set of files, kept
   Vector storedPosition;
   Vector storedVelocity;
   Vector storedAcceleration;

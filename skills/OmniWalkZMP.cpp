@@ -393,9 +393,11 @@ bool OmniWalkZMP::load(const char* name, const ResourceMap& files) {
 }
 
 void OmniWalkZMP::initZmpPreviewController() {
-  load(kMatrixFile);
   previewHorizon = kMaxHorizon;
   accumError[0] = accumError[1] = 0;
+  if (previewGainsFrom == matrixFiles) return;
+  previewGainsFrom = matrixFiles;
+  load(kMatrixFile);
 
   previewGains[0] = -Kp[0];
   for (int j = 1; j <= kMaxHorizon; ++j) {

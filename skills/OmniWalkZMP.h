@@ -112,6 +112,8 @@ class OmniWalkZMP : public Behavior {
   Foot rightSteps[kMaxSteps];
   std::unique_ptr<CoM[]> comSamples;
   int previewHorizon;
+  // The gains depend on the matrix file only: read and derived once per set of files.
+  const ResourceMap* previewGainsFrom = nullptr;
   double previewGains[kMaxHorizon + 1];
   double B[3];
   double C[3];

@@ -6,7 +6,6 @@
 #include "world/WorldState.h"
 
 namespace {
-const size_t kHistory = 6;
 const double kGap[3] = {0.15, 0.21, 0.27};
 const double kTouchDistance = 0.3;
 }  // namespace

@@ -1,9 +1,8 @@
 #ifndef WORLD_BALLESTIMATOR_H
 #define WORLD_BALLESTIMATOR_H
 
-#include <deque>
-
 #include "geometry/Vector3f.h"
+#include "world/RingBuffer.h"
 
 // Predicts the rolling ball from the last vision samples, assuming the horizontal speed decays
 // exponentially at a fixed rate. Three pairings (minimum gaps 0.15, 0.21, 0.27 s) pair the newest
@@ -49,8 +48,10 @@ class BallEstimator {
   float olderTime5;
   float awayTime;
   float decay;
-  std::deque<Vector3f> positions;
-  std::deque<float> times;
+  // Newest first.
+  static constexpr std::size_t kHistory = 6;
+  RingBuffer<Vector3f, kHistory> positions;
+  RingBuffer<float, kHistory> times;
 
  private:
   Vector3f velocityFrom(const Vector3f& p0, float t0) const;

@@ -161,6 +161,8 @@ WorldState::WorldState()
   localizers.push_back(&localizerHeight);
   localizers.push_back(&localizerXXHeight);
   localizers.push_back(&localizerLines3);
+  // Room for every painted line seen, so that vision cycles do not grow it.
+  seenLines.reserve(2 * kFieldLines);
 
   // Pitch lines of a 30 m x 20 m field; the centre circle (radius 2) as ten chords.
   const float lines[11][4] = {

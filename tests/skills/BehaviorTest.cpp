@@ -10,7 +10,7 @@ class CountingBehavior : public Behavior {
   void init() override { ++inits; }
   void execute() override {}
   bool finished() override { return true; }
-  size_t varCount() const { return vars.size(); }
+  using Behavior::varCount;
   float start() const { return startTime; }
   int inits = 0;
 };
