@@ -5,6 +5,7 @@ of the test's own, and collects the checks into one summary line. Without harnes
 a test is skipped (exit 77) with the reason, unless ../shared/realserver exists next to the
 project: there a skip would hide a broken install, so the test fails instead.
 """
+import itertools
 import json
 import os
 import subprocess
@@ -20,6 +21,9 @@ SHARED_DIR = os.path.normpath(os.path.join(SOURCE_DIR, "..", "shared", "realserv
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.join(SHARED_DIR, "trial.py")
 SERVER_ROOT = os.environ.get("RCSS3D_ROOT") or "/opt/rcssserver3d"
 SKIP = 77
+# Numbers the trials of this process: a namespace is removed after its trial, so trials that run side by side
+# (threads of one test) must never share one.
+_TRIAL_NUMBERS = itertools.count(1)
 
 
 def require_server():
@@ -67,9 +71,9 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     the trial is stopped and run again, at most twice; "connect_retries" in the result counts that
     (connect_stall=None: no such watch, for trials where a player is meant not to connect).
     """
-    # A namespace of this process's own: two runs of the suite at once (two clones, or a check beside
-    # a landing) must not meet on one server port. Removed after the trial.
-    netns = "%s-%d" % (netns, os.getpid())
+    # A namespace of this trial's own: two runs of the suite at once (two clones, or a check beside a
+    # landing) must not meet on one server port, and it is removed after the trial.
+    netns = "%s-%d-%d" % (netns, os.getpid(), next(_TRIAL_NUMBERS))
     try:
         for attempt in range(3):
             result = _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout,
