@@ -12,15 +12,15 @@ import csv
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "robot_models"))
+import nao_body  # noqa: E402
+
 CENTRES = 15
 OUTPUTS = 25
 NAME = "oKick20RightRPF8Ver2"
 
-# Joint ranges of robot type 4 in degrees, by joint id.
-JOINT_RANGES = {
-    2: (-90, 1), 3: (-90, 1), 4: (-25, 45), 5: (-45, 25), 6: (-25, 100), 7: (-25, 100),
-    8: (-130, 1), 9: (-130, 1), 10: (-45, 75), 11: (-45, 75), 12: (-45, 25), 13: (-25, 45),
-}
+# Ranges of the leg joints (ids 2-13) in degrees.
+JOINT_RANGES = {j: nao_body.joint_range(j) for j in range(2, 14)}
 
 
 def read_table(path):

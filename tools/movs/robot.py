@@ -4,21 +4,13 @@ Only the standard library is used so the generator runs on any machine with Pyth
 Lengths in metres, joint angles in degrees, model frame x forward, y left, z up.
 """
 import math
+import os
+import sys
 
-# id: (name, axis, min, max)
-JOINTS = {
-    0: ("head1", (0, 0, -1), -120, 120), 1: ("head2", (0, 1, 0), -45, 45),
-    2: ("lleg1", (0, 0.7071, -0.7071), -90, 1), 3: ("rleg1", (0, 0.7071, 0.7071), -90, 1),
-    4: ("lleg2", (1, 0, 0), -25, 45), 5: ("rleg2", (1, 0, 0), -45, 25),
-    6: ("lleg3", (0, -1, 0), -25, 100), 7: ("rleg3", (0, -1, 0), -25, 100),
-    8: ("lleg4", (0, -1, 0), -130, 1), 9: ("rleg4", (0, -1, 0), -130, 1),
-    10: ("lleg5", (0, -1, 0), -45, 75), 11: ("rleg5", (0, -1, 0), -45, 75),
-    12: ("lleg6", (1, 0, 0), -45, 25), 13: ("rleg6", (1, 0, 0), -25, 45),
-    14: ("larm1", (0, -1, 0), -120, 120), 15: ("rarm1", (0, -1, 0), -120, 120),
-    16: ("larm2", (0, 0, 1), -1, 95), 17: ("rarm2", (0, 0, 1), -95, 1),
-    18: ("larm3", (1, 0, 0), -120, 120), 19: ("rarm3", (1, 0, 0), -120, 120),
-    20: ("larm4", (0, 0, 1), -90, 1), 21: ("rarm4", (0, 0, 1), -1, 90),
-}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "robot_models"))
+# Joint names, axes and ranges and the part masses are the shared ones.
+from nao_body import JOINTS, TOE_LENGTH, part_masses  # noqa: E402
+
 JOINT_IDS = {v[0]: k for k, v in JOINTS.items()}
 MAX_SPEED_DEG = 6.1395445 * 180.0 / math.pi
 # Robot type 2's ankle rolls are slower; the files serve every type.
@@ -56,7 +48,6 @@ ANCHORS = {
 }
 # Type 4: the foot part is 0.16 - TOE_LENGTH long, so its centre (and the roll axis, 0.03 behind it) sits
 # TOE_SHIFT further back; the toe hinges at the front edge of the foot part.
-TOE_LENGTH = 0.035517656
 TOE_SHIFT = TOE_LENGTH / 2
 ANCHORS4 = {
     12: ("lankle", (-TOE_SHIFT, 0, -0.005), "lfoot", (-0.03, 0, 0.035)),
@@ -66,29 +57,11 @@ TOE_ANCHORS = {
     22: ("lfoot", ((0.16 - TOE_LENGTH) / 2, 0, -0.01), "ltoe", (-TOE_LENGTH / 2, 0, -0.005), (0, -1, 0)),
     23: ("rfoot", ((0.16 - TOE_LENGTH) / 2, 0, -0.01), "rtoe", (-TOE_LENGTH / 2, 0, -0.005), (0, -1, 0)),
 }
-MASSES = {
-    "head": 0.35, "neck": 0.05, "torso": 1.2171, "lshoulder": 0.07, "rshoulder": 0.07,
-    "lupperarm": 0.15, "rupperarm": 0.15, "lelbow": 0.035, "relbow": 0.035,
-    "llowerarm": 0.2, "rlowerarm": 0.2, "lhip1": 0.09, "rhip1": 0.09, "lhip2": 0.125,
-    "rhip2": 0.125, "lthigh": 0.275, "rthigh": 0.275, "lshank": 0.225, "rshank": 0.225,
-    "lankle": 0.125, "rankle": 0.125, "lfoot": 0.2, "rfoot": 0.2,
-}
 
 
 def anchors(robot_type):
     return {**ANCHORS, **ANCHORS4} if robot_type == 4 else ANCHORS
 
-
-# Type 4 shares the foot's 0.2 kg between foot and toe by length, at half density.
-TOE_MASS = 0.2 * TOE_LENGTH / 0.16 * 0.5
-
-
-def part_masses(robot_type):
-    if robot_type != 4:
-        return dict(MASSES)
-    m = dict(MASSES, ltoe=TOE_MASS, rtoe=TOE_MASS)
-    m["lfoot"] = m["rfoot"] = 0.2 - TOE_MASS
-    return m
 
 # The sole of the server's robot: 0.16 m x 0.08 m, centred on the foot part, 0.01 m below it (type 4: foot and
 # toe together at toe angle 0, centred TOE_SHIFT ahead of the foot part).

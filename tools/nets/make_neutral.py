@@ -14,7 +14,9 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "robot_models"))
 import emit_tables  # noqa: E402
+import nao_body  # noqa: E402
 import netfile  # noqa: E402
 
 # name: (nIn, nOut, nHidden)
@@ -29,9 +31,7 @@ FILES = {
 
 # The sprint's start posture of joints 2..21 (degrees) and the robot type 0 ranges.
 SPRINT_POSTURE = [0, 0, 0, 0, 30, 30, -60, -60, 30, 30, 0, 0, -90, -90, 0, 0, -90, 90, -90, 90]
-TYPE0_RANGES = [(-90, 1), (-90, 1), (-25, 45), (-45, 25), (-25, 100), (-25, 100), (-130, 1), (-130, 1),
-                (-45, 75), (-45, 75), (-45, 25), (-25, 45), (-120, 120), (-120, 120), (-1, 95), (-95, 1),
-                (-120, 120), (-120, 120), (-90, 1), (-1, 90)]
+TYPE0_RANGES = [nao_body.joint_range(j) for j in range(2, 22)]
 
 
 def goalie_save_bias():

@@ -7,70 +7,34 @@ The files are plain ASCII with LF line ends. Run from the repository root:
 import os
 import sys
 
-PARTS = [
-    ("head", "0.35"), ("neck", "0.05"), ("torso", "1.2171"),
-    ("lshoulder", "0.07"), ("rshoulder", "0.07"),
-    ("lupperarm", "0.15"), ("rupperarm", "0.15"),
-    ("lelbow", "0.035"), ("relbow", "0.035"),
-    ("llowerarm", "0.2"), ("rlowerarm", "0.2"),
-    ("lhip1", "0.09"), ("rhip1", "0.09"),
-    ("lhip2", "0.125"), ("rhip2", "0.125"),
-    ("lthigh", "0.275"), ("rthigh", "0.275"),
-    ("lshank", "0.225"), ("rshank", "0.225"),
-    ("lankle", "0.125"), ("rankle", "0.125"),
-    ("lfoot", "0.2"), ("rfoot", "0.2"),
-]
-# Type 4 splits the 0.2 kg foot by toe length (0.035517656 of 0.16 m, half density).
-FOOT4 = "0.177801465"
-TOES = [("ltoe", "0.022198535"), ("rtoe", "0.022198535")]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import nao_body  # noqa: E402
 
-# name, perceptor, effector, (xaxis, yaxis, zaxis), min, max,
-# first anchor (part, x, y, z), second anchor (part, x, y, z); texts as written
+# By joint id: perceptor, effector, first anchor (part, x, y, z), second anchor (part, x, y, z), texts as
+# written (the anchors in the file's frame); names, axes and ranges are nao_body's.
 JOINTS = [
-    ("head1", "hj1", "he1", ("0", "0", "-1"), "-120", "120",
-     ("neck", "0", "0", "0.0"), ("torso", "0", "0", "0.09")),
-    ("head2", "hj2", "he2", ("0", "1", "0"), "-45", "45",
-     ("head", "0", "0", "-0.005"), ("neck", "0", "0", "0.06")),
-    ("lleg1", "llj1", "lle1", ("0", "0.7071", "-0.7071"), "-90", "1",
-     ("torso", "0.055", "-0.01", "-0.115"), ("lhip1", "0", "0", "0")),
-    ("rleg1", "rlj1", "rle1", ("0", "0.7071", "0.7071"), "-90", "1",
-     ("torso", "-0.055", "-0.01", "-0.115"), ("rhip1", "0", "0", "0")),
-    ("lleg2", "llj2", "lle2", ("1", "0", "0"), "-25", "45",
-     ("lhip1", "0", "0", "0"), ("lhip2", "0", "0", "0")),
-    ("rleg2", "rlj2", "rle2", ("1", "0", "0"), "-45", "25",
-     ("rhip1", "0", "0", "0"), ("rhip2", "0", "0", "0")),
-    ("lleg3", "llj3", "lle3", ("0", "-1", "0"), "-25", "100",
-     ("lhip2", "0", "0", "0"), ("lthigh", "0", "-0.01", "0.04")),
-    ("rleg3", "rlj3", "rle3", ("0", "-1", "0"), "-25", "100",
-     ("rhip2", "0", "0", "0"), ("rthigh", "0", "-0.01", "0.04")),
-    ("lleg4", "llj4", "lle4", ("0", "-1", "0"), "-130", "1",
-     ("lthigh", "0", "-0.005", "-0.08"), ("lshank", "0", "-0.01", "0.045")),
-    ("rleg4", "rlj4", "rle4", ("0", "-1", "0"), "-130", "1",
-     ("rthigh", "0", "-0.005", "-0.08"), ("rshank", "0", "-0.01", "0.045")),
-    ("lleg5", "llj5", "lle5", ("0", "-1", "0"), "-45", "75",
-     ("lshank", "0", "-0.01", "-0.055"), ("lankle", "0", "0", "0")),
-    ("rleg5", "rlj5", "rle5", ("0", "-1", "0"), "-45", "75",
-     ("rshank", "0", "-0.01", "-0.055"), ("rankle", "0", "0", "0")),
-    ("lleg6", "llj6", "lle6", ("1", "0", "0"), "-45", "25",
-     ("lankle", "0", "0", "-0.005"), ("lfoot", "0", "-0.03", "0.035")),
-    ("rleg6", "rlj6", "rle6", ("1", "0", "0"), "-25", "45",
-     ("rankle", "0", "0", "-0.005"), ("rfoot", "0", "-0.03", "0.035")),
-    ("larm1", "laj1", "lae1", ("0", "-1", "0"), "-120", "120",
-     ("torso", "0.098", "0", "0.075"), ("lshoulder", "0", "0", "0")),
-    ("rarm1", "raj1", "rae1", ("0", "-1", "0"), "-120", "120",
-     ("torso", "-0.098", "0", "0.075"), ("rshoulder", "0", "0", "0")),
-    ("larm2", "laj2", "lae2", ("0", "0", "1"), "-1", "95",
-     ("lshoulder", "0", "0", "0"), ("lupperarm", "-0.01", "-0.02", "0")),
-    ("rarm2", "raj2", "rae2", ("0", "0", "1"), "-95", "1",
-     ("rshoulder", "0", "0", "0"), ("rupperarm", "0.01", "-0.02", "0")),
-    ("larm3", "laj3", "lae3", ("1", "0", "0"), "-120", "120",
-     ("lupperarm", "-0.01", "0.07", "0.009"), ("lelbow", "0", "0", "0")),
-    ("rarm3", "raj3", "rae3", ("1", "0", "0"), "-120", "120",
-     ("rupperarm", "0.01", "0.07", "0.009"), ("relbow", "0", "0", "0")),
-    ("larm4", "laj4", "lae4", ("0", "0", "1"), "-90", "1",
-     ("lelbow", "0", "0", "0"), ("llowerarm", "0", "-0.05", "0")),
-    ("rarm4", "raj4", "rae4", ("0", "0", "1"), "-1", "90",
-     ("relbow", "0", "0", "0"), ("rlowerarm", "0", "-0.05", "0")),
+    ("hj1", "he1", ("neck", "0", "0", "0.0"), ("torso", "0", "0", "0.09")),
+    ("hj2", "he2", ("head", "0", "0", "-0.005"), ("neck", "0", "0", "0.06")),
+    ("llj1", "lle1", ("torso", "0.055", "-0.01", "-0.115"), ("lhip1", "0", "0", "0")),
+    ("rlj1", "rle1", ("torso", "-0.055", "-0.01", "-0.115"), ("rhip1", "0", "0", "0")),
+    ("llj2", "lle2", ("lhip1", "0", "0", "0"), ("lhip2", "0", "0", "0")),
+    ("rlj2", "rle2", ("rhip1", "0", "0", "0"), ("rhip2", "0", "0", "0")),
+    ("llj3", "lle3", ("lhip2", "0", "0", "0"), ("lthigh", "0", "-0.01", "0.04")),
+    ("rlj3", "rle3", ("rhip2", "0", "0", "0"), ("rthigh", "0", "-0.01", "0.04")),
+    ("llj4", "lle4", ("lthigh", "0", "-0.005", "-0.08"), ("lshank", "0", "-0.01", "0.045")),
+    ("rlj4", "rle4", ("rthigh", "0", "-0.005", "-0.08"), ("rshank", "0", "-0.01", "0.045")),
+    ("llj5", "lle5", ("lshank", "0", "-0.01", "-0.055"), ("lankle", "0", "0", "0")),
+    ("rlj5", "rle5", ("rshank", "0", "-0.01", "-0.055"), ("rankle", "0", "0", "0")),
+    ("llj6", "lle6", ("lankle", "0", "0", "-0.005"), ("lfoot", "0", "-0.03", "0.035")),
+    ("rlj6", "rle6", ("rankle", "0", "0", "-0.005"), ("rfoot", "0", "-0.03", "0.035")),
+    ("laj1", "lae1", ("torso", "0.098", "0", "0.075"), ("lshoulder", "0", "0", "0")),
+    ("raj1", "rae1", ("torso", "-0.098", "0", "0.075"), ("rshoulder", "0", "0", "0")),
+    ("laj2", "lae2", ("lshoulder", "0", "0", "0"), ("lupperarm", "-0.01", "-0.02", "0")),
+    ("raj2", "rae2", ("rshoulder", "0", "0", "0"), ("rupperarm", "0.01", "-0.02", "0")),
+    ("laj3", "lae3", ("lupperarm", "-0.01", "0.07", "0.009"), ("lelbow", "0", "0", "0")),
+    ("raj3", "rae3", ("rupperarm", "0.01", "0.07", "0.009"), ("relbow", "0", "0", "0")),
+    ("laj4", "lae4", ("lelbow", "0", "0", "0"), ("llowerarm", "0", "-0.05", "0")),
+    ("raj4", "rae4", ("relbow", "0", "0", "0"), ("rlowerarm", "0", "-0.05", "0")),
 ]
 
 # Per type: joint id -> (anchor 0 or 1, attribute, new text)
@@ -92,37 +56,41 @@ def anchor(index, a):
     return '    <anchor index="%d" part="%s" x="%s" y="%s" z="%s"/>\n' % (index, part, x, y, z)
 
 
-def joint_open(name, per, eff, axis, lo, hi):
+def number(v):
+    """A value as the files write it: the shortest text, at most nine digits."""
+    return "%.9g" % v
+
+
+def joint_open(name, per, eff, axis, rng):
     return ('  <joint name="%s" perceptor="%s" effector="%s" xaxis="%s" yaxis="%s" zaxis="%s" '
-            'min="%s" max="%s"' % (name, per, eff, axis[0], axis[1], axis[2], lo, hi))
+            'min="%s" max="%s"' % ((name, per, eff) + tuple(number(v) for v in axis + rng)))
 
 
 def model(robot_type):
     out = ['<?xml version="1.0" encoding="ISO-8859-1"?>\n',
            '<agentmodel name="nao" type="humanoid" rsgfile="nao/nao_hetero.rsg %d">\n' % robot_type,
            '  <!-- body parts: id is the order of the elements -->\n']
-    parts = PARTS + (TOES if robot_type == 4 else [])
-    for name, mass in parts:
-        if robot_type == 4 and name in ("lfoot", "rfoot"):
-            mass = FOOT4
-        out.append('  <bodypart name="%s" mass="%s"/>\n' % (name, mass))
+    for name, mass in nao_body.part_masses(robot_type).items():
+        out.append('  <bodypart name="%s" mass="%s"/>\n' % (name, number(mass)))
     out.append('  <!-- hinge joints: id is the order of the elements -->\n')
     diffs = DIFFS.get(robot_type, [])
-    for jid, (name, per, eff, axis, lo, hi, a0, a1) in enumerate(JOINTS):
+    for jid, (per, eff, a0, a1) in enumerate(JOINTS):
+        name, axis, lo, hi = nao_body.JOINTS[jid]
         anchors = [list(a0), list(a1)]
         for did, k, attr, text in diffs:
             if did == jid:
                 anchors[k]["xyz".index(attr) + 1] = text
-        out.append(joint_open(name, per, eff, axis, lo, hi) + '>\n')
+        out.append(joint_open(name, per, eff, axis, (lo, hi)) + '>\n')
         out.append(anchor(0, anchors[0]))
         out.append(anchor(1, anchors[1]))
         out.append('  </joint>\n')
     if robot_type in (0, 2):
-        out.append(joint_open("lleg7", "llj7", "lle7", ("0", "0", "0"), "0", "0") + '/>\n')
-        out.append(joint_open("rleg7", "rlj7", "rle7", ("0", "0", "0"), "0", "0") + '/>\n')
+        out.append(joint_open("lleg7", "llj7", "lle7", (0, 0, 0), (0, 0)) + '/>\n')
+        out.append(joint_open("rleg7", "rlj7", "rle7", (0, 0, 0), (0, 0)) + '/>\n')
     elif robot_type == 4:
         for side, foot, toe in (("l", "lfoot", "ltoe"), ("r", "rfoot", "rtoe")):
-            out.append(joint_open(side + "leg7", side + "lj7", side + "le7", ("0", "-1", "0"), "-1", "70") + '>\n')
+            out.append(joint_open(side + "leg7", side + "lj7", side + "le7", nao_body.TOE_AXIS,
+                                  nao_body.TOE_RANGE) + '>\n')
             out.append(anchor(0, (foot, "0", "0.062241172", "-0.01")))
             out.append(anchor(1, (toe, "0", "-0.017758828", "-0.005")))
             out.append('  </joint>\n')

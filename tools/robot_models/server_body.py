@@ -5,7 +5,8 @@
 
 DIR defaults to $RCSS3D_ROOT/share/rcssserver3d/rsg/agent/nao (RCSS3D_ROOT defaults to /opt/rcssserver3d).
 For every robot type it builds the server's scene at rest (all joints at 0) and checks data/naoN.xml and the
-motion generator's copy (tools/movs/robot.py): every anchor, axis, range and mass, and the sole below the ankle.
+motion generator's body (tools/movs/robot.py, with the joints and masses of nao_body.py): every anchor, axis,
+range and mass, and the sole below the ankle.
 Prints one line per difference; exit 0 when there is none, 1 when there are, 77 when the rsg files are absent.
 """
 import argparse
