@@ -133,6 +133,9 @@ class Rollout {
   void write(float now, int decision, int step);
   void finish(const char* why);
   bool standing();
+  bool endsOnArrival(float now, const Vector& p);
+  bool stopStarts(float now);
+  bool stopEnds(float now);
 
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
   float start = -1, phaseStart = 0, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1;
@@ -349,6 +352,43 @@ void Rollout::decide(agent::TovAgentH& a) {
     skillStep(a, now);
 }
 
+// Arrival within 0.5 m of the target ends the episode unless a stop was asked for.
+bool Rollout::endsOnArrival(float now, const Vector& p) {
+  if (arrived < 0 && (target - p).length() < 0.5f) {
+    arrived = now;
+    if (!opt.stop) {
+      finish("arrived");
+      return true;
+    }
+  }
+  return false;
+}
+
+// The stop starts on arrival or --stop-after seconds into the move; true in the cycle it starts.
+bool Rollout::stopStarts(float now) {
+  if (!stopping && opt.stop && (arrived >= 0 || (opt.stopAfter >= 0 && now - moveStart >= opt.stopAfter))) {
+    stopping = true;
+    stopAt = now;
+    return true;
+  }
+  return false;
+}
+
+// While stopping: notes when the robot stood still for 0.2 s; the episode ends 2.5 s after the stop began.
+bool Rollout::stopEnds(float now) {
+  if (standing()) {
+    if (stillSince < 0) stillSince = now;
+    if (now - stillSince >= 0.2f && stoodAt < 0) stoodAt = stillSince;
+  } else {
+    stillSince = -1;
+  }
+  if (now - stopAt > 2.5f) {
+    finish("stopped");
+    return true;
+  }
+  return false;
+}
+
 // The main walk toward the target; the skill's observation code runs beside it
 // once the skill's start posture was reached (the teacher starts where the skill does).
 void Rollout::teacherStep(agent::TovAgentH& a, float now) {
@@ -369,18 +409,8 @@ void Rollout::teacherStep(agent::TovAgentH& a, float now) {
   }
   const Vector p = own();
   const Vector to = target - p;
-  if (arrived < 0 && to.length() < 0.5f) {
-    arrived = now;
-    if (!opt.stop) {
-      finish("arrived");
-      return;
-    }
-  }
-  if (!stopping && opt.stop && (arrived >= 0 || (opt.stopAfter >= 0 && now - moveStart >= opt.stopAfter))) {
-    stopping = true;
-    stopAt = now;
-    stopStep = 0;
-  }
+  if (endsOnArrival(now, p)) return;
+  if (stopStarts(now)) stopStep = 0;
   // The skill's observation this cycle, in its own cadence: the first network step
   // with step 0, then one every third cycle (the step advancing after it).
   int decision = 0;
@@ -432,16 +462,7 @@ void Rollout::teacherStep(agent::TovAgentH& a, float now) {
   a.currentBehavior = a.omniWalkZMP;
   if (stopping) {
     a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
-    if (standing()) {
-      if (stillSince < 0) stillSince = now;
-      if (now - stillSince >= 0.2f && stoodAt < 0) stoodAt = stillSince;
-    } else {
-      stillSince = -1;
-    }
-    if (now - stopAt > 2.5f) {
-      finish("stopped");
-      return;
-    }
+    if (stopEnds(now)) return;
   } else {
     float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
     if (std::fabs(err) <= 1) err = 0;
@@ -464,30 +485,10 @@ void Rollout::skillStep(agent::TovAgentH& a, float now) {
     phase = 2;
     moveStart = phaseStart;  // the skill's start posture counts into its time
   }
-  const Vector p = own();
-  if (arrived < 0 && (target - p).length() < 0.5f) {
-    arrived = now;
-    if (!opt.stop) {
-      finish("arrived");
-      return;
-    }
-  }
-  if (!stopping && opt.stop && (arrived >= 0 || (opt.stopAfter >= 0 && now - moveStart >= opt.stopAfter))) {
-    stopping = true;
-    stopAt = now;
-    skill->setVar("stop", 1);
-  }
+  if (endsOnArrival(now, own())) return;
+  if (stopStarts(now)) skill->setVar("stop", 1);
   if (stopping) {
-    if (standing()) {
-      if (stillSince < 0) stillSince = now;
-      if (now - stillSince >= 0.2f && stoodAt < 0) stoodAt = stillSince;
-    } else {
-      stillSince = -1;
-    }
-    if (now - stopAt > 2.5f) {
-      finish("stopped");
-      return;
-    }
+    if (stopEnds(now)) return;
     // The stop network hands back a finished skill: the robot then holds its pose.
     if (skill->finished()) {
       a.currentBehavior = nullptr;
