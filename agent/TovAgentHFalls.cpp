@@ -88,17 +88,18 @@ bool TovAgentH::fallReaction() {
   if (busyDoingBehavior()) return true;
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const AgentModel& body = Singleton<AgentModel>::getInstance();
-  // A posture reading right after a get-up is not trusted.
-  if (body.agentState > AgentModel::GETTING_UP && ws.clockTime - ws.lastGetupEndTime > 0.4f) {
-    if (body.fallen) {
-      Getup();
-      return true;
-    }
-    const Behavior* c = currentBehavior;
-    if (body.falling && c != static_cast<Behavior*>(neuralSprint) && c != static_cast<Behavior*>(neuralRun)) {
-      falling();
-      return true;
-    }
+  if (body.agentState <= AgentModel::GETTING_UP) return false;
+  // A posture reading right after a get-up is not trusted; a robot that reads lying still waits for a trusted
+  // reading rather than starting to walk on the ground (which would send its next get-up through the zero pose).
+  if (ws.clockTime - ws.lastGetupEndTime <= 0.4f) return body.fallen;
+  if (body.fallen) {
+    Getup();
+    return true;
+  }
+  const Behavior* c = currentBehavior;
+  if (body.falling && c != static_cast<Behavior*>(neuralSprint) && c != static_cast<Behavior*>(neuralRun)) {
+    falling();
+    return true;
   }
   return false;
 }

@@ -672,7 +672,7 @@ TEST_F(BallPlayTest, DistanceTuningWritesTheOutputsInParameterOrder) {
 
 // --- The field player ------------------------------------------------------------
 
-TEST_F(BallPlayTest, LyingRightAfterAGetupIsIgnored) {
+TEST_F(BallPlayTest, LyingRightAfterAGetupWaitsWithoutWalking) {
   ws.clockTime = 50.3f;
   ws.lastGetupEndTime = 50;
   body.agentState = 6;
@@ -680,8 +680,8 @@ TEST_F(BallPlayTest, LyingRightAfterAGetupIsIgnored) {
   FakeBehavior walking("walk", true);
   a.currentBehavior = &walking;
   a.BehaveNormalPlayer();
-  EXPECT_NE(a.currentBehavior, a.superGetUpBack2);
-  EXPECT_NE(a.currentBehavior, a.zeroPosition);
+  // No get-up on an untrusted reading, and no walk started on the ground either.
+  EXPECT_EQ(a.currentBehavior, &walking);
   ws.clockTime = 50.5f;
   body.agentState = 6;
   a.currentBehavior = &walking;
