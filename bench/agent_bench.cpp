@@ -15,6 +15,7 @@
 
 #include "agent/Actions.h"
 #include "agent/ServerComm.h"
+#include "bench/support/LoopbackListener.h"
 #include "geometry/Singleton.h"
 
 namespace {
@@ -23,26 +24,14 @@ namespace {
 // answers every framed message with a framed reply of the same length.
 class Peer {
  public:
-  explicit Peer(bool echo) : echo_(echo) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listenFd_, 1);
-    socklen_t len = sizeof a;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
+  explicit Peer(bool echo) : echo_(echo) { thread_ = std::thread([this] { serve(); }); }
   ~Peer() {
     stop_ = true;
     ::shutdown(fd_.load(), SHUT_RDWR);
     thread_.join();
-    ::close(listenFd_);
     if (fd_ >= 0) ::close(fd_);
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
  private:
   bool readAll(char* p, std::size_t n) {
@@ -55,7 +44,7 @@ class Peer {
     return true;
   }
   void serve() {
-    fd_ = ::accept(listenFd_, nullptr, nullptr);
+    fd_ = ::accept(listener_.fd(), nullptr, nullptr);
     std::vector<char> buf(70000);
     while (!stop_) {
       if (!echo_) {
@@ -71,9 +60,8 @@ class Peer {
     }
   }
   bool echo_;
-  int listenFd_ = -1;
+  LoopbackListener listener_;
   std::atomic<int> fd_{-1};
-  int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

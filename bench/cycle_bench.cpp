@@ -34,6 +34,7 @@
 #include "agent/SharedObjects.h"
 #include "agent/TovAgentH.h"
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/LoopbackListener.h"
 #include "geometry/Singleton.h"
 
 namespace {
@@ -68,27 +69,13 @@ void addUnumAndTeam(std::string& m, unsigned unum) {
 // discards whatever the agent sends until it closes the link.
 class StartupPeer {
  public:
-  explicit StartupPeer(std::string first) : first_(std::move(first)) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listenFd_, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StartupPeer() {
-    thread_.join();
-    ::close(listenFd_);
-  }
-  int port() const { return port_; }
+  explicit StartupPeer(std::string first) : first_(std::move(first)) { thread_ = std::thread([this] { serve(); }); }
+  ~StartupPeer() { thread_.join(); }
+  int port() const { return listener_.port(); }
 
  private:
   void serve() {
-    const int fd = ::accept(listenFd_, nullptr, nullptr);
+    const int fd = ::accept(listener_.fd(), nullptr, nullptr);
     if (fd < 0) return;
     char buf[65536];
     bool answered = false;
@@ -106,8 +93,7 @@ class StartupPeer {
     ::close(fd);
   }
   std::string first_;
-  int listenFd_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_;
   std::thread thread_;
 };
 

@@ -14,6 +14,10 @@ import tempfile
 import threading
 import time
 
+# The trial harness's command line and reruns are the tuning driver's.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "tune"))
+import harness  # noqa: E402
+
 SOURCE_DIR = os.environ.get("REALSERVER_SOURCE_DIR") or os.path.dirname(
     os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD_DIR = os.environ.get("REALSERVER_BUILD_DIR") or os.path.join(SOURCE_DIR, "build")
@@ -75,15 +79,15 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     # landing) must not meet on one server port, and it is removed after the trial.
     netns = "%s-%d-%d" % (netns, os.getpid(), next(_TRIAL_NUMBERS))
     try:
-        for attempt in range(3):
-            result = _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout,
-                                 connect_stall)
-            if result is not None:
-                result["connect_retries"] = attempt
-                return result
-            print("note: trial in %s stalled while a player connected; run again" % netns)
-        print("FAILED: trial in %s stalled three times while players connected" % netns)
-        sys.exit(1)
+        result, retries = harness.rerun_stalled(
+            lambda: _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall),
+            lambda r: r is None,
+            lambda: print("note: trial in %s stalled while a player connected; run again" % netns))
+        if result is None:
+            print("FAILED: trial in %s stalled three times while players connected" % netns)
+            sys.exit(1)
+        result["connect_retries"] = retries
+        return result
     finally:
         subprocess.run(["ip", "netns", "del", netns], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -92,17 +96,9 @@ def _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_t
     """The result of one harness run, or None when the connection phase stalled."""
     with tempfile.TemporaryDirectory(prefix="realserver-") as tmp:
         out = os.path.join(tmp, "result.json")
-        cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds), "--netns", netns, "--json", out,
-               "--quiet", "--verbose", "--server-root", SERVER_ROOT, "--players"] + list(players)
-        if kickoff:
-            cmd += ["--kickoff", kickoff]
-        for t, sexp in at:
-            cmd += ["--at", str(t), sexp]
-        for var in soccer_vars:
-            cmd += ["--soccer-var", var]
-        if wall_timeout:
-            cmd += ["--wall-timeout", str(wall_timeout)]
-        cmd += list(extra)
+        options = ["--verbose"] + (["--wall-timeout", str(wall_timeout)] if wall_timeout else [])
+        cmd = harness.command(TRIAL, netns, players, seconds, out, SERVER_ROOT, True, kickoff, at, soccer_vars,
+                              options, extra)
         proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                 stdin=subprocess.DEVNULL)
         # The harness's progress lines: the server started, each robot that appeared, then "measuring".

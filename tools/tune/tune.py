@@ -24,6 +24,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
@@ -108,27 +111,16 @@ class Context:
         In sync mode the server can wait for ever on a connecting player (its robot is never built
         when the player's scene message comes a few cycles late, on a busy machine); such a trial,
         where a running player got no robot, is run again, at most twice ("connect_retries")."""
-        for attempt in range(3):
-            result = self._trial_once(players, seconds, run_dir, kickoff, at, soccer_vars, extra, sync)
-            stalled = [e for e in result.get("errors", []) if "no robot appeared" in e]
-            if not stalled or attempt == 2:
-                result["connect_retries"] = attempt
-                return result
+        result, retries = harness.rerun_stalled(
+            lambda: self._trial_once(players, seconds, run_dir, kickoff, at, soccer_vars, extra, sync),
+            lambda r: any("no robot appeared" in e for e in r.get("errors", [])))
+        result["connect_retries"] = retries
+        return result
 
     def _trial_once(self, players, seconds, run_dir, kickoff, at, soccer_vars, extra, sync):
         out = os.path.join(run_dir, "result.json")
-        cmd = [sys.executable, self.trial, "--seconds", str(seconds), "--netns", self.netns,
-               "--json", out, "--quiet", "--server-root", self.server_root, "--run-dir", run_dir,
-               "--keep", "--connect-timeout", "10", "--players"] + list(players)
-        if sync:
-            cmd.append("--sync")
-        if kickoff:
-            cmd += ["--kickoff", kickoff]
-        for t, sexp in at:
-            cmd += ["--at", str(t), sexp]
-        for var in soccer_vars:
-            cmd += ["--soccer-var", var]
-        cmd += list(extra)
+        cmd = harness.command(self.trial, self.netns, players, seconds, out, self.server_root, sync, kickoff, at,
+                              soccer_vars, ["--run-dir", run_dir, "--keep", "--connect-timeout", "10"], extra)
         shutil.rmtree(run_dir, ignore_errors=True)
         os.makedirs(run_dir)
         proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
