@@ -50,37 +50,46 @@ void ServerComm::connectionLost() {
   std::exit(1);
 }
 
-// Reads exactly count bytes; the end of the stream or a real error is the loss
-// of the connection.
-bool ServerComm::readFully(void* into, std::size_t count) {
-  char* p = static_cast<char*>(into);
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = ::read(socket.fd, p + got, count - got);
+// The end of the stream or a real error is the loss of the connection.
+void ServerComm::fill() {
+  if (inputStart == inputEnd) inputStart = inputEnd = 0;
+  for (;;) {
+    const ssize_t n = ::read(socket.fd, input + inputEnd, sizeof input - inputEnd);
     if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      connectionLost();
-    } else if (errno != EINTR) {
+      inputEnd += static_cast<std::size_t>(n);
+      return;
+    }
+    if (n == 0) connectionLost();
+    if (errno != EINTR) {
       std::perror("ServerComm");
       connectionLost();
     }
   }
-  return true;
+}
+
+void ServerComm::need(std::size_t count) {
+  if (sizeof input - inputStart < count) {
+    std::memmove(input, input + inputStart, buffered());
+    inputEnd -= inputStart;
+    inputStart = 0;
+  }
+  while (buffered() < count) fill();
 }
 
 bool ServerComm::receive() {
-  readFully(frame.lengthField, sizeof frame.lengthField);
+  need(sizeof frame.lengthField);
   uint32_t length = 0;
-  std::memcpy(&length, frame.lengthField, sizeof length);
+  std::memcpy(&length, input + inputStart, sizeof length);
+  inputStart += sizeof length;
   const std::size_t n = ntohl(length);
 
   if (n > kMaxTextLength) {
     // Read past it so that the next length is found where it belongs.
     std::size_t left = n;
     while (left > 0) {
-      const std::size_t chunk = left < sizeof frame.textBuffer ? left : sizeof frame.textBuffer;
-      readFully(frame.textBuffer, chunk);
+      if (buffered() == 0) fill();
+      const std::size_t chunk = left < buffered() ? left : buffered();
+      inputStart += chunk;
       left -= chunk;
     }
     frame.textBuffer[0] = '\0';
@@ -88,25 +97,9 @@ bool ServerComm::receive() {
     return false;
   }
 
-  std::size_t r = 0;
-  while (r < n) {
-    pollfd pfd{socket.fd, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      frame.textBuffer[r] = '\0';
-      return false;
-    }
-    const ssize_t got = ::read(socket.fd, frame.textBuffer + r, n - r);
-    if (got > 0) {
-      r += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      connectionLost();
-    } else if (errno != EINTR && errno != EAGAIN) {
-      std::perror("ServerComm");
-      connectionLost();
-    }
-  }
+  need(n);
+  std::memcpy(frame.textBuffer, input + inputStart, n);
+  inputStart += n;
   frame.textBuffer[n] = '\0';
   return true;
 }
@@ -117,12 +110,14 @@ std::string_view ServerComm::message() const { return std::string_view(frame.tex
 
 bool ServerComm::TestInput() {
   if (socket.fd < 0) return false;
+  if (buffered() > 0) return true;
   pollfd pfd{socket.fd, POLLIN, 0};
   return ::poll(&pfd, 1, 0) == 1;
 }
 
 bool ServerComm::SelectInput() {
   if (socket.fd < 0) return false;
+  if (buffered() > 0) return true;
   pollfd pfd{socket.fd, POLLIN, 0};
   int ready;
   do {
@@ -134,4 +129,5 @@ bool ServerComm::SelectInput() {
 void ServerComm::closeConnection() {
   if (socket.fd >= 0) close_connection(socket);
   socket.fd = -1;
+  inputStart = inputEnd = 0;
 }

@@ -28,8 +28,8 @@ class ServerComm {
   bool send(std::string_view text);
 
   // Blocks until one whole message is in the buffer. False when the message had
-  // to be skipped (too long) or waiting for its body failed. Losing the
-  // connection ends the process with status 1.
+  // to be skipped (too long). Losing the connection ends the process with
+  // status 1.
   bool receive();
 
   // The last received text up to its first NUL.
@@ -37,7 +37,7 @@ class ServerComm {
   // The same without a copy; valid until the next receive or send.
   std::string_view message() const;
 
-  // True when something is readable right now.
+  // True when something is readable right now (or already read and not yet taken).
   bool TestInput();
   // Blocks until something is readable.
   bool SelectInput();
@@ -55,11 +55,19 @@ class ServerComm {
   };
   static_assert(sizeof(Frame) == 4 + kTextBufferSize, "frame must be contiguous");
 
-  bool readFully(void* into, std::size_t count);
+  // Reads what the link holds (blocking until at least one byte) after the buffered bytes.
+  void fill();
+  // Blocks until count bytes (at most the input buffer's size) are buffered.
+  void need(std::size_t count);
+  std::size_t buffered() const { return inputEnd - inputStart; }
   [[noreturn]] static void connectionLost();
 
   Frame frame{};
   Socket socket;
+  // Received bytes not yet taken: one read usually brings a whole framed message.
+  char input[4 + kTextBufferSize];
+  std::size_t inputStart = 0;
+  std::size_t inputEnd = 0;
 };
 
 #endif

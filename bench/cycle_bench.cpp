@@ -1,7 +1,7 @@
 // Whole-cycle cost over recorded games. Every perception goes through the live cycle's path
 // (parse with the world update and localisation, think with the behaviours, effector message
 // assembly) with the link closed after the start-up exchange, so no socket time is counted.
-// Prints median, p90, p99 and maximum per-cycle time and allocations per cycle, per recording,
+// Prints median, p90, p99, maximum and mean per-cycle time and allocations per cycle, per recording,
 // for all cycles after the first 50 and for vision and non-vision cycles apart.
 //
 //   cycle_bench [--skip N] [--repeat N] [--slowest N] [--wall] [recording.txt type unum team ...]
@@ -124,8 +124,11 @@ void printRow(const char* name, unsigned type, const char* kind, std::vector<Sam
   }
   std::sort(s.begin(), s.end(), [](const Sample& a, const Sample& b) { return a.us < b.us; });
   auto at = [&s](double q) { return s[std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size())))].us; };
-  std::printf("%-20s %4u %-7s %6zu %9.1f %9.1f %9.1f %9.1f %10.3f %7ld\n", name, type, kind, s.size(), at(0.5), at(0.9),
-              at(0.99), s.back().us, static_cast<double>(allocs) / static_cast<double>(s.size()), allocCycles);
+  double sum = 0;
+  for (const Sample& x : s) sum += x.us;
+  std::printf("%-20s %4u %-7s %6zu %9.1f %9.1f %9.1f %9.1f %9.1f %10.3f %7ld\n", name, type, kind, s.size(), at(0.5),
+              at(0.9), at(0.99), s.back().us, sum / static_cast<double>(s.size()),
+              static_cast<double>(allocs) / static_cast<double>(s.size()), allocCycles);
 }
 
 bool writeAll(int fd, const void* p, size_t n) {
@@ -240,8 +243,8 @@ int main(int argc, char** argv) {
                   {samples + "/perceptions-type0.txt", 0, 9, "Test"},
                   {samples + "/perceptions-type4.txt", 4, 9, "Test"}};
   }
-  std::printf("%-20s %4s %-7s %6s %9s %9s %9s %9s %10s %7s\n", "recording", "type", "cycles", "n", "median_us",
-              "p90_us", "p99_us", "max_us", "allocs/cyc", "alloc_n");
+  std::printf("%-20s %4s %-7s %6s %9s %9s %9s %9s %9s %10s %7s\n", "recording", "type", "cycles", "n", "median_us",
+              "p90_us", "p99_us", "max_us", "mean_us", "allocs/cyc", "alloc_n");
   std::fflush(stdout);
   int status = 0;
   for (const Recording& r : recordings) {

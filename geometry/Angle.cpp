@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/FloatAtan.h"
+
 namespace {
 // Beyond this size stepping one turn at a time is slow and, far enough out,
 // would never change the value; such inputs are first reduced with fmod.
@@ -24,7 +26,7 @@ float ATan(float v) { return Rad2Deg(std::atan(v)); }
 
 float ATan2(float y, float x) {
   if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
-  return Rad2Deg(std::atan2(y, x));
+  return Rad2Deg(floatAtan2(y, x));
 }
 
 float ACos(float v) {

@@ -19,7 +19,9 @@ const double kCoef[23] = {
     -1.9912968279795284e-14, 4.856595183315927e-16, -5.62716984582228e-18};
 }  // namespace
 
-double FieldNoise::erf_aux(double x) {
+// The fused multiply-adds round once either way: the instruction where the processor has one
+// gives the same values as the library call, without the call.
+__attribute__((target_clones("fma", "default"))) double FieldNoise::erf_aux(double x) {
   const double a = std::fabs(x);
   double t = kCoef[22];
   for (int k = 21; k >= 0; --k) t = std::fma(t, a, kCoef[k]);

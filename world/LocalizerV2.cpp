@@ -9,6 +9,7 @@
 
 #include "agent/SharedObjects.h"
 #include "geometry/Angle.h"
+#include "geometry/FloatAtan.h"
 #include "geometry/Line6f.h"
 #include "geometry/Singleton.h"
 #include "world/Field.h"
@@ -86,7 +87,7 @@ inline Vector3f transform(const Matrix4D& m, const Vector3f& p) {
 // ATan2 and Vector3f::toPolar (degrees), in their order of operations, without the calls.
 inline float atan2Deg(float y, float x) {
   if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
-  return static_cast<float>(std::atan2(y, x) * 180.0 / 3.141592653589793);
+  return static_cast<float>(floatAtan2(y, x) * 180.0 / 3.141592653589793);
 }
 
 inline Vector3f polar(const Vector3f& v) {
@@ -377,7 +378,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
     const Vector3f e = transform(M, L.cartEnd);
     float alpha = 0, tolerance = 10;
     if (L.length > 0.8f) {
-      alpha = std::atan2(e.y - s.y, e.x - s.x);
+      alpha = floatAtan2(e.y - s.y, e.x - s.x);
       if (alpha < 0) alpha += static_cast<float>(kPi);
       tolerance = 0.35f;
     } else if (nLines <= 3) {
@@ -386,7 +387,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
         const Line6f& R = f.seen_lines[j];
         if (R.length < 2 || L.segmentDistToSegment(R) > 0.5f) continue;
         const Vector3f rs = transform(M, R.cartStart), re = transform(M, R.cartEnd);
-        float r = std::atan2(re.y - rs.y, re.x - rs.x);
+        float r = floatAtan2(re.y - rs.y, re.x - rs.x);
         if (r < -kPi / 2)
           r += static_cast<float>(3 * kPi / 2);
         else if (r < kPi / 2)
