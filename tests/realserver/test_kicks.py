@@ -1,0 +1,46 @@
+"""The field player's kicks with the behaviour runner: the approach to a ball placed 0.6 m ahead, the stance, the
+walk-kick steps and the closing kick, once per kick family and robot type (the long kick, and the medium pass with
+its type-2 form). The robot must stay up and the ball must travel; the thresholds sit below the spread measured
+over ten trials each (tools/ballplay/kicktune.py; data/README.md)."""
+import concurrent.futures
+import math
+
+import realserver as rs
+
+BALL = (-5.0, 0.0)
+TARGET = (10.0, 0.0)
+SECONDS = 16
+# (runner kick, robot type, least ball travel in m)
+# (type 4's kick now and then only grazes the ball: 0.28 m in 2 of 10, else 1-2.5 m)
+CASES = [
+    ("slow-long", 0, 1.0), ("slow-long", 2, 1.0), ("slow-long", 4, 0.2),
+    ("pass-medium", 0, 1.0), ("pass-medium", 2, 1.0), ("pass-medium", 4, 0.2),
+]
+
+
+def kick(case):
+    name, rtype, _ = case
+    runner = rs.player(1, rtype, team="Runner", name="runner",
+                       extra="-b %g %g 0 --wait-play-on --kick %s %g %g --seconds %d"
+                       % (BALL[0] - 0.6, BALL[1], name, TARGET[0], TARGET[1], SECONDS))
+    return rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left",
+                        soccer_vars=["NotStandingMaxTime=1000"],
+                        extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL])
+
+
+rs.require_server()
+checks = rs.Checks("realserver_kicks")
+with concurrent.futures.ThreadPoolExecutor(2) as pool:
+    results = list(pool.map(kick, CASES))
+lines = []
+for (name, rtype, least), result in zip(CASES, results):
+    p = result["players"][0]
+    final = result["ball"]["final_pos"]
+    dist = math.hypot(final[0] - BALL[0], final[1] - BALL[1])
+    heading = math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0]))
+    what = "%s type %d" % (name, rtype)
+    checks.expect(p["connected"], "%s: the runner's robot did not connect" % what)
+    checks.expect(p["falls"] == 0, "%s: the robot fell at %s s" % (what, p.get("fall_times")))
+    checks.expect(dist >= least, "%s: ball moved %.2f m, expected at least %.1f m" % (what, dist, least))
+    lines.append("%s %.2f m %+.0f deg%s" % (what, dist, heading, "" if p["falls"] == 0 else " fell"))
+checks.finish("; ".join(lines))

@@ -1,0 +1,356 @@
+"""Tuning problem of the keyframe kicks (tools/tune/tune.py), and a command line for single candidates.
+
+A candidate is a kick block of the motion description (tools/movs/motions.txt) with its timing and foot
+placements as parameters; the generator builds only that kick's files (all checks apply) into the candidate
+directory, and the behaviour runner kicks a ball placed in front of the standing robot, once per robot type.
+Score per trial: 10 for staying up, plus the ball's travel (capped at 15 m) less the direction error / 15 deg.
+
+    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|pass|zelmo)
+    python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4]
+    python3 tools/ballplay/kicktune.py block KICK [name=value ...]       (the description lines)
+    python3 tools/ballplay/kicktune.py apply KICK --best FILE.json --tuned WORDS   (into motions.txt)
+"""
+import concurrent.futures
+import csv
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tools", "movs"))
+import motiongen  # noqa: E402
+
+TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
+    os.path.join(ROOT, "..", "shared", "realserver", "trial.py"))
+
+# Kick block parameters: timing (s), stance hip height, swing foot relative to the ball (m, deg), torso lean.
+COMMON = [
+    {"name": "hz", "start": 0.22, "step": 0.01, "low": 0.2, "high": 0.24},
+    {"name": "shift", "start": 0.56, "step": 0.1, "low": 0.3, "high": 1.0},
+    {"name": "hold", "start": 0.4, "step": 0.1, "low": 0.02, "high": 0.8},
+    {"name": "lift", "start": 0.18, "step": 0.06, "low": 0.08, "high": 0.5},
+    {"name": "back", "start": 0.36, "step": 0.06, "low": 0.12, "high": 0.6},
+    {"name": "kick", "start": 0.22, "step": 0.04, "low": 0.08, "high": 0.4},
+    {"name": "retract", "start": 0.26, "step": 0.06, "low": 0.1, "high": 0.6},
+    {"name": "down", "start": 0.36, "step": 0.06, "low": 0.12, "high": 0.6},
+    {"name": "bx", "start": -0.24, "step": 0.02, "low": -0.34, "high": -0.14},
+    {"name": "bz", "start": 0.09, "step": 0.01, "low": 0.06, "high": 0.14},
+    {"name": "bpitch", "start": 5.0, "step": 5.0, "low": -15.0, "high": 35.0},
+    {"name": "sx", "start": -0.06, "step": 0.01, "low": -0.12, "high": 0.0},
+    {"name": "sz", "start": 0.075, "step": 0.005, "low": 0.055, "high": 0.1},
+    {"name": "cy", "start": 0.003, "step": 0.005, "low": -0.01, "high": 0.025},
+    {"name": "sy", "start": 0.01, "step": 0.01, "low": -0.04, "high": 0.04},
+    {"name": "syaw", "start": 0.0, "step": 4.0, "low": -20.0, "high": 20.0},
+    {"name": "byaw", "start": -8.0, "step": 3.0, "low": -20.0, "high": 0.0},
+    {"name": "lean", "start": 0.0, "step": 4.0, "low": -15.0, "high": 15.0},
+]
+
+KICKS = {
+    # key pattern, file options, types, ball (torso frame), behaviour key for the runner
+    "long": {"keys": "type{0,2,4}/kick/oKick20RightRPF.xml", "types": [0, 2, 4], "ball": (0.2, -0.04),
+             "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
+             "chain": "slow-long"},
+    "pass": {"keys": "type4/kick/oKick20RightRPF8Ver2.xml", "types": [0, 4], "ball": (0.205, -0.04),
+             "behaviour": "movs/type4/kick/oKick20RightRPF8Ver2.xml",
+             "note": "distance-tuned_right_kick;_25_optimisation_ids", "extra": "", "chain": "pass-medium"},
+    "zelmo": {"keys": "zelmo_10m_kick_type2.xml", "types": [2], "ball": (0.2, -0.04),
+              "behaviour": "movs/zelmo_10m_kick_type2.xml", "note": "type_2_10_m_pass", "extra": "",
+              "chain": "pass-medium"},
+}
+
+KICK = os.environ.get("KICK", "long")
+NAME = "kicks-" + KICK
+PARAMS = COMMON
+TRIALS_PER_TYPE = int(os.environ.get("KICK_TRIALS", "1"))
+CHAIN = os.environ.get("KICK_EVAL", "chain") == "chain"
+
+
+def defaults():
+    return {p["name"]: p["start"] for p in COMMON}
+
+
+PREFIX = {"long": "lk", "pass": "pk", "zelmo": "zk"}
+
+
+def block(kick, p, tuned=None):
+    """The description lines of one kick with parameters p (poses prefixed so they clash with nothing)."""
+    k = KICKS[kick]
+    q = PREFIX[kick]
+    f = lambda v: ("%.4f" % v).rstrip("0").rstrip(".")
+    lines = [
+        "pose %sStand stand hip=(0,0,%s)" % (q, f(p["hz"])),
+        "pose %sShift %sStand balance=left comy=%s" % (q, q, f(p["cy"])),
+        "pose %sLift %sShift rfoot=(0,-0.055,0.08) balance=left comy=%s" % (q, q, f(p["cy"])),
+        "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110"
+        % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"])),
+        "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,0,0,%s) balance=left comy=%s lean=%s larm1=-110 rarm1=-60"
+        % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["syaw"]), f(p["cy"]), f(p["lean"])),
+        "pose %sRetract %sShift rfoot=(0.03,-0.06,0.08) balance=left comy=%s" % (q, q, f(p["cy"])),
+        "pose %sDown %sShift rfoot=(0,-0.055,0.051) balance=left comy=%s" % (q, q, f(p["cy"])),
+        "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%sStand note=%s%s%s"
+        % (k["keys"], f(k["ball"][0]), f(k["ball"][1]), q, k["note"], k["extra"],
+           " tuned=" + tuned if tuned else ""),
+        "  slot shift %s %sShift support=both" % (f(p["shift"]), q),
+        "  slot hold %s %sShift support=both" % (f(p["hold"]), q),
+        "  slot lift %s %sLift support=left" % (f(p["lift"]), q),
+        "  slot %s %s %sBack support=left%s" % ("KneeUp" if kick == "pass" else "back", f(p["back"]), q,
+                                                 " oangle=1" if kick == "pass" else ""),
+        "  slot KICK %s %sStrike support=left%s" % (f(p["kick"]), q, " odelta=0 oangle=13" if kick == "pass" else ""),
+        "  slot retract %s %sRetract support=left" % (f(p["retract"]), q),
+        "  slot down %s %sDown support=both" % (f(p["down"]), q),
+        "  slot settle 0.4 %sStand support=both" % q,
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def snap(p):
+    """Slot durations on whole control cycles."""
+    p = dict(p)
+    for n in ("shift", "hold", "lift", "back", "kick", "retract", "down"):
+        p[n] = max(0.02, round(p[n] / 0.02) * 0.02)
+    return p
+
+
+def replaced(kick, new_block):
+    """The description with this kick's file block (and poses of an earlier tuned block) replaced by new_block."""
+    k = KICKS[kick]
+    q = PREFIX[kick]
+    with open(os.path.join(ROOT, "tools", "movs", "motions.txt")) as fh:
+        lines = fh.read().split("\n")
+    out, skip, at = [], False, None
+    for line in lines:
+        words = line.split()
+        if words and words[0] == "file":
+            skip = words[1] == k["keys"]
+        elif words and words[0] == "pose" and words[1].startswith(q) and words[1][len(q):len(q) + 1].isupper():
+            skip = True
+        elif not words or words[0] != "slot":
+            skip = False
+        if skip and at is None:
+            at = len(out)
+        if not skip:
+            out.append(line)
+    return "\n".join(out[:at]) + "\n" + new_block + "\n".join(out[at:])
+
+
+def generate(kick, p, directory):
+    """Builds and checks only this kick's files, from the description with its block replaced."""
+    k = KICKS[kick]
+    text = replaced(kick, block(kick, p))
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as fh:
+        fh.write(text)
+        path = fh.name
+    try:
+        gen = motiongen.Generator()
+        gen.read(path, "candidate")
+        keys = gen.expand(k["keys"], "candidate")
+        for key in keys:
+            gen.build_slots(gen.files[key])
+            gen.check_slots(gen.files[key])
+            dest = os.path.join(directory, "movs", key)
+            os.makedirs(os.path.dirname(dest), exist_ok=True)
+            with open(dest, "wb") as fh:
+                fh.write(motiongen.post_process(key, gen.text_of(gen.files[key])).encode("latin-1"))
+            if kick == "pass":
+                write_approximator(approximator_table(gen, key), os.path.join(directory, "kick_parameters.csv"),
+                                   os.path.dirname(dest))
+    finally:
+        os.unlink(path)
+
+
+APPROX_HEAD = """# Distance-tuned right-foot kick of robot type 4: the 25 approximator outputs.
+# label,joint id (or "duration"),value for the shortest kick,value for the longest kick
+# Angles in degrees, duration in seconds. Order: KICK duration, KneeUp joints 2-13, KICK joints 2-13.
+# Written by tools/ballplay/kicktune.py from the kick as tuned (tools/movs/motions.txt): longest = its "KneeUp" and
+# "KICK" slots; shortest = the same poses with a "KICK" half as long again.
+"""
+LEG = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6", "rleg6"]
+
+
+def approximator_table(gen, key):
+    """The approximator's table from the generated pass kick: its two tuned slots at every distance, the shortest
+    kicks with a slower strike."""
+    slots = {s.name: s for s in gen.files[key].slots}
+    knee, kick = slots["KneeUp"], slots["KICK"]
+    rows = ["KICK duration,duration,%s,%s" % (motiongen.fmt(round(1.5 * kick.delta / 0.02) * 0.02),
+                                              motiongen.fmt(kick.delta))]
+    for name, s in (("KneeUp", knee), ("KICK", kick)):
+        for j in range(2, 14):
+            a = motiongen.fmt(s.angles[j])
+            rows.append("%s %s,%d,%s,%s" % (name, LEG[j - 2], j, a, a))
+    return APPROX_HEAD + "\n".join(rows) + "\n"
+
+
+def write_approximator(table_text, table_path, out_dir):
+    with open(table_path, "w") as fh:
+        fh.write(table_text)
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "approximator", "make_kick_approximator.py"),
+                    "--table", table_path, "--out", out_dir], check=True)
+
+
+def write(params, directory):
+    generate(KICK, snap(params), directory)
+
+
+def kick_trial(netns, rtype, behaviour, data_dir, ball, run_dir=None, runner=None, seconds=6.0):
+    """One kick from the stand pose; returns (upright, distance, direction error deg, details)."""
+    runner = runner or os.path.join(ROOT, "build", "runner")
+    rx = -3.0
+    bx, by = rx + 0.022 + ball[0], ball[1]
+    cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds), "--netns", netns, "--kickoff", "Left",
+           "--quiet", "--soccer-var", "NotStandingMaxTime=1000", "--soccer-var", "BeamNoiseXY=0",
+           "--soccer-var", "BeamNoiseAngle=0", "--at", "0.3", "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (bx, by)]
+    with tempfile.TemporaryDirectory(prefix="kick-") as tmp:
+        js, tr = os.path.join(tmp, "r.json"), os.path.join(tmp, "t.csv")
+        cmd += ["--json", js, "--trace", tr, "--players",
+                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b %.2f 0 0 --data-dir %s --behaviour %s --seconds 20"
+                % (runner, rtype, rx, data_dir, behaviour)]
+        if run_dir:
+            cmd += ["--keep", "--run-dir", run_dir]
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=ROOT)
+        with open(js) as fh:
+            res = json.load(fh)
+        with open(tr) as fh:
+            rows = [r for r in csv.DictReader(fh) if r["object"] == "ball"]
+    placed = [r for r in rows if float(r["t"]) >= 0.3 and abs(float(r["x"]) - bx) < 0.03]
+    if not placed:
+        raise RuntimeError("ball never placed")
+    b0, b1 = placed[0], rows[-1]
+    dx, dy = float(b1["x"]) - float(b0["x"]), float(b1["y"]) - float(b0["y"])
+    dist = math.hypot(dx, dy)
+    err = abs(math.degrees(math.atan2(dy, dx))) if dist > 0.2 else 180.0
+    p = res["players"][0]
+    return p["falls"] == 0, dist, err, {"falls": p["falls"], "fall_times": p.get("fall_times"),
+                                        "dist": round(dist, 2), "err": round(err, 1)}
+
+
+def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=None, runner=None, seconds=16.0):
+    """The runner's approach and kick of a ball at (-5, 0) from 0.6 m behind it; (upright, distance, error, details)."""
+    runner = runner or os.path.join(ROOT, "build", "runner")
+    cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds + 2), "--netns", netns, "--kickoff", "Left",
+           "--quiet", "--soccer-var", "NotStandingMaxTime=1000", "--cmd", "(ball (pos -5 0 0.042) (vel 0 0 0))"]
+    with tempfile.TemporaryDirectory(prefix="kick-") as tmp:
+        js = os.path.join(tmp, "r.json")
+        extra = " --data-dir %s" % data_dir if data_dir else ""
+        cmd += ["--json", js, "--players",
+                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b -5.6 0 0%s --wait-play-on --kick %s %g %g --seconds %g"
+                % (runner, rtype, extra, kick_name, target[0], target[1], seconds)]
+        if run_dir:
+            cmd += ["--keep", "--run-dir", run_dir]
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=ROOT)
+        with open(js) as fh:
+            res = json.load(fh)
+    b = res["ball"]
+    fx, fy = b["final_pos"][0] + 5, b["final_pos"][1]
+    dist = math.hypot(fx, fy)
+    aim = math.atan2(target[1], target[0] + 5)
+    err = abs(math.degrees((math.atan2(fy, fx) - aim + math.pi) % (2 * math.pi) - math.pi)) if dist > 0.2 else 180.0
+    p = res["players"][0]
+    return p["falls"] == 0, dist, err, {"falls": p["falls"], "fall_times": p.get("fall_times"),
+                                        "dist": round(dist, 2), "err": round(err, 1)}
+
+
+def trial_score(up, dist, err):
+    return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / 15.0
+
+
+def evaluate(directory, ctx):
+    k = KICKS[KICK]
+    total, details = 0.0, []
+    for t in k["types"]:
+        for _ in range(TRIALS_PER_TYPE):
+            if CHAIN:
+                up, dist, err, d = chain_trial(ctx.netns, t, k["chain"], directory, runner=ctx.program("runner"))
+            else:
+                up, dist, err, d = kick_trial(ctx.netns, t, k["behaviour"], directory, k["ball"],
+                                              runner=ctx.program("runner"))
+            d["type"] = t
+            details.append(d)
+            total += trial_score(up, dist, err)
+    n = len(details)
+    return total / n, {"trials": details}
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("try", "block", "apply"):
+        print(__doc__)
+        return 2
+    kick = argv[2]
+    p = defaults()
+    n, types, ns, chain, tuned, data = 1, KICKS[kick]["types"], "tune-kicks", True, None, None
+    args = argv[3:]
+    while args:
+        a = args.pop(0)
+        if a == "--n":
+            n = int(args.pop(0))
+        elif a == "--types":
+            types = [int(x) for x in args.pop(0).split(",")]
+        elif a == "--stand":
+            chain = False
+        elif a == "--ns":
+            ns = args.pop(0)
+        elif a == "--params":
+            p.update(json.load(open(args.pop(0))))
+        elif a == "--best":
+            p.update(json.load(open(args.pop(0)))["params"])
+        elif a == "--data":
+            data = args.pop(0)
+        elif a == "--tuned":
+            tuned = args.pop(0)
+        else:
+            name, v = a.split("=", 1)
+            if name not in p:
+                raise SystemExit("unknown parameter %s" % name)
+            p[name] = float(v)
+    p = snap(p)
+    if argv[1] == "block":
+        print(block(kick, p, tuned), end="")
+        return 0
+    if argv[1] == "apply":
+        text = replaced(kick, block(kick, p, tuned))
+        with open(os.path.join(ROOT, "tools", "movs", "motions.txt"), "w") as fh:
+            fh.write(text)
+        if kick == "pass":
+            d = tempfile.mkdtemp(prefix="kickcand-")
+            generate(kick, p, d)
+            with open(os.path.join(d, "kick_parameters.csv")) as fh:
+                write_approximator(fh.read(), os.path.join(ROOT, "tools", "approximator", "kick_parameters.csv"),
+                                   os.path.join(ROOT, "data", "movs", "type4", "kick"))
+        return 0
+    d = data
+    if d is None:
+        d = tempfile.mkdtemp(prefix="kickcand-")
+        generate(kick, p, d)
+    jobs = [(t, i) for t in types for i in range(n)]
+    k = KICKS[kick]
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        free = ["%s-%d" % (ns, i + 1) for i in range(3)]
+        import threading
+        lock = threading.Lock()
+
+        def one(job):
+            with lock:
+                net = free.pop()
+            try:
+                if chain:
+                    return job[0], chain_trial(net, job[0], k["chain"], d)
+                return job[0], kick_trial(net, job[0], k["behaviour"], d, k["ball"])
+            finally:
+                with lock:
+                    free.append(net)
+        res = list(pool.map(one, jobs))
+    for t in types:
+        r = [x for (tt, x) in res if tt == t]
+        ups = sum(1 for x in r if x[0])
+        print("type %d: upright %d/%d  dist %s  err %s  falls %s" % (
+            t, ups, len(r), [round(x[1], 2) for x in r], [round(x[2]) for x in r],
+            [x[3]["fall_times"] for x in r]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
