@@ -388,6 +388,15 @@ float jointAngle(const AgentModel& model, int id) {
   return j ? j->getAngle() : 0.0f;
 }
 
+// A ground-truth position from the server, with velocity and acceleration by differences over the
+// 0.06 s between two such messages.
+void trackTrueMotion(const Vector3f& p, Vector3f& position, Vector3f& velocity, Vector3f& acceleration) {
+  const Vector3f v = (p - position) / 0.06f;
+  acceleration = (v - velocity) / 0.06f;
+  velocity = v;
+  position = p;
+}
+
 }  // namespace
 
 void WorldState::clearRelativeLine() { seenLines.clear(); }
@@ -479,11 +488,8 @@ void WorldState::setRelativeLine(float d1, float h1, float e1, float d2, float h
 
 void WorldState::setMyPosFromMessage(float x, float y, float z) {
   const Vector3f p(x, -y, z);
-  const Vector3f v = (p - myTruePosition) / 0.06f;
-  myTrueAcceleration = (v - myTrueVelocity) / 0.06f;
-  myTrueVelocity = v;
   myTruePreviousPosition = myTruePosition;
-  myTruePosition = p;
+  trackTrueMotion(p, myTruePosition, myTrueVelocity, myTrueAcceleration);
   Logger& log = Singleton<Logger>::getInstance();
   log.LogDrawCircle(40, p.x, -p.y, 0.4f, "Green");
   log.LogDrawTextN(40, p.x, -p.y, "%d", "Green", unum);
@@ -491,10 +497,7 @@ void WorldState::setMyPosFromMessage(float x, float y, float z) {
 
 void WorldState::setBallPosFromMessage(float x, float y, float z) {
   const Vector3f p(x, -y, z);
-  const Vector3f v = (p - ballTruePosition) / 0.06f;
-  ballTrueAcceleration = (v - ballTrueVelocity) / 0.06f;
-  ballTrueVelocity = v;
-  ballTruePosition = p;
+  trackTrueMotion(p, ballTruePosition, ballTrueVelocity, ballTrueAcceleration);
   Singleton<Logger>::getInstance().LogDrawCircle(40, p.x, -p.y, 0.15f, "Green");
 }
 

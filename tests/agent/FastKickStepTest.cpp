@@ -13,6 +13,7 @@
 #include "skills/OmniWalkZMP.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/Player.h"
@@ -36,20 +37,12 @@ TEST(FastKickStep, TurnIsClamped) {
 
 namespace {
 
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(0, 6);
-  return *a;
-}
-
 enum Kick { WITH_DIRECTION, TO_TARGET };
 
 // Fast kicks stage by stage on a type-0 agent; the ball lies at the origin
 // and the torso-frame ball is set directly (the head looks straight ahead).
-class FastKick : public ::testing::Test {
+class FastKick : public ScriptedAgentTest<FastKick> {
  protected:
-  ScriptedAgent& a = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  AgentModel& body = Singleton<AgentModel>::getInstance();
   FakeBehavior settled{"Settled", true};
 
   void SetUp() override {

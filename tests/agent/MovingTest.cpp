@@ -14,22 +14,15 @@
 #include "skills/OmniWalkZMP.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "support/OwnPlayerPlacement.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(0, 6);
-  return *a;
-}
-
-class MovingTest : public ::testing::Test {
+class MovingTest : public ScriptedAgentTest<MovingTest> {
  protected:
-  ScriptedAgent& a = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  AgentModel& body = Singleton<AgentModel>::getInstance();
   FakeBehavior ended{"Ended", true};
   const Circle none{Vector(0, 0), 0};
 

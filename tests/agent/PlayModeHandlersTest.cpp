@@ -14,6 +14,7 @@
 #include "strategy/Strategy.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -22,11 +23,6 @@
 namespace {
 
 using agent::TovAgentH;
-
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(0, 6);
-  return *a;
-}
 
 // A keyframe behaviour whose end the test sets; it keeps the beam state.
 class FakeKeyframes : public SlotBehavior {
@@ -62,11 +58,8 @@ class FakeSetplay : public agent::Setplay {
   int executes = 0;
 };
 
-class PlayModeHandlers : public ::testing::Test {
+class PlayModeHandlers : public ScriptedAgentTest<PlayModeHandlers> {
  protected:
-  ScriptedAgent& a = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  AgentModel& body = Singleton<AgentModel>::getInstance();
   FakeKeyframes zero, zeroWalk;
   FakeBehavior other{"Other", true}, dive{"FallFront", false};
   MemberSwap s1{a, &TovAgentH::zeroPosition, &zero};

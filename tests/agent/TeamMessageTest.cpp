@@ -17,6 +17,7 @@
 #include "physics/Joint.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -26,15 +27,8 @@ namespace {
 
 using agent::TovAgentH;
 
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(0, 6);
-  return *a;
-}
-
-class TeamMessage : public ::testing::Test {
+class TeamMessage : public ScriptedAgentTest<TeamMessage> {
  protected:
-  ScriptedAgent& a = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
   Actions& actions = Singleton<Actions>::getInstance();
 
   void SetUp() override {

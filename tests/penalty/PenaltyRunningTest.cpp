@@ -10,6 +10,7 @@
 #include "geometry/Circle.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "support/OwnPlayerPlacement.h"
 #include "world/Ball.h"
 #include "world/GameState.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(0, 6);
-  return *a;
-}
-
-class PenaltyRunning : public ::testing::Test {
+class PenaltyRunning : public ScriptedAgentTest<PenaltyRunning> {
  protected:
-  ScriptedAgent& a = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  AgentModel& body = Singleton<AgentModel>::getInstance();
   Behavior* run = nullptr;
   FakeBehavior other{"Other", true};
 

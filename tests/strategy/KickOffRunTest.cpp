@@ -19,6 +19,7 @@
 #include "strategy/RC21FrontKickSetplay.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "world/Ball.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -28,16 +29,9 @@ namespace {
 using agent::KickOffRunScheme;
 using agent::TovAgentH;
 
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(4, 6);
-  return *a;
-}
-
-class KickOffRun : public ::testing::Test {
+class KickOffRun : public ScriptedAgentTest<KickOffRun, 4> {
  protected:
-  TovAgentH& agent = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  AgentModel& body = Singleton<AgentModel>::getInstance();
+  TovAgentH& agent = a;
   FakeBehavior idle{"Idle", true};
 
   void SetUp() override {

@@ -24,6 +24,7 @@
 #include "strategy/KickOffRoles.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
+#include "support/ScriptedAgentTest.h"
 #include "world/Ball.h"
 #include "world/BallEstimator.h"
 #include "world/Player.h"
@@ -59,18 +60,11 @@ const std::vector<Named>& allEight() {
   return all;
 }
 
-ScriptedAgent& theAgent() {
-  static ScriptedAgent* a = ScriptedAgent::build(4, 6);
-  return *a;
-}
-
 using Pose = Behavior* TovAgentH::*;
 
-class OlderKickOff : public ::testing::Test {
+class OlderKickOff : public ScriptedAgentTest<OlderKickOff, 4> {
  protected:
-  TovAgentH& agent = theAgent();
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  AgentModel& body = Singleton<AgentModel>::getInstance();
+  TovAgentH& agent = a;
   FakeBehavior idle{"Idle", true};
 
   void SetUp() override {
