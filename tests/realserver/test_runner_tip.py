@@ -27,10 +27,10 @@ checks.expect(p["exit_status"] == 0, "runner exit status %s, not 0" % p["exit_st
 summary = lines[-1] if lines else ""
 checks.expect(summary.startswith("summary ") and "lying_posture=6" in summary and "finished=yes" in summary,
               "summary line: %r" % summary)
-back_s = 0.02 * sum(1 for ln in lines if "phase=run" in ln and ln.endswith("posture=6"))
+back_s = 0.02 * sum(1 for ln in lines if "phase=run" in ln and " posture=6 " in ln)
 checks.expect(back_s >= MIN_BACK_SECONDS, "posture 6 logged for %.2f s of the %.1f s lying, expected at least %.1f s"
               % (back_s, LIE_SECONDS, MIN_BACK_SECONDS))
-cycle = re.compile(r"^t=[0-9.]+ run=[0-9.-]+ phase=\w+ behaviour=\S+ posture=[0-9]$")
+cycle = re.compile(r"^t=[0-9.]+ run=[0-9.-]+ phase=\w+ behaviour=\S+ posture=[0-9] fz=-?[0-9.]+ lz=-?[0-9.]+$")
 bad = [ln for ln in lines[:-1] if not cycle.match(ln)]
 checks.expect(not bad, "malformed log line: %r" % (bad[:1],))
 # Ground truth: fallen by the league's rule, and backwards (beamed facing +x, the torso went towards -x).

@@ -322,8 +322,12 @@ void Runner::stop(float now, bool finished, const char* why) {
 void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture) {
   if (log_ == nullptr) return;
   const std::string name = agent.currentBehavior != nullptr ? agent.currentBehavior->getName() : "-";
-  std::fprintf(log_, "t=%.2f run=%.2f phase=%s behaviour=%s posture=%u\n", now, runStart_ < 0 ? 0.0f : now - runStart_,
-               phaseName(phase_), name.empty() ? "-" : name.c_str(), posture);
+  // The up components of the torso's forward and left axes tell how far a roll got (face up 1 0, on the left side
+  // 0 1, face down -1 0), which the posture code alone does not.
+  const WorldState& ws = Singleton<WorldState>::getInstance();
+  std::fprintf(log_, "t=%.2f run=%.2f phase=%s behaviour=%s posture=%u fz=%.2f lz=%.2f\n", now,
+               runStart_ < 0 ? 0.0f : now - runStart_, phaseName(phase_), name.empty() ? "-" : name.c_str(), posture,
+               ws.torsoXAxis.z, ws.torsoYAxis.z);
 }
 
 void Runner::formatSummary() {
