@@ -73,6 +73,37 @@ double FieldNoise::log_prob_v(double e, double m) {
   return centred(A, B) ? log_prob_narrow(A, B, kWidthV, kLnWidthV) : log_prob_interval(A, B);
 }
 
+namespace {
+// Two doubles processed side by side: each lane rounds exactly as the scalar operations do.
+typedef double Pair __attribute__((vector_size(16)));
+
+// log_prob_narrow for the horizontal (lane 0) and vertical (lane 1) angle at once.
+Pair log_prob_narrow_pair(Pair A, Pair B, Pair d0, Pair invD0, Pair lnD0) {
+  const Pair d = A - B, c = 0.5 * (A + B), u = c * c, q = 0.25 * d * d;
+  const Pair h2 = (4 * u - 2) * (1.0 / 6), h4 = ((16 * u - 48) * u + 12) * (1.0 / 120),
+             h6 = (((64 * u - 480) * u + 720) * u - 120) * (1.0 / 5040),
+             h8 = ((((256 * u - 3584) * u + 13440) * u - 13440) * u + 1680) * (1.0 / 362880);
+  const Pair x = q * (h2 + q * (h4 + q * (h6 + q * h8)));
+  const Pair lnS = x * (1 - x * (0.5 - x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6))))));
+  return lnD0 + (d - d0) * invD0 - u + lnS;
+}
+}  // namespace
+
+void FieldNoise::log_prob_angles(double eh, double mh, double ev, double mv, double& h, double& v) {
+  const Pair e = {eh, ev}, m = {mh, mv}, scale = {kScaleH, kScaleV};
+  const Pair A = (e - (m - kHalf)) / scale, B = (e - (m + kHalf)) / scale;
+  const bool ch = centred(A[0], B[0]), cv = centred(A[1], B[1]);
+  if (ch && cv) {
+    const Pair r = log_prob_narrow_pair(A, B, Pair{kWidthH, kWidthV}, Pair{1 / kWidthH, 1 / kWidthV},
+                                        Pair{kLnWidthH, kLnWidthV});
+    h = r[0];
+    v = r[1];
+    return;
+  }
+  h = ch ? log_prob_narrow(A[0], B[0], kWidthH, kLnWidthH) : log_prob_interval(A[0], B[0]);
+  v = cv ? log_prob_narrow(A[1], B[1], kWidthV, kLnWidthV) : log_prob_interval(A[1], B[1]);
+}
+
 double FieldNoise::log_prob_r(double e, double m) {
   return log_prob_interval(-100 * ((m - kHalf) / e - 1) / kScaleR, -100 * ((m + kHalf) / e - 1) / kScaleR);
 }

@@ -440,14 +440,16 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
     if (t < 0) t = 0;
     if (t > 1) t = 1;
     const Vector3f e = polar(a + v * t);
-    total += FieldNoise::log_prob_r(e.x, u.relPosPolar.x) + FieldNoise::log_prob_h(e.y, u.relPosPolar.y) +
-             FieldNoise::log_prob_v(e.z, u.relPosPolar.z);
+    double h, vert;
+    FieldNoise::log_prob_angles(e.y, u.relPosPolar.y, e.z, u.relPosPolar.z, h, vert);
+    total += FieldNoise::log_prob_r(e.x, u.relPosPolar.x) + h + vert;
     ++n;
   }
   for (const Field::sMarker& k : f.known_markers) {
     const Vector3f e = polar(transform(I, f3(k.absPos)));
-    total += FieldNoise::log_prob_r(e.x, k.relPosPolar.x) + FieldNoise::log_prob_h(e.y, k.relPosPolar.y) +
-             FieldNoise::log_prob_v(e.z, k.relPosPolar.z);
+    double h, v;
+    FieldNoise::log_prob_angles(e.y, k.relPosPolar.y, e.z, k.relPosPolar.z, h, v);
+    total += FieldNoise::log_prob_r(e.x, k.relPosPolar.x) + h + v;
     ++n;
   }
   const double r = -total / n;

@@ -51,6 +51,23 @@ TEST(FieldNoise, AngleSeriesMatchesErfDifference) {
   EXPECT_GT(compared, 300);
 }
 
+// Both angles of a reading at once: the same values bit for bit as one at a time, whichever of
+// the two takes the series and whichever the tails.
+TEST(FieldNoise, AnglesTogetherEqualEachAlone) {
+  int compared = 0;
+  for (double e : {-59.37, -0.4, 0.0, 7.93, 41.9})
+    for (double offH : {0.0, 0.013, -0.2, 0.35, 0.5, -3.0})
+      for (double offV : {0.0, -0.021, 0.3, -0.45, 1.0, 12.0}) {
+        const double mh = std::round((e + offH) * 100) / 100, mv = std::round((e / 3 + offV) * 100) / 100;
+        double h = 0, v = 0;
+        FieldNoise::log_prob_angles(e, mh, e / 3, mv, h, v);
+        EXPECT_EQ(h, FieldNoise::log_prob_h(e, mh)) << e << " " << mh;
+        EXPECT_EQ(v, FieldNoise::log_prob_v(e / 3, mv)) << e / 3 << " " << mv;
+        ++compared;
+      }
+  EXPECT_EQ(compared, 180);
+}
+
 TEST(FieldNoise, TailFunctionAndGeneralInterval) {
   for (double a : {2.0, 3.0, 4.0}) EXPECT_NEAR(FieldNoise::erf_aux(a), std::log(std::erfc(a)), 1e-9);
   EXPECT_NEAR(FieldNoise::erf_aux(-3.0), FieldNoise::erf_aux(3.0), 0);
