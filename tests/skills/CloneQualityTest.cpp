@@ -14,7 +14,7 @@
 #include "skills/networks/NeuralNet.h"
 #include "skills/networks/NeuralNetwork.h"
 #include "support/RobotSetup.h"
-#include "support/TeacherRollout.h"
+#include "tools/netdata/TeacherRollout.h"
 
 namespace {
 

@@ -3,16 +3,13 @@
 
 #include <string>
 
+#include "tools/netdata/RobotLoading.h"
+
 namespace testing_support {
 
-// Loads the body model of a robot type from the embedded model files and hands
-// its scene text and effector names to the effector-message builder, as the
-// agent does at start-up.
-void loadRobot(unsigned int robotType);
-
-// The commands appended to the cycle message since the last call; the message is
-// emptied so that the next call sees only what came after.
-std::string takeCycleText();
+// Robot loading and the cycle text, shared with the network data tools.
+using netdata::loadRobot;
+using netdata::takeCycleText;
 
 // The speed written for an effector in a cycle text; NaN when absent.
 float sentSpeed(const std::string& cycleText, const std::string& effector);

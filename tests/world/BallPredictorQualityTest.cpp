@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "skills/networks/NeuralNetwork.h"
-#include "support/BallData.h"
+#include "tools/netdata/BallData.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/BallData.h"
+#include "tools/netdata/BallData.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

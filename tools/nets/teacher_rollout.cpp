@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "support/TeacherRollout.h"
+#include "tools/netdata/TeacherRollout.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {

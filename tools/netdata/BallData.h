@@ -1,5 +1,5 @@
-#ifndef TESTS_SUPPORT_BALLDATA_H
-#define TESTS_SUPPORT_BALLDATA_H
+#ifndef TOOLS_NETDATA_BALLDATA_H
+#define TOOLS_NETDATA_BALLDATA_H
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "BallData.h"
+#include "tools/netdata/BallData.h"
 
 #include <cmath>
 #include <array>

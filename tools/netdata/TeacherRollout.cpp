@@ -1,4 +1,4 @@
-#include "TeacherRollout.h"
+#include "tools/netdata/TeacherRollout.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,6 @@
 #include <memory>
 #include <random>
 
-#include "RobotSetup.h"
 #include "agent/Actions.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -15,6 +14,7 @@
 #include "skills/NeuralSprint.h"
 #include "skills/OmniWalkZMP.h"
 #include "skills/SYM_MLZ5_R4_C.h"
+#include "tools/netdata/RobotLoading.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -129,7 +129,7 @@ float outputToTarget(int index, float out) {
 }
 
 std::vector<Sample> rollout(const Scenario& sc) {
-  testing_support::loadRobot(sc.robotType);
+  netdata::loadRobot(sc.robotType);
   AgentModel& model = Singleton<AgentModel>::getInstance();
   WorldState& ws = Singleton<WorldState>::getInstance();
   Player* me = ws.getMe();
@@ -174,7 +174,7 @@ std::vector<Sample> rollout(const Scenario& sc) {
   // Standing start: the joints at the walk's first targets.
   for (int j = 0; j < model.getNumberOfJoints(); ++j) model.setHingeJointAngle(j, 0);
   walk.execute();
-  testing_support::takeCycleText();
+  netdata::takeCycleText();
   for (int j = 2; j <= 21; ++j) model.setHingeJointAngle(j, walkTarget(walk, j));
   // The walk leaves the toes alone; they rest at the policy's posture.
   const float toe = SYM_MLZ5_R4_C::kPosture[20];
@@ -294,7 +294,7 @@ std::vector<Sample> rollout(const Scenario& sc) {
     walk.stepHeight = 0.065;
     walk.comHeight = 0.2;
     walk.execute();
-    testing_support::takeCycleText();
+    netdata::takeCycleText();
 
     if (record) {
       Sample s;
