@@ -50,15 +50,19 @@ void Actions::InitAgent(const std::string& teamName, int unum) {
   cycleMessage += "))";
 }
 
+void Actions::appendNumbers(std::string& out, float a, float b, float c) {
+  appendNumber(out, a);
+  out += ' ';
+  appendNumber(out, b);
+  out += ' ';
+  appendNumber(out, c);
+}
+
 void Actions::Beam(float x, float y, float rotation) { BeamIn(x, y, rotation); }
 
 void Actions::BeamIn(float x, float y, float rotation) {
   cycleMessage += "(beam ";
-  appendNumber(cycleMessage, x);
-  cycleMessage += ' ';
-  appendNumber(cycleMessage, -y);
-  cycleMessage += ' ';
-  appendNumber(cycleMessage, rotation);
+  appendNumbers(cycleMessage, x, -y, rotation);
   cycleMessage += ')';
 }
 
@@ -66,11 +70,7 @@ void Actions::BeamIn(const Vector3f& p) { BeamIn(p.x, p.y, p.z); }
 
 void Actions::Catch(float x, float y, float z) {
   cycleMessage += "(catch ";
-  appendNumber(cycleMessage, x);
-  cycleMessage += ' ';
-  appendNumber(cycleMessage, y);
-  cycleMessage += ' ';
-  appendNumber(cycleMessage, z);
+  appendNumbers(cycleMessage, x, y, z);
   cycleMessage += ')';
 }
 
@@ -150,11 +150,7 @@ void Actions::Beam(const Vector3f& p, float rotation) {
   text += ") (team ";
   text += ws.getSide();
   text += ") (move ";
-  appendNumber(text, p.x);
-  text += ' ';
-  appendNumber(text, -p.y);
-  text += ' ';
-  appendNumber(text, p.z);
+  appendNumbers(text, p.x, -p.y, p.z);
   text += ' ';
   appendNumber(text, -rotation - 90);
   text += "))";
@@ -163,17 +159,9 @@ void Actions::Beam(const Vector3f& p, float rotation) {
 
 void Actions::MoveBall(const Vector3f& p, const Vector3f& v) {
   std::string text = "(ball (pos ";
-  appendNumber(text, p.x);
-  text += ' ';
-  appendNumber(text, -p.y);
-  text += ' ';
-  appendNumber(text, p.z);
+  appendNumbers(text, p.x, -p.y, p.z);
   text += ") (vel ";
-  appendNumber(text, v.x);
-  text += ' ';
-  appendNumber(text, -v.y);
-  text += ' ';
-  appendNumber(text, v.z);
+  appendNumbers(text, v.x, -v.y, v.z);
   text += "))";
   sendToMonitor(text);
 }

@@ -62,6 +62,8 @@ class Actions {
 
  private:
   void appendNumber(std::string& out, float value);
+  // Three numbers, blank-separated.
+  void appendNumbers(std::string& out, float a, float b, float c);
   ServerComm* monitorLink();
   void sendToMonitor(const std::string& text);
 

@@ -58,6 +58,27 @@ const Sexp* SexpParser::parse(const char* text, std::size_t length) {
       open[depth]->child = node;
     last[depth] = node;
   };
+  // A bracket opens or closes a list at the current depth; false when it may not (lastError says why).
+  auto openList = [&]() {
+    if (depth == MAX_DEPTH) {
+      lastError = TOO_DEEP;
+      return false;
+    }
+    Sexp* list = newNode(Sexp::LIST);
+    append(list);
+    ++depth;
+    open[depth] = list;
+    last[depth] = nullptr;
+    return true;
+  };
+  auto closeList = [&]() {
+    if (depth == 0) {
+      lastError = UNBALANCED;
+      return false;
+    }
+    --depth;
+    return true;
+  };
 
   std::size_t i = 0;
   while (i < length) {
@@ -65,22 +86,10 @@ const Sexp* SexpParser::parse(const char* text, std::size_t length) {
     if (isBlank(c)) {
       ++i;
     } else if (c == '(') {
-      if (depth == MAX_DEPTH) {
-        lastError = TOO_DEEP;
-        return nullptr;
-      }
-      Sexp* list = newNode(Sexp::LIST);
-      append(list);
-      ++depth;
-      open[depth] = list;
-      last[depth] = nullptr;
+      if (!openList()) return nullptr;
       ++i;
     } else if (c == ')') {
-      if (depth == 0) {
-        lastError = UNBALANCED;
-        return nullptr;
-      }
-      --depth;
+      if (!closeList()) return nullptr;
       ++i;
     } else {
       Sexp* atom = newNode(Sexp::ATOM);
@@ -94,21 +103,9 @@ const Sexp* SexpParser::parse(const char* text, std::size_t length) {
         s[j] = '\0';
         // The delimiter is handled here since its byte is now the atom's terminator.
         if (d == '(') {
-          if (depth == MAX_DEPTH) {
-            lastError = TOO_DEEP;
-            return nullptr;
-          }
-          Sexp* list = newNode(Sexp::LIST);
-          append(list);
-          ++depth;
-          open[depth] = list;
-          last[depth] = nullptr;
+          if (!openList()) return nullptr;
         } else if (d == ')') {
-          if (depth == 0) {
-            lastError = UNBALANCED;
-            return nullptr;
-          }
-          --depth;
+          if (!closeList()) return nullptr;
         }
       }
       i = j + 1;

@@ -30,34 +30,37 @@ unsigned robotType() { return Singleton<AgentModel>::getInstance().robotType; }
 
 Vector ownPosition(const WorldState& ws) { return Vector(ws.me->position.x, ws.me->position.y); }
 
+// Follows the planned path toward target; within `arrival` metres of it a facing walk turns to the
+// final angle (plus the offset) instead of toward the next point.
+void followPlannedPath(TovAgentH& a, float arrival, Vector target, float finalAngle, float approachFraction,
+                       float speed, bool faceNext, float angleOffset, float heading, bool ballIsObstacle,
+                       bool teammatesAreObstacles, bool opponentsAreObstacles, Circle extraObstacle) {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  Vector next = a.omniMidLevel->pathPlanningtotarget(target, finalAngle, approachFraction, ballIsObstacle,
+                                                     teammatesAreObstacles, opponentsAreObstacles, extraObstacle);
+  if (ws.myPosition.getDistanceTo(target) > arrival) {
+    a.pathController(target, finalAngle, next, speed, faceNext, angleOffset, heading);
+    return;
+  }
+  if (faceNext) heading = GetNormalizeAngleDeg(angleOffset + finalAngle);
+  a.pathController(target, finalAngle, next, speed, false, angleOffset, heading);
+}
+
 }  // namespace
 
 void TovAgentH::goToTarget(Vector target, float finalAngle, float approachFraction, float speed, bool faceNext,
                            float angleOffset, float heading, bool ballIsObstacle, bool teammatesAreObstacles,
                            bool opponentsAreObstacles, Circle extraObstacle) {
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  Vector next = omniMidLevel->pathPlanningtotarget(target, finalAngle, approachFraction, ballIsObstacle,
-                                                   teammatesAreObstacles, opponentsAreObstacles, extraObstacle);
-  if (ws.myPosition.getDistanceTo(target) > 0.3f) {
-    pathController(target, finalAngle, next, speed, faceNext, angleOffset, heading);
-    return;
-  }
-  if (faceNext) heading = GetNormalizeAngleDeg(angleOffset + finalAngle);
-  pathController(target, finalAngle, next, speed, false, angleOffset, heading);
+  followPlannedPath(*this, 0.3f, target, finalAngle, approachFraction, speed, faceNext, angleOffset, heading,
+                    ballIsObstacle, teammatesAreObstacles, opponentsAreObstacles, extraObstacle);
 }
 
+// The same with a closer arrival.
 void TovAgentH::goToTargetChallenge(Vector target, float finalAngle, float approachFraction, float speed,
                                     bool faceNext, float angleOffset, float heading, bool ballIsObstacle,
                                     bool teammatesAreObstacles, bool opponentsAreObstacles, Circle extraObstacle) {
-  WorldState& ws = Singleton<WorldState>::getInstance();
-  Vector next = omniMidLevel->pathPlanningtotarget(target, finalAngle, approachFraction, ballIsObstacle,
-                                                   teammatesAreObstacles, opponentsAreObstacles, extraObstacle);
-  if (ws.myPosition.getDistanceTo(target) > 0.1f) {
-    pathController(target, finalAngle, next, speed, faceNext, angleOffset, heading);
-    return;
-  }
-  if (faceNext) heading = GetNormalizeAngleDeg(angleOffset + finalAngle);
-  pathController(target, finalAngle, next, speed, false, angleOffset, heading);
+  followPlannedPath(*this, 0.1f, target, finalAngle, approachFraction, speed, faceNext, angleOffset, heading,
+                    ballIsObstacle, teammatesAreObstacles, opponentsAreObstacles, extraObstacle);
 }
 
 void TovAgentH::pathController(Vector, float, Vector nextPoint, float speed, bool faceNext, float angleOffset,

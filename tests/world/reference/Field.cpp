@@ -7,7 +7,6 @@
 #include <string>
 
 #include "agent/SharedObjects.h"
-#include "debug/RobovizLogger.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Types.h"
@@ -116,7 +115,6 @@ Line6f segmentLine(const Field::sFieldSegment& s) {
 Field::sVector3d toD(const Vector3f& v) { return Field::sVector3d{v.x, v.y, v.z}; }
 }  // namespace
 
-WorldState* Field::worldState() { return world; }
 
 void Field::update() {
   seen_lines.clear();
@@ -291,55 +289,6 @@ float Field::fieldLineSegmentDistToCart2DPoint(const sFieldSegment& s, const Vec
   if ((p - a).innerProduct(ab) <= 0) return (p - a).length();
   if ((p - b).innerProduct(ab) >= 0) return (p - b).length();
   return static_cast<float>(std::fabs(ab.crossProduct(p - a)) / s.length);
-}
-
-float Field::fieldLineSegmentDistToCartPoint(const sFieldSegment& s, const Vector3f& p) {
-  const Vector3f a(static_cast<float>(s.point[0]->x), static_cast<float>(s.point[0]->y), 0);
-  const Vector3f b(static_cast<float>(s.point[1]->x), static_cast<float>(s.point[1]->y), 0);
-  const Vector3f ab = b - a;
-  const Vector p2 = p.to2d();
-  if ((p2 - a.to2d()).innerProduct(ab.to2d()) <= 0) return (p - a).length();
-  if ((p2 - b.to2d()).innerProduct(ab.to2d()) >= 0) return (p - b).length();
-  const Vector3f pa = p - a;
-  const Vector3f c(ab.y * p.z, -ab.x * p.z, ab.x * pa.y - ab.y * pa.x);
-  return static_cast<float>(c.length() / s.length);
-}
-
-void Field::draw_visible(const Matrix4D& T) const {
-  RobovizLogger& rv = RobovizLogger::Instance();
-  auto line = [&rv](const Vector3f& a, const Vector3f& b, float thickness, float r, float g, float bl) {
-    rv.drawLine(a.x, -a.y, a.z, b.x, -b.y, b.z, thickness, r, g, bl, nullptr);
-  };
-  auto note = [&rv](const std::string& text, const Vector3f& p, float r, float g, float b) {
-    rv.drawAnnotation(&text, p.x, -p.y, p.z, r, g, b, nullptr);
-  };
-  auto f3 = [](const sVector3d& v) {
-    return Vector3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
-  };
-
-  for (const Line6f& l : seen_lines) line(T * l.cartStart, T * l.cartEnd, 1, 0.8f, 0, 0);
-  for (const sSegment& s : matched_segments) {
-    const Vector3f a = f3(s.start.absPos), b = f3(s.end.absPos);
-    note(s.fieldSegment->name, (a + b) / 2, 0, 1, 0);
-    line(a, b, 3, 0, 0.8f, 0);
-  }
-  for (const sMarker& m : known_markers) {
-    const Vector3f a = f3(m.absPos);
-    note(m.fieldPt ? m.fieldPt->name : "", a + Vector3f(0, 0, 1), 1, 0, 0);
-    line(a, a + Vector3f(0, 0, 0.5f), 1, 0.8f, 0.8f, 0.8f);
-  }
-  for (const sMarker& m : unknown_markers) {
-    const Vector3f a = f3(m.absPos);
-    note("!", a + Vector3f(0, 0, 1), 1, 0, 0);
-    line(a, a + Vector3f(0, 0, 0.5f), 1, 0.8f, 0.8f, 0.8f);
-  }
-  auto mark = [&line](const Vector3f& p, float r, float g, float b) {
-    line(p, p + Vector3f(0, 0, 0.5f), 2, r, g, b);
-    line(p, p + Vector3f(-0.2f, 0, 0.2f), 2, r, g, b);
-    line(p, p + Vector3f(0.2f, 0, 0.2f), 2, r, g, b);
-  };
-  mark(T.toVector3f(), 1, 0, 0);
-  mark(T * world->ball->relativePosition, 1, 1, 0);
 }
 
 }  // namespace reference

@@ -110,13 +110,8 @@ class Field {
   // T maps head coordinates into the pitch frame.
   void update_from_transformation(const Matrix4D& T);
   void update_unknown_markers(const Matrix4D& T);
-  void draw_visible(const Matrix4D& T) const;
 
   static float fieldLineSegmentDistToCart2DPoint(const sFieldSegment& s, const Vector& p);
-  static float fieldLineSegmentDistToCartPoint(const sFieldSegment& s, const Vector3f& p);
-
-  // The world state this unit took at start-up (the pitch unit creates it before main).
-  static WorldState* worldState();
 
  private:
   std::vector<int> lineOrder;  // seen lines by decreasing length, reused every cycle

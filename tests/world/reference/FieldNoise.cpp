@@ -38,11 +38,6 @@ double FieldNoise::log_prob_interval(double A, double B) {
   return EA + std::log(1 - std::exp(EB - EA)) - kLn2;
 }
 
-double FieldNoise::log_prob_normal_distribution(double mean, double std, double low, double high) {
-  const double s = std * kSqrt2;
-  return log_prob_interval((mean - low) / s, (mean - high) / s);
-}
-
 double FieldNoise::log_prob_h(double e, double m) {
   return log_prob_interval((e - (m - kHalf)) / kScaleH, (e - (m + kHalf)) / kScaleH);
 }

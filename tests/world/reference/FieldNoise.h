@@ -12,7 +12,6 @@ class FieldNoise {
   static double log_prob_r(double expected, double measured);  // distance, metres
   static double log_prob_h(double expected, double measured);  // horizontal angle, degrees
   static double log_prob_v(double expected, double measured);  // vertical angle, degrees
-  static double log_prob_normal_distribution(double mean, double std, double low, double high);
   // Approximates ln(erfc(|x|)) for the tails, where erf differences lose all precision.
   static double erf_aux(double x);
 

@@ -121,18 +121,6 @@ void LocalizerV2::ensureGsl() {
   guessStep = gsl_vector_alloc(2);
 }
 
-void LocalizerV2::publishPose(const Matrix4D& rotation, const Vector3f& position) {
-  _head_to_field_rotation = rotation;
-  _field_to_head_rotation = rotation.transpose();
-  _head_position = position;
-  _head_to_field = rotation;
-  _head_to_field.set(3, position.x);
-  _head_to_field.set(7, position.y);
-  _head_to_field.set(11, position.z);
-  _field_to_head = _head_to_field.inverse_tranformation_matrix();
-  _is_up_to_date = true;
-}
-
 void LocalizerV2::prelim_reset() {
   for (unsigned i = 0; i < 12; ++i) prelim_head_to_pitch.set(i, 9999);
 }
@@ -646,69 +634,6 @@ bool LocalizerV2::stats_sample_position_error(Vector3f e, const Vector3f& t, dou
   block[5] += std::sqrt(e3);
   block[6] += e3;
   return true;
-}
-
-void LocalizerV2::stats_reset() {
-  for (int b = 0; b < 3; ++b)
-    for (double& v : errorSums[b]) v = 0;
-  position_samples = euclid_samples = prob_samples = 0;
-  for (int& c : state_counters) c = 0;
-}
-
-namespace {
-// Deviation from a sum and a sum of squares; rounding may not make the variance negative.
-float deviation(double sum, double sq, int n) {
-  if (n < 2) return 0;
-  float var = static_cast<float>((sq - sum * sum / n) / (n - 1));
-  if (!(var > 0)) var = 0;
-  return std::sqrt(var);
-}
-
-void row(std::FILE* out, const char* format, const double* s, int n) {
-  if (n <= 0) {
-    std::fprintf(out, format, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-    return;
-  }
-  std::fprintf(out, format, s[3] / n, static_cast<double>(deviation(s[3], s[4], n)), s[5] / n,
-               static_cast<double>(deviation(s[5], s[6], n)), s[0] / n, s[1] / n, s[2] / n);
-}
-}  // namespace
-
-void LocalizerV2::print_report() const {
-  std::FILE* out = agent::textOutput();
-  const int n = position_samples;
-  if (n == 0) {
-    std::fprintf(out, "LocalizerV2 Report - Check if the server is providing cheat data.\n");
-    std::fflush(out);
-    return;
-  }
-  if (n == 1) return;
-  std::fprintf(out, "---------------------------------- LocalizerV2 Report ----------------------------------\n");
-  std::fprintf(out, "SAMPLING STAGE              2D-MAE  2D-STD  3D-MAE  3D-STD   x-MBE    y-MBE    z-MBE\n");
-  row(out, "Before fine-tune:           %.4f  %.4f  %.4f  %.4f  %7.4f  %7.4f  %7.4f\n", errorSums[ERR_RAW], n);
-  row(out, "After Euclidian dist. fit:  %.4f  %.4f  %.4f  %.4f  %7.4f  %7.4f  %7.4f\n", errorSums[ERR_EUCLID],
-      euclid_samples);
-  row(out, "After probabilistic fit:    %.4f  %.4f  %.4f  %.4f  %7.4f  %7.4f  %7.4f\n", errorSums[ERR_PROB],
-      prob_samples);
-  row(out, "Ball:                       %.4f  %.4f  %.4f  %.4f  %7.4f  %7.4f  %7.4f\n\n", errorSums[ERR_BALL],
-      ball_samples);
-  std::fprintf(out, "* MBE(Mean Bias Error) MAE(Mean Abs Error) STD(Standard Deviation)\n");
-  std::fprintf(out, "* Note: the cheat positions should be active in server (preferably with >2 decimal places)\n\n");
-  std::fprintf(out, "------------------LocalizerV2::run calls analysis:\n");
-  const int* c = state_counters;
-  std::fprintf(out, "- Total:               %i \n", c[RUNNING]);
-  std::fprintf(out, "- Successful:          %i \n", c[SUCCESS]);
-  std::fprintf(out, "- Blind agent:         %i (optimal value: 2/3 of total)\n", c[BLIND]);
-  std::fprintf(out, "- Almost blind:        %i \n", c[ALMOST_BLIND] + c[NO_GOAL_POST] + c[SHORT_LINES] + c[POSTS_UNUSABLE]);
-  std::fprintf(out, "- Guess location fail: %i \n",
-               c[GUESS_LINES_TOO_SHORT] + c[GUESS_NO_SOLUTION] + c[GUESS_MANY_SOLUTIONS] + c[GUESS_WEAK_SOLUTION]);
-  std::fprintf(out, "--- Lines too short:   %i \n", c[GUESS_LINES_TOO_SHORT]);
-  std::fprintf(out, "--- No solution:       %i \n", c[GUESS_NO_SOLUTION]);
-  std::fprintf(out, "--- >1 solution:       %i \n", c[GUESS_MANY_SOLUTIONS]);
-  std::fprintf(out, "--- Weak solution:     %i \n", c[GUESS_WEAK_SOLUTION]);
-  std::fprintf(out, "- Eucl. tune fail:     %i \n", c[EUCLIDEAN_TUNE_FAIL]);
-  std::fprintf(out, "----------------------------------------------------------------------------------------\n");
-  std::fflush(out);
 }
 
 }  // namespace reference

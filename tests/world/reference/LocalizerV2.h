@@ -76,13 +76,9 @@ class LocalizerV2 {
 
   bool stats_sample_position_error(Vector3f estimate, const Vector3f& truth, double* block);
   void stats_change_state(STATE s);
-  void stats_reset();
-  void print_report() const;
 
   // Test seam: when set, run() only clears the freshness flag and calls it instead of localising.
   std::function<void(LocalizerV2&)> testHook;
-  // Test seam: publishes a pose (rotation without translation, and a head position).
-  void publishPose(const Matrix4D& headToFieldRotation, const Vector3f& headPosition);
 
   Matrix4D prelim_head_to_pitch;
   Vector3f position_history[10];
