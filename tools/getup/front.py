@@ -46,7 +46,7 @@ for _name, _delta, _extra, _moves in SLOTS:
             if _name == "rise" and _j == "leg4":
                 continue
             ALL.append({"name": "%s:%s" % (_name, _j), "start": _moves[IDS["l" + _j]],
-                        "step": 15.0 if _name == "rise" and _j == "arm1" else 3.0,
+                        "step": 15.0 if _name == "rise" and _j == "arm1" else 8.0 if _j == "arm1" else 3.0,
                         "low": BOUNDS[_j][0], "high": BOUNDS[_j][1]})
 # GETFRONT_PARAMS: comma-separated names or "slot:*"; default every parameter.
 _want = os.environ.get("GETFRONT_PARAMS", "*:*").split(",")
