@@ -1,0 +1,138 @@
+"""Tuning problem (tools/tune/tune.py) for the face-down get-up, movs/type%d/getup/GetupFront.xml.
+
+Searches slot durations and the arm and leg pitches of the ground slots (push, up, frog, squat, catch) and of the
+rise of one start file (GETFRONT_START: its robot type, GETFRONT_START_DIR: the directory holding movs/, default
+data/), written for every robot type in GETFRONT_TYPES; GETFRONT_PARAMS picks the parameters ("catch:*,rise:delta";
+default all). A rise that ends off the stand pose gets a settle slot into it. A candidate is scored by the behaviour
+runner: tipped onto its front, the player's own get-up chain (zero pose first where the chain plays it),
+GETFRONT_TRIALS trials a type with varied beam heading and place. Cost of a trial: the get-up seconds when up within
+5 s and still up at the end; 5-8 when up late or falling again (by the share of the rest of the run it stood); 10-20
+when never up (by the best up-vector z / torso height it reached). Score: minus the mean cost.
+
+    GETFRONT_START=4 GETFRONT_TYPES=4 GETFRONT_TRIALS=3 GETFRONT_PARAMS="squat:arm1,catch:*,rise:delta" \
+        /usr/bin/python3 tools/tune/tune.py tools/getup/front.py --evals 72 --jobs 3 --workdir build/tune/front4
+
+The whole sequence sits on a narrow ridge: perturbing every parameter at once by a step rarely stands up, so search
+few parameters around a start that already does. The best numbers go into tools/movs/motions.txt by hand; the files
+are regenerated from there.
+"""
+import csv
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+from tune import IDS, MIRRORED, read_behaviour, write_behaviour  # noqa: E402  tools/getup/tune.py
+
+NAME = os.environ.get("GETFRONT_NAME", "getfront")
+START_TYPE = int(os.environ.get("GETFRONT_START", "0"))
+TYPES = [int(t) for t in os.environ.get("GETFRONT_TYPES", "0").split(",")]
+TRIALS = int(os.environ.get("GETFRONT_TRIALS", "2"))
+START_DIR = os.environ.get("GETFRONT_START_DIR", os.path.join(SOURCE, "data"))
+KEY = "movs/type%d/getup/GetupFront.xml"
+LIMIT_S, HOLD_S = 5.0, 2.0
+GROUND = ("push", "up", "frog", "squat", "catch")
+JOINTS = ("arm1", "leg3", "leg4", "leg5")
+
+HEAD, SLOTS = read_behaviour(os.path.join(START_DIR, KEY % START_TYPE))
+BOUNDS = {"arm1": (-120.0, 120.0), "leg3": (-25.0, 100.0), "leg4": (-130.0, 0.0), "leg5": (-45.0, 75.0)}
+ALL = []
+for _name, _delta, _extra, _moves in SLOTS:
+    ALL.append({"name": "%s:delta" % _name, "start": _delta, "step": 0.04, "low": 0.1, "high": 1.2})
+    if _name in GROUND or _name == "rise":
+        for _j in JOINTS:
+            if _name == "rise" and _j == "leg4":
+                continue
+            ALL.append({"name": "%s:%s" % (_name, _j), "start": _moves[IDS["l" + _j]],
+                        "step": 15.0 if _name == "rise" and _j == "arm1" else 8.0 if _j == "arm1" else 3.0,
+                        "low": BOUNDS[_j][0], "high": BOUNDS[_j][1]})
+# GETFRONT_PARAMS: comma-separated names or "slot:*"; default every parameter.
+_want = os.environ.get("GETFRONT_PARAMS", "*:*").split(",")
+PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and (w[:-2] in ("*", q["name"].split(":")[0])))
+                                for w in _want)]
+RISE = {q["name"]: q["start"] for q in ALL if q["name"].startswith("rise:")}
+
+
+def candidate(params):
+    """Slots of the start file with the given values; a rise that ends off the stand pose (arms or lean) is
+    followed by a settle slot into the start file's last pose."""
+    slots = [[s[0], s[1], s[2], dict(s[3])] for s in SLOTS]
+    stand = dict(slots[-1][3])
+    byname = {s[0]: s for s in slots}
+    for name, value in params.items():
+        slot, what = name.split(":")
+        s = byname[slot]
+        if what == "delta":
+            s[1] = max(1, round(value / 0.02)) * 0.02
+            continue
+        v = round(value, 2) if slot == "rise" else round(value)
+        s[3][IDS["l" + what]] = v
+        s[3][IDS["r" + what]] = -v if MIRRORED[what] else v
+    if slots[-1][3] != stand:
+        slots.append(["settle", 0.3, "", stand])
+    return slots
+
+
+def write(params, directory):
+    slots = candidate(params)
+    for t in TYPES:
+        # Type 4's first slot waits for the body to face down (its file's precondition); the others have none.
+        typed = [[s[0], s[1], "", s[3]] for s in slots]
+        if t == 4:
+            typed[0][2] = ' incl_front:gt="45"'
+        write_behaviour(os.path.join(directory, KEY % t), HEAD, typed)
+
+
+def trial_cost(result, trace, log):
+    robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
+    summary = ""
+    if os.path.exists(log):
+        with open(log) as f:
+            for line in f:
+                if line.startswith("summary"):
+                    summary = line
+    fields = dict(kv.split("=", 1) for kv in summary.split()[1:] if "=" in kv)
+    if not robots or fields.get("lying_posture") != "7":
+        return None, fields.get("lying_posture")
+    r = robots[0]
+    ups = r.get("getup_seconds") or []
+    if ups and ups[0] <= LIMIT_S and r.get("falls") == 1 and r.get("upright_at_end"):
+        return ups[0], "up"
+    rows = []
+    if os.path.exists(trace):
+        with open(trace) as f:
+            rows = [(float(w["t"]), float(w["z"]), float(w["up_z"])) for w in csv.DictReader(f)
+                    if w["object"] != "ball" and w["up_z"]]
+    fall = r["fall_times"][0] if r.get("fall_times") else 0.0
+    if ups:
+        t_up = fall + ups[0]
+        after = [w for w in rows if w[0] >= t_up]
+        standing = sum(1 for w in after if w[2] >= 0.6 and w[1] >= 0.25) / max(1, len(after))
+        return 5.0 + 3.0 * (1.0 - standing), "late_or_fell"
+    best = max([min(w[2] / 0.6, w[1] / 0.25, 1.0) for w in rows if w[0] >= fall + 0.5] or [0.0])
+    return 10.0 + 10.0 * (1.0 - best), "down"
+
+
+def evaluate(directory, ctx):
+    costs, details = [], {}
+    run_s = LIMIT_S + HOLD_S + 1.0
+    for t in TYPES:
+        for k in range(TRIALS):
+            heading = (ctx.index * 97 + k * 137 + t * 50) % 360 - 180
+            x, y = -3.0 - (k % 3), 1.5 * ((ctx.index + k) % 3 - 1)
+            run_dir = os.path.join(directory, "t%d-%d" % (t, k))
+            log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
+            trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
+            cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip front --getup --seconds %g --data-dir %s --log %s" % (
+                ctx.program("runner"), t, x, y, heading, run_s, directory, log)
+            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, soccer_vars=["NotStandingMaxTime=1000"],
+                                   extra=["--trace", trace])
+            cost, why = trial_cost(result, trace, log)
+            details["%d-%d" % (t, k)] = [cost, why]
+            if cost is not None:
+                costs.append(cost)
+    if not costs:
+        raise RuntimeError("no trial left the robot lying on its front: %s" % json.dumps(details))
+    return -sum(costs) / len(costs), details
