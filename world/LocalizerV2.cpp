@@ -95,6 +95,30 @@ inline Vector3f polar(const Vector3f& v) {
                   atan2Deg(v.z, std::sqrt(v.x * v.x + v.y * v.y)));
 }
 
+// The pitch's line segments grouped by direction: one angle test serves a whole group.
+struct SegmentGroups {
+  static constexpr int kSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
+  struct Group {
+    double angle = 0;
+    int count = 0;
+    int index[kSegments] = {};
+  } group[kSegments];
+  SegmentGroups() {
+    for (int k = 0; k < kSegments; ++k) {
+      const double a = Field::cFieldLineSegments::list[k].angle;
+      int g = 0;
+      while (group[g].count > 0 && group[g].angle != a) ++g;
+      group[g].angle = a;
+      group[g].index[group[g].count++] = k;
+    }
+  }
+};
+
+const SegmentGroups& segmentGroups() {
+  static const SegmentGroups groups;
+  return groups;
+}
+
 const Line6f* longestLine(const Field& f) {
   const Line6f* best = nullptr;
   for (const Line6f& l : f.seen_lines)
@@ -399,15 +423,37 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
         break;
       }
     }
+    // The least sum over the segments that pass both tests does not depend on the order they are
+    // tried in. The segment nearest at the previous evaluation goes first: the fits move little
+    // between evaluations, so the others then seldom need their second distance.
     float best = 1e6f;
-    for (const Field::sFieldSegment& S : Field::cFieldLineSegments::list) {
-      if (L.length > S.length + 0.7) continue;
-      float delta = std::fabs(static_cast<float>(alpha - S.angle));
-      if (delta > kPi / 2) delta = static_cast<float>(kPi - delta);
-      if (delta > tolerance) continue;
+    int nearest = -1;
+    auto tryPassing = [&](int k) {
+      const Field::sFieldSegment& S = Field::cFieldLineSegments::list[k];
+      if (L.length > S.length + 0.7) return;
       const float d1 = Field::segmentDist2D(S, s.x, s.y);
-      if (d1 < best) best = std::min(best, d1 + Field::segmentDist2D(S, e.x, e.y));
+      if (d1 < best) {
+        const float both = d1 + Field::segmentDist2D(S, e.x, e.y);
+        if (both < best) {
+          best = both;
+          nearest = k;
+        }
+      }
+    };
+    auto angleFits = [&](double angle) {
+      float delta = std::fabs(static_cast<float>(alpha - angle));
+      if (delta > kPi / 2) delta = static_cast<float>(kPi - delta);
+      return !(delta > tolerance);
+    };
+    const int hint = i < static_cast<size_t>(kLineHints) ? loc.nearestSegment[i] : -1;
+    if (hint >= 0 && angleFits(Field::cFieldLineSegments::list[hint].angle)) tryPassing(hint);
+    for (const SegmentGroups::Group& g : segmentGroups().group) {
+      if (g.count == 0) break;
+      if (!angleFits(g.angle)) continue;
+      for (int m = 0; m < g.count; ++m)
+        if (g.index[m] != hint) tryPassing(g.index[m]);
     }
+    if (i < static_cast<size_t>(kLineHints)) loc.nearestSegment[i] = static_cast<signed char>(nearest);
     sum += best;
     count += 2;
   }
