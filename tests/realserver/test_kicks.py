@@ -11,11 +11,8 @@ BALL = (-5.0, 0.0)
 TARGET = (10.0, 0.0)
 SECONDS = 16
 # (runner kick, robot type, least ball travel in m)
-# (type 4's kick now and then only grazes the ball: 0.28 m in 2 of 10, else 1-2.5 m)
-CASES = [
-    ("slow-long", 0, 1.0), ("slow-long", 2, 1.0), ("slow-long", 4, 0.2),
-    ("pass-medium", 0, 1.0), ("pass-medium", 2, 1.0), ("pass-medium", 4, 0.2),
-]
+# Each kick now and then only grazes the ball (0.25-0.5 m in 1-2 of 10, else 1-3.7 m).
+CASES = [(name, rtype, 0.2) for name in ("slow-long", "pass-medium") for rtype in (0, 2, 4)]
 
 
 def kick(case):

@@ -64,7 +64,14 @@ KICKS = {
 
 KICK = os.environ.get("KICK", "long")
 NAME = "kicks-" + KICK
-PARAMS = COMMON
+# KICK_BASE=best.json (a record of tune.py or {"params": ...}) fixes the start; KICK_PARAMS=a,b,... searches only those.
+BASE = dict((p["name"], p["start"]) for p in COMMON)
+if os.environ.get("KICK_BASE"):
+    with open(os.environ["KICK_BASE"]) as _fh:
+        BASE.update(json.load(_fh)["params"])
+PARAMS = [dict(p, start=BASE[p["name"]]) for p in COMMON
+          if not os.environ.get("KICK_PARAMS") or p["name"] in os.environ["KICK_PARAMS"].split(",")]
+DIR_WEIGHT = float(os.environ.get("KICK_DIR_WEIGHT", "15"))
 TRIALS_PER_TYPE = int(os.environ.get("KICK_TRIALS", "1"))
 CHAIN = os.environ.get("KICK_EVAL", "chain") == "chain"
 
@@ -193,7 +200,9 @@ def write_approximator(table_text, table_path, out_dir):
 
 
 def write(params, directory):
-    generate(KICK, snap(params), directory)
+    p = dict(BASE)
+    p.update(params)
+    generate(KICK, snap(p), directory)
 
 
 def kick_trial(netns, rtype, behaviour, data_dir, ball, run_dir=None, runner=None, seconds=6.0):
@@ -248,14 +257,15 @@ def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=N
     fx, fy = b["final_pos"][0] + 5, b["final_pos"][1]
     dist = math.hypot(fx, fy)
     aim = math.atan2(target[1], target[0] + 5)
-    err = abs(math.degrees((math.atan2(fy, fx) - aim + math.pi) % (2 * math.pi) - math.pi)) if dist > 0.2 else 180.0
+    signed = math.degrees((math.atan2(fy, fx) - aim + math.pi) % (2 * math.pi) - math.pi)
+    err = abs(signed) if dist > 0.2 else 180.0
     p = res["players"][0]
     return p["falls"] == 0, dist, err, {"falls": p["falls"], "fall_times": p.get("fall_times"),
-                                        "dist": round(dist, 2), "err": round(err, 1)}
+                                        "dist": round(dist, 2), "err": round(err, 1), "dir": round(signed, 1)}
 
 
 def trial_score(up, dist, err):
-    return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / 15.0
+    return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / DIR_WEIGHT
 
 
 def evaluate(directory, ctx):
@@ -346,9 +356,11 @@ def main(argv):
     for t in types:
         r = [x for (tt, x) in res if tt == t]
         ups = sum(1 for x in r if x[0])
-        print("type %d: upright %d/%d  dist %s  err %s  falls %s" % (
-            t, ups, len(r), [round(x[1], 2) for x in r], [round(x[2]) for x in r],
-            [x[3]["fall_times"] for x in r]))
+        dists, errs = [x[1] for x in r], sorted(x[2] for x in r)
+        print("type %d: upright %d/%d  mean %.2f m  median error %.1f deg  dist %s  dir %s  falls %s" % (
+            t, ups, len(r), sum(dists) / len(r), errs[len(r) // 2] if len(r) % 2 else
+            0.5 * (errs[len(r) // 2 - 1] + errs[len(r) // 2]), [round(v, 2) for v in dists],
+            [x[3].get("dir", x[3]["err"]) for x in r], [x[3]["fall_times"] for x in r if x[3]["fall_times"]]))
     return 0
 
 
