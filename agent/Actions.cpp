@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "geometry/Angle.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
@@ -199,7 +200,7 @@ bool Actions::moveJointsToTargets(const std::vector<float>& targets) {
     if (joint == nullptr) continue;
     const double difference = joint->validAngleClosestTo(targets[i]) - joint->angle;
     // Half of the speed that would reach the target within one 0.02 s cycle.
-    const float speed = static_cast<float>(difference * kPi / 180.0 / 0.02 * 0.5);
+    const float speed = static_cast<float>(difference * kPi / 180.0 / kCycleSeconds * 0.5);
     if (std::fabs(speed) < 0.01f) {
       actions.moveJoint(static_cast<int>(i), 0);
     } else {

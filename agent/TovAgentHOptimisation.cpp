@@ -19,6 +19,7 @@
 #include "agent/Actions.h"
 #include "agent/OptimisationGlobals.h"
 #include "agent/TovAgentH.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
@@ -44,7 +45,6 @@ namespace {
 
 const char* const kConfigName = "simpopt.conf";
 const char* const kResultsName = "results.txt";
-const double kCycle = 0.02;
 const double kTrialLength = 4.0;
 const int kDownCyclesBeforeFall = 50;
 const double kDownTilt = 70.0;
@@ -347,7 +347,7 @@ double TovAgentH::OptEval() {
 namespace {
 
 bool trialEndCondition(double gameTime, double elapsed) {
-  return std::fabs(gameTime - 0.02) < 0.01 || elapsed >= kTrialLength;
+  return std::fabs(gameTime - kCycleSeconds) < 0.01 || elapsed >= kTrialLength;
 }
 
 }  // namespace
@@ -395,7 +395,7 @@ std::ostream& TovAgentH::OptResults(std::ostream& out, bool final) {
 }
 
 void TovAgentH::OptHC() {
-  optClock += kCycle;
+  optClock += kCycleSeconds;
   if (optSetup) {
     OptInit();
     if (optSetup) {

@@ -2,6 +2,7 @@
 // handlers start with, and the handler for trying out keyframe behaviours.
 #include "agent/AgentBehaviorGroups.h"
 #include "agent/TovAgentH.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
@@ -103,14 +104,14 @@ void TovAgentH::BehavePlayOn() {
 
   if (ws.gameState->playMode == GameState::OUR_KICKOFF && sp != nullptr && !ws.setplayRunning) {
     ws.setplayRunning = true;
-    ws.setplayTime = 0.02f;
+    ws.setplayTime = kCycleSecondsFloat;
   } else {
     if (sp != nullptr && sp->finished()) {
       ws.setplayRunning = false;
       ws.setplayTime = 0;
       sp->reset();
     }
-    if (ws.setplayRunning) ws.setplayTime += 0.02f;
+    if (ws.setplayRunning) ws.setplayTime += kCycleSecondsFloat;
     // A run state without a selected set play has nothing to execute.
     if (!ws.setplayRunning || sp == nullptr) {
       if (isGoalkeeper())

@@ -4,6 +4,7 @@
 #include "agent/TovAgentH.h"
 #include "debug/Logger.h"
 #include "debug/StatusWindow.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/NeuralRun.h"
@@ -68,7 +69,7 @@ void TovAgentH::think() {
   imuFallCode = imu->CheckFalling();
   imuDt = ws.gameTime - imuLastTime;
   // Before kick-off the game time stands still; the filter still needs a step.
-  if (imuDt == 0) imuDt = 0.02f;
+  if (imuDt == 0) imuDt = kCycleSecondsFloat;
   const Vector3f gyro = body.getGyroRate();
   const Vector3f acc = body.getAccRate();
   imu->UpdateSensorsData(gyro.x, gyro.y, gyro.z, acc.x, acc.y, acc.z, imuDt);

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "geometry/SimulationCycle.h"
+
 namespace {
-const float kA[16] = {1, 0, 0.02f, 0, 0, 1, 0, 0.02f, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kA[16] = {1, 0, kCycleSecondsFloat, 0, 0, 1, 0, kCycleSecondsFloat, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kH[8] = {1, 0, 0, 0, 0, 1, 0, 0};
 const float kQ[16] = {1e-8f, 0, 1e-6f, 0, 0, 1e-8f, 0, 1e-6f, 1e-6f, 0, 1e-4f, 0, 0, 1e-6f, 0, 1e-4f};
 const float kR[4] = {2e-4f, 0, 0, 2e-4f};

@@ -7,6 +7,7 @@
 #include "agent/TovAgentH.h"
 #include "geometry/Angle.h"
 #include "geometry/Circle.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
@@ -35,7 +36,7 @@ void TovAgentH::BehaveGoalie() {
   const Vector goal(-half, 0), post1(-half, -pitch.goalWidth / 2), post2(-half, pitch.goalWidth / 2);
   const Vector guard = GoalieSBSPPos(ball);
   if (me->position.z < 0.3f)
-    downTime += 0.02f;
+    downTime += kCycleSecondsFloat;
   else if (me->position.z > 0.4f)
     downTime = 0;
 

@@ -12,6 +12,7 @@
 
 #include "debug/StatusWindow.h"
 #include "geometry/Matrix4D.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "geometry/XMLNode.h"
 #include "world/Player.h"
@@ -271,7 +272,7 @@ void AgentModel::setHingeJointAngle(int id, float angle) {
 }
 
 void AgentModel::setGyroRate(Vector3f rate) {
-  gyroDegree += rate * 0.02f;
+  gyroDegree += rate * kCycleSecondsFloat;
   gyroDegree = Vector3f(isBad(gyroDegree.getX()) ? 0.0f : gyroDegree.getX(),
                         isBad(gyroDegree.getY()) ? 0.0f : gyroDegree.getY(),
                         isBad(gyroDegree.getZ()) ? 0.0f : gyroDegree.getZ());
@@ -363,7 +364,7 @@ Vector3f AgentModel::getAbsPositionOfBodyPoint(BodyPart* part, Vector3f p) const
 void AgentModel::updateNodePositions(BodyObject* node) {
   node->relPosition = node->pose.toVector3f();
   Vector3f now = Singleton<WorldState>::getInstance().relativeToAbsoluteCoordinates(node->relPosition);
-  node->velocity = (now - node->position) / 0.02f;
+  node->velocity = (now - node->position) / kCycleSecondsFloat;
   node->position = now;
 }
 

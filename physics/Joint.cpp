@@ -1,5 +1,7 @@
 #include "physics/Joint.h"
 
+#include "geometry/SimulationCycle.h"
+
 Joint::Joint(int id_, const std::string& name_, const std::string& perceptor_, const std::string& effector_,
              float xaxis, float yaxis, float zaxis, float min_, float max_, float maxAngVel_)
     : BodyObject(id_, name_),
@@ -18,8 +20,8 @@ Joint::Joint(int id_, const std::string& name_, const std::string& perceptor_, c
 
 void Joint::setAngle(float a) {
   const double degToRad = 0.017453292519943295;
-  double vel = (static_cast<double>(a) - angle) * degToRad / 0.02;
-  double acc = (vel - angVel) / 0.02;
+  double vel = (static_cast<double>(a) - angle) * degToRad / kCycleSeconds;
+  double acc = (vel - angVel) / kCycleSeconds;
   angVel = static_cast<float>(vel);
   angAcc = static_cast<float>(acc);
   angle = a;

@@ -5,13 +5,15 @@
 #include "geometry/Angle.h"
 #include "physics/AgentModel.h"
 #include "physics/JointId.h"
+#include "world/GameState.h"
 #include "world/WorldState.h"
 
 CWalkKickPlanner::CWalkKickPlanner(OmniWalkPrevCtrl* walk)
     : CFootstepPlanner(walk), kickType(0), kickFoot(-1), target(0, 0), ballAtStart(0, 0), firstUpdate(false) {
   // Set-piece restarts of our own leave time for a slower approach.
   const int mode = worldState->gameState ? worldState->gameState->playMode : 0;
-  const bool ownRestart = mode == 1 || mode == 3 || mode == 5 || mode == 9;
+  const bool ownRestart = mode == GameState::OUR_KICKOFF || mode == GameState::OUR_KICKIN ||
+                          mode == GameState::OUR_CORNER_KICK || mode == GameState::OUR_GOAL_KICK;
   kickPresets[0] = {0.19039434f, 2.9029834f, 0.61086524f, ownRestart ? 0.5f : 0.3f, ownRestart ? 0.4f : 0.2f, 0.2f};
   kickPresets[1] = {0.2283725f, 2.7976851f, 0.61086524f, 0.4f, 0.3f, 0.2f};
   kickPresets[2] = {0.26059926f, 2.642246f, 0, 0.38f, 0.3f, 0.15f};

@@ -2,6 +2,7 @@
 
 #include "agent/Actions.h"
 #include "geometry/Angle.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
@@ -50,8 +51,8 @@ const std::vector<float>& Dovik::observe() {
   const std::size_t raw = input.size();
   prev_obs.assign(input.begin(), input.end());
   // Rates against the values just stored: zero, as the network was trained.
-  for (std::size_t i = 0; i < raw; ++i) input.push_back((input[i] - prev_obs[i]) / 0.02f);
-  input.push_back(static_cast<float>(step) * 0.02f);
+  for (std::size_t i = 0; i < raw; ++i) input.push_back((input[i] - prev_obs[i]) / kCycleSecondsFloat);
+  input.push_back(static_cast<float>(step) * kCycleSecondsFloat);
   return input;
 }
 
@@ -69,7 +70,8 @@ void Dovik::execute() {
   if (!typeWithToes()) return;
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   float hold[2];
-  for (int t = 0; t < 2; ++t) hold[t] = (0 - model.getJoint(22 + t)->getAngle()) * kPiFloat / 180.0f / 0.02f * 0.5f;
+  for (int t = 0; t < 2; ++t)
+    hold[t] = (0 - model.getJoint(22 + t)->getAngle()) * kPiFloat / 180.0f / kCycleSecondsFloat * 0.5f;
   actions.moveJoint(22, hold[0]);
   actions.moveJoint(23, hold[1]);
 }

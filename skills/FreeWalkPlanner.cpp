@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/Angle.h"
+#include "geometry/SimulationCycle.h"
 #include "skills/WalkEngine.h"
 
 namespace {
@@ -44,7 +45,7 @@ const float* FreeWalkPlanner::params() const {
 
 void FreeWalkPlanner::setPeriod(float p) {
   // A shorter period could never fill the look-ahead.
-  if (p >= 0.02f) period = p;
+  if (p >= kCycleSecondsFloat) period = p;
 }
 
 bool FreeWalkPlanner::Init(int) {

@@ -4,6 +4,7 @@
 #include "geometry/Angle.h"
 #include "geometry/HomogMatrix.h"
 #include "geometry/RotationMatrix.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "geometry/Vector.h"
 #include "physics/AgentModel.h"
@@ -79,7 +80,7 @@ void IKPose::execute() {
   const Vector3f ro = LinearInterpolation(startRightOri, targetRightOri, elapsed, duration);
   ComputePose(lp, lo, rp, ro);
   UpdatePose();
-  elapsed = static_cast<float>(static_cast<double>(elapsed) + 0.02);
+  elapsed = static_cast<float>(static_cast<double>(elapsed) + kCycleSeconds);
 }
 
 void IKPose::legInvKin(int leg, const Vector3f& pos, const Vector3f& ori, std::vector<float>& angles) {
@@ -113,7 +114,7 @@ void IKPose::ComputePose(Vector3f leftPos, Vector3f leftOri, Vector3f rightPos, 
 float IKPose::speedFor(int /*joint*/, float angle, float target) const {
   float dt = Singleton<WorldState>::getInstance().deltaTime;
   // Two messages with the same server time: take the nominal cycle.
-  if (!(dt > 0)) dt = 0.02f;
+  if (!(dt > 0)) dt = kCycleSecondsFloat;
   float speed = (target - angle) / (200.0f * dt);
   if (speed > kMaxSpeed) speed = kMaxSpeed;
   if (speed < -kMaxSpeed) speed = -kMaxSpeed;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "agent/Actions.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
@@ -67,7 +68,7 @@ void ImprovedSlotBehavior::parse(const std::string& path, bool /*flag*/) {
       document.get(), {"ImprovedSlotBehavior", "ImprovedExpediteSlotBehavior", "ImprovedExpediteSlotBehavior2"},
       "D1, skills/ImprovedSlotBehavior(164): Invalid file type %s\n");
   const std::string type = root.getAttributeValue("type");
-  if (type != "ImprovedSlotBehavior") expediteTime = 0.02f;
+  if (type != "ImprovedSlotBehavior") expediteTime = kCycleSecondsFloat;
   if (type == "ImprovedExpediteSlotBehavior2") sineCorrection = true;
   name = root.getAttributeValue("name");
 
@@ -216,7 +217,7 @@ void ImprovedSlotBehavior::execute() {
     if (ramp && !slot.moves.empty()) {
       float m = 0;
       for (const auto& move : slot.moves) m = std::max(m, std::fabs(move.second - jointAngle(move.first)));
-      transitionTime = static_cast<float>(static_cast<double>(m / 6.0f) * 0.02 + 0.1);
+      transitionTime = static_cast<float>(static_cast<double>(m / 6.0f) * kCycleSeconds + 0.1);
     }
     if (elapsed == expediteTime)
       for (const auto& move : slot.moves) startAngles[move.first] = jointAngle(move.first);
@@ -228,7 +229,7 @@ void ImprovedSlotBehavior::execute() {
       const float base = sineCorrection ? startAngles[j] : jointAngle(j);
       control.setJointTarget(j, sineControl(base, move.second, duration, elapsed), kp, g.getY(), g.getZ());
     }
-    elapsed = static_cast<float>(static_cast<double>(now) + 0.02 - static_cast<double>(slotStartTime));
+    elapsed = static_cast<float>(static_cast<double>(now) + kCycleSeconds - static_cast<double>(slotStartTime));
     if (static_cast<double>(elapsed) > static_cast<double>(slot.delta) + 0.01) {
       ++currentSlot;
       slotStartTime = now;

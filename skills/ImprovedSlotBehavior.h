@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/SimulationCycle.h"
 #include "geometry/Vector3f.h"
 #include "geometry/XMLNode.h"
 #include "skills/Behavior.h"
@@ -56,7 +57,7 @@ class ImprovedSlotBehavior : public Behavior {
   void enableBeam() { beamEnabled = true; }
   bool isBeamEnabled() const { return beamEnabled; }
   void setBeamPos(Vector3f pos) { beamPosition = pos; }
-  void switchToExpediteMode() { expediteTime = 0.02f; }
+  void switchToExpediteMode() { expediteTime = kCycleSecondsFloat; }
   void switchToTransitionMode(bool on) { transitionMode = on; }
   void setSineCorrection(bool on) { sineCorrection = on; }
   float sineControl(float start, float target, float duration, float elapsed) const;

@@ -4,6 +4,7 @@
 
 #include "geometry/HomogMatrix.h"
 #include "geometry/RotationMatrix.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
@@ -28,7 +29,7 @@ std::vector<float> legPose(InverseKinematics& ik, int leg, const Vector3f& pos, 
 
 double stepSpeed(double angle, double target, double limit) {
   double dt = Singleton<WorldState>::getInstance().deltaTime;
-  if (!(dt > 0)) dt = 0.02;
+  if (!(dt > 0)) dt = kCycleSeconds;
   float speed = static_cast<float>((target - angle) / (200 * dt));
   if (speed > limit) speed = static_cast<float>(limit);
   if (speed < -limit) speed = static_cast<float>(-limit);

@@ -5,12 +5,14 @@
 #include "agent/Actions.h"
 #include "geometry/Angle.h"
 #include "geometry/RotationMatrix.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "skills/CFootstepPlanner.h"
 #include "skills/CFreeWalkPlanner.h"
 #include "skills/CWalkKickPlanner.h"
 #include "skills/CWalkToKickPlanner.h"
 #include "skills/PreviewWalkCommon.h"
+#include "world/GameState.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -143,7 +145,9 @@ void OmniWalkPrevCtrl::Start(int foot) {
   const float p = currentPlanner->GetPeriod();
   const int mode = ws.gameState ? ws.gameState->playMode : 0;
   // Own kick-off, kick-in and goal kick leave time to settle first.
-  const float d = ((mode == 1 || mode == 3 || mode == 9) && !walkToKickMode) ? 0.6f : 0.3f;
+  const bool ownRestart =
+      mode == GameState::OUR_KICKOFF || mode == GameState::OUR_KICKIN || mode == GameState::OUR_GOAL_KICK;
+  const float d = ownRestart && !walkToKickMode ? 0.6f : 0.3f;
 
   stepTime = 0;
   const std::pair<float, float> still(0.0f, 0.0f);
@@ -335,7 +339,7 @@ void OmniWalkPrevCtrl::execute() {
   UpdatePose();
 
   // 8.
-  stepTime = static_cast<float>(static_cast<double>(stepTime) + 0.02);
+  stepTime = static_cast<float>(static_cast<double>(stepTime) + kCycleSeconds);
   if (finalStep && static_cast<double>(stepTime) >= 0.95 * cur.duration) currentPlanner->SetFinished(true);
 }
 
@@ -351,7 +355,7 @@ void OmniWalkPrevCtrl::ComputeCOM(float t, bool fromStart) {
 
   float sumX = 0, sumY = 0;
   for (int j = 0; j < 50; ++j) {
-    const Vector3f r = currentPlanner->GetZMP(static_cast<float>(t + 0.02 * (j + 1)), i0);
+    const Vector3f r = currentPlanner->GetZMP(static_cast<float>(t + kCycleSeconds * (j + 1)), i0);
     sumX += Gp.Get(0, j) * r.x;
     sumY += Gp.Get(0, j) * r.y;
   }

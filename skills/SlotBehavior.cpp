@@ -9,6 +9,7 @@
 
 #include "agent/Actions.h"
 #include "geometry/Angle.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "geometry/XMLNode.h"
 #include "physics/AgentModel.h"
@@ -72,7 +73,7 @@ void SlotBehavior::parse(xmlDoc* doc, bool /*flag*/) {
   XMLNode root = XmlDocumentReader::requireRoot(doc, {"SlotBehavior", "ExpediteSlotBehavior", "ExpediteSlotBehavior2"},
                                                 "D1, skills/SlotBehavior(90): Invalid file type %s\n");
   const std::string type = root.getAttributeValue("type");
-  if (type != "SlotBehavior") expediteTime = 0.02f;
+  if (type != "SlotBehavior") expediteTime = kCycleSecondsFloat;
   if (type == "ExpediteSlotBehavior2") sineCorrection = true;
 
   name = root.getAttributeValue("name");
@@ -281,7 +282,7 @@ void SlotBehavior::execute() {
     if (i == 0 && transitionMode && !slots[0].moves.empty()) {
       float m = 0;
       for (const auto& move : slots[0].moves) m = std::max(m, std::fabs(move.second - jointAngle(move.first)));
-      ramp = static_cast<float>(static_cast<double>(m / 6.0f) * 0.02 + 0.1);
+      ramp = static_cast<float>(static_cast<double>(m / 6.0f) * kCycleSeconds + 0.1);
     }
 
     if (slotElapsed == expediteTime)
@@ -300,7 +301,7 @@ void SlotBehavior::execute() {
       if (kick) control.setJointTarget(j, g, kp, gains.getY(), gains.getZ());
     }
 
-    slotElapsed = static_cast<float>(static_cast<double>(t) + 0.02 - static_cast<double>(lastSlotTime));
+    slotElapsed = static_cast<float>(static_cast<double>(t) + kCycleSeconds - static_cast<double>(lastSlotTime));
     if (static_cast<double>(slotElapsed) > static_cast<double>(slot.delta) + 0.01) {
       currentSlot = i + 1;
       newSlot = true;

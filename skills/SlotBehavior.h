@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/SimulationCycle.h"
 #include "geometry/Vector3f.h"
 #include "skills/Behavior.h"
 
@@ -76,7 +77,7 @@ class SlotBehavior : public Behavior {
   void disableBeam() { beamEnabled = false; }
   bool isBeamEnabled() const { return beamEnabled; }
   void setBeamPos(Vector3f p) { beamPosition = p; }
-  void switchToExpediteMode() { expediteTime = 0.02f; }
+  void switchToExpediteMode() { expediteTime = kCycleSecondsFloat; }
   void switchToTransitionMode(bool on) { transitionMode = on; }
   void setSineCorrection(bool on) { sineCorrection = on; }
 

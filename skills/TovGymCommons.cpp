@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "geometry/Angle.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "world/WorldState.h"
@@ -168,7 +169,7 @@ void joints_ang_acc_lim(LimVector& lims) {
   for (int i = 0; i < n; ++i) {
     const Joint* j = model().getJoint(i);
     const float v = j ? j->getMaxAngVel() : 0.0f;
-    const float w = static_cast<float>(static_cast<double>(v + v) / 0.02);
+    const float w = static_cast<float>(static_cast<double>(v + v) / kCycleSeconds);
     lims.push_back(std::make_pair(-w, w));
   }
 }

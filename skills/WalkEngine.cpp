@@ -5,6 +5,7 @@
 #include "agent/Actions.h"
 #include "geometry/Angle.h"
 #include "geometry/RotationMatrix.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "geometry/Vector.h"
 #include "physics/AgentModel.h"
@@ -243,7 +244,7 @@ void WalkEngine::execute() {
   ComputePose(leftRel, Vector3f(pitch, roll, leftYaw), rightRel, Vector3f(pitch, roll, rightYaw));
   UpdatePose();
 
-  stepTime = static_cast<float>(static_cast<double>(stepTime) + 0.02);
+  stepTime = static_cast<float>(static_cast<double>(stepTime) + kCycleSeconds);
 }
 
 void WalkEngine::axisStep(MatrixMxN& state, MatrixMxN& next, float control) {
@@ -258,7 +259,7 @@ void WalkEngine::ComputeCOM(float t, bool fromStart) {
 
   float previewX = 0, previewY = 0;
   for (int j = 0; j < 50; ++j) {
-    const Vector3f r = currentPlanner->GetSupportPosition(static_cast<float>(t + (j + 1) * 0.02), s);
+    const Vector3f r = currentPlanner->GetSupportPosition(static_cast<float>(t + (j + 1) * kCycleSeconds), s);
     previewX += Gp.Get(0, j) * r.x;
     previewY += Gp.Get(0, j) * r.y;
   }

@@ -1,14 +1,15 @@
 #include "world/BallMovementPrediction.h"
 
+#include "geometry/SimulationCycle.h"
+
 namespace {
 const double kDrag = 1.05;
-const float kStep = 0.02f;
 
 // Next step from the previous one only; the given acceleration therefore acts on V1 alone.
 void step(Vector& p, Vector& v, Vector& a) {
   const Vector a1(static_cast<float>(-kDrag * v.x), static_cast<float>(-kDrag * v.y), CARTESIAN);
-  const Vector v1(v.x + kStep * a.x, v.y + kStep * a.y, CARTESIAN);
-  const Vector p1(p.x + kStep * v.x, p.y + kStep * v.y, CARTESIAN);
+  const Vector v1(v.x + kCycleSecondsFloat * a.x, v.y + kCycleSecondsFloat * a.y, CARTESIAN);
+  const Vector p1(p.x + kCycleSecondsFloat * v.x, p.y + kCycleSecondsFloat * v.y, CARTESIAN);
   p = p1;
   v = v1;
   a = a1;

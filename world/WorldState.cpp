@@ -8,6 +8,7 @@
 #include "debug/Logger.h"
 #include "geometry/Angle.h"
 #include "geometry/Line.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "strategy/Strategy.h"
@@ -503,8 +504,8 @@ void WorldState::setBallPosFromMessage(float x, float y, float z) {
 
 void WorldState::setMyOriFromMessage(float o) {
   const float n = -o;
-  const float w = static_cast<float>(((n - myTrueOrientation) * kPi / 180.0) / static_cast<double>(0.02f));
-  myTrueAngularAcceleration = (w - myTrueAngularVelocity) / 0.02f;
+  const float w = static_cast<float>(((n - myTrueOrientation) * kPi / 180.0) / static_cast<double>(kCycleSecondsFloat));
+  myTrueAngularAcceleration = (w - myTrueAngularVelocity) / kCycleSecondsFloat;
   myTrueAngularVelocity = w;
   myTrueOrientation = n;
 }
@@ -593,11 +594,11 @@ void WorldState::setMyPosition2() {
     me->orientation = o;
     me->previousPosition = me->position;
     me->position = P;
-    const float w = static_cast<float>(((o - o0) * kPi / 180.0) / static_cast<double>(0.02f));
-    me->angularAcceleration = (w - me->angularVelocity) / 0.02f;
+    const float w = static_cast<float>(((o - o0) * kPi / 180.0) / static_cast<double>(kCycleSecondsFloat));
+    me->angularAcceleration = (w - me->angularVelocity) / kCycleSecondsFloat;
     me->angularVelocity = w;
-    const Vector3f v = (P - me->previousPosition) / 0.02f;
-    me->acceleration = (v - me->velocity) / 0.02f;
+    const Vector3f v = (P - me->previousPosition) / kCycleSecondsFloat;
+    me->acceleration = (v - me->velocity) / kCycleSecondsFloat;
     me->velocity = v;
     me->confidence = 1.0f;
     me->lastUpdateCycle = gameState->cycle;
@@ -614,8 +615,8 @@ void WorldState::setMyPosition2() {
         180.0 / kPi);
   } else {
     const Vector3f gyro = model.getGyroRate();
-    me->inclinationFront -= 0.02f * gyro.x;
-    me->inclinationSide += 0.02f * gyro.y;
+    me->inclinationFront -= kCycleSecondsFloat * gyro.x;
+    me->inclinationSide += kCycleSecondsFloat * gyro.y;
     me->confidence *= 0.95f;
   }
 
@@ -813,8 +814,8 @@ void WorldState::placeSeenBall() {
       ball->confidence = me->confidence;
       ball->previousPosition = ball->position;
       const Vector3f g = relativeToAbsoluteCoordinates(ball->relativePosition);
-      const Vector3f v = (g - ballSeenPosition) / 0.02f;
-      ballSeenAcceleration = (v - ballSeenVelocity) / 0.02f;
+      const Vector3f v = (g - ballSeenPosition) / kCycleSecondsFloat;
+      ballSeenAcceleration = (v - ballSeenVelocity) / kCycleSecondsFloat;
       ballSeenVelocity = v;
       ballSeenPosition = g;
       const Vector3f a = headToField * ball->relativePosition;
@@ -874,7 +875,7 @@ void WorldState::updateDirectionsAndDistances(Vector p, float o) {
 
   float shotTime = 0;
   if (me->unum == 1 && isOpponentShot(&shotTime))
-    opponentShotTime = opponentShotTime == 0 ? 0.18f : opponentShotTime + 0.02f;
+    opponentShotTime = opponentShotTime == 0 ? 0.18f : opponentShotTime + kCycleSecondsFloat;
   else
     opponentShotTime = 0;
 }

@@ -5,12 +5,13 @@
 #include <deque>
 #include <random>
 
+#include "geometry/SimulationCycle.h"
+
 namespace balldata {
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
-const double kDt = 0.02;
 const double kFrame = 0.06;
 const double kDecay = 1.05719;      // per second, rolling speed
 const double kGravity = 9.81;
@@ -25,14 +26,14 @@ struct State {
 
 // Moves the ball by one 0.02 s step.
 void step(State& s) {
-  const double f = std::exp(-kDecay * kDt);
+  const double f = std::exp(-kDecay * kCycleSeconds);
   s.vx *= f;
   s.vy *= f;
-  s.x += s.vx * kDt;
-  s.y += s.vy * kDt;
+  s.x += s.vx * kCycleSeconds;
+  s.y += s.vy * kCycleSeconds;
   if (s.z > kRadius || s.vz != 0) {
-    s.vz -= kGravity * kDt;
-    s.z += s.vz * kDt;
+    s.vz -= kGravity * kCycleSeconds;
+    s.z += s.vz * kCycleSeconds;
     if (s.z <= kRadius) {
       s.z = kRadius;
       s.vz = -kRestitution * s.vz;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "agent/Actions.h"
+#include "geometry/SimulationCycle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Types.h"
@@ -22,7 +23,6 @@ namespace teacher {
 
 namespace {
 
-constexpr float kDt = 0.02f;
 constexpr float kBodyWeight = 45.0f;  // newtons on the stance foot
 
 float wrap(float a) {
@@ -137,7 +137,7 @@ std::vector<Sample> rollout(const Scenario& sc) {
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
 
   ws.clockTime = 0;
-  ws.deltaTime = kDt;
+  ws.deltaTime = kCycleSecondsFloat;
   me->inclinationFront = 0;
   me->inclinationSide = 0;
   model.setGyroRate(Vector3f(0, 0, 0));
@@ -185,7 +185,7 @@ std::vector<Sample> rollout(const Scenario& sc) {
   int step = 0, interval = 0;
   float speed = sc.speed;
   for (int cycle = 0; cycle < sc.cycles; ++cycle) {
-    ws.clockTime = static_cast<float>(cycle + 1) * kDt;
+    ws.clockTime = static_cast<float>(cycle + 1) * kCycleSecondsFloat;
     // Own pose integrated from the walk: its plan goes straight in its own
     // frame while the feet's yaw turns the body by `turn` each step.
     const Vector walkCom = walk.GetPosition();
@@ -193,7 +193,7 @@ std::vector<Sample> rollout(const Scenario& sc) {
     moved.rotate(heading);
     position += moved;
     lastCom = walkCom;
-    heading = wrap(heading + static_cast<float>(walk.turn * kDt / walk.period));
+    heading = wrap(heading + static_cast<float>(walk.turn * kCycleSecondsFloat / walk.period));
     me->position = Vector3f(position.x, position.y, 0.5f);
     me->orientation = heading;
     ws.myPosition = position;
