@@ -12,14 +12,16 @@ if [ -f "$shared/install.sh" ]; then bash "$shared/install.sh"; fi
 jobs=$(nproc 2>/dev/null || echo 2)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "${launcher[@]}"
+# The libraries as unity sources: far fewer compiler runs on a small machine.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DUNITY_LIBRARIES=ON "${launcher[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE realserver
 
 # The real-server trials, verbose so that each one's summary line, or why it was skipped, shows.
-# Where ../shared/realserver exists they must run: a skipped one fails the run.
+# Where ../shared/realserver exists they must run: a skipped one fails the run. They run side by
+# side (each in network namespaces of its own; sync mode keeps their results independent of load).
 realserver_log=build/realserver-tests.log
-ctest --test-dir build -V -L realserver 2>&1 | tee "$realserver_log"
+ctest --test-dir build -V -L realserver -j "$jobs" 2>&1 | tee "$realserver_log"
 if [ -d "$shared" ] && grep -Eq '\*\*\*Skipped|Not Run|No tests were found' "$realserver_log"; then
   echo "test.sh: real-server tests skipped or missing although $shared exists" >&2
   exit 1
@@ -29,7 +31,7 @@ fi
 # the fuzz targets, which the same build links); no benchmarks; -O1 keeps it quick.
 san=build-sanitize
 cmake -S . -B "$san" -DCMAKE_CXX_COMPILER=clang++ -DENABLE_FUZZING=ON -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "${launcher[@]}"
+  -DUNITY_LIBRARIES=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "${launcher[@]}"
 cmake --build "$san" -j "$jobs"
 # Reports also go to files, so that one from a process whose standard error a test captures
 # or discards still fails the run; status 86 keeps a report apart from an expected exit 1.

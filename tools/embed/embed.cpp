@@ -9,6 +9,31 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Printable characters as themselves, everything else (and what could end or bend the literal:
+// quote, backslash, '?') as a three-digit octal escape, so no escape can swallow the next digit.
+void writeLiteral(FILE* out, const std::vector<unsigned char>& bytes) {
+  std::fputs("\n\"", out);
+  size_t column = 0;
+  for (unsigned char c : bytes) {
+    if (column >= 100) {
+      std::fputs("\"\n\"", out);
+      column = 0;
+    }
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
+      std::fputc(c, out);
+      column += 1;
+    } else {
+      std::fprintf(out, "\\%03o", static_cast<unsigned>(c));
+      column += 4;
+    }
+  }
+  std::fputs("\"", out);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: embed_tool <file list> <output.cpp>\n";
@@ -44,13 +69,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes.push_back(0);
-    std::fprintf(out, "const char d%zu[%zu] = {", index, bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (i % 24 == 0) std::fputs("\n", out);
-      std::fprintf(out, "%d,", static_cast<int>(static_cast<signed char>(bytes[i])));
-    }
-    std::fputs("};\n", out);
+    // A string literal compiles many times faster than a list of numbers; its own terminating
+    // zero is the one the readers rely on, so sizeof stays the file's size plus one.
+    std::fprintf(out, "const char d%zu[%zu] =", index, bytes.size() + 1);
+    writeLiteral(out, bytes);
+    std::fputs(";\n", out);
     ++index;
   }
   std::fprintf(out, "}  // namespace\n\nconst ResourceMap RESOURCES = {\n");
