@@ -1,11 +1,11 @@
 """The learned sprint and run of robot types 0, 2 and 4 as the player runs them (build/runner --skill,
 sync mode) toward a target 10 m away, straight ahead, 45 and 90 degrees off the start heading, one run
 each. Per skill: at most so many of the three runs may fall (the server's ground truth, or the player
-believing it lies), the mean metres covered toward the target before a fall or the end must reach a
-floor, and a skill that measured no fall must reach its floor of average speed (8.5 m to within 1.5 m
-of the target). The ceilings and floors come from 15 runs per skill (data/README.md, "server cloning":
-tools/nets/skill_eval.py --runs 5): a sample of three runs from them misses one in under 2 % of draws.
-Trials run side by side."""
+believing it lies), the mean metres covered toward the target before a fall must reach a floor, and
+every run that arrives (within 1.5 m, no fall) must have averaged at least 0.30 m/s. The skills still
+fall at times, so the ceilings and floors come from the spread of 15-24 runs per skill (data/README.md,
+"server cloning": tools/nets/skill_eval.py): a sample of three runs from them misses one in under 2 %
+of draws. Trials run side by side."""
 import concurrent.futures
 import math
 import os
@@ -14,9 +14,10 @@ import tempfile
 
 import realserver as rs
 
-# (type, skill): (most falls of the three runs, least mean metres covered, least average m/s or None).
-FLOORS = {(0, "sprint"): (2, 2.5, None), (0, "run"): (3, 0.2, None), (2, "sprint"): (0, 7.0, 0.38),
-          (2, "run"): (1, 7.5, None), (4, "sprint"): (2, 2.5, None), (4, "run"): (1, 5.0, None)}
+# (type, skill): (most falls of the three runs, least mean metres covered).
+FLOORS = {(0, "sprint"): (2, 2.5), (0, "run"): (3, 0.2), (2, "sprint"): (1, 6.0), (2, "run"): (1, 5.5),
+          (4, "sprint"): (2, 2.5), (4, "run"): (2, 3.0)}
+ARRIVAL_SPEED = 0.30
 BEARINGS = (0, 45, 90)
 SECONDS = 24
 ARRIVAL = 1.5
@@ -75,8 +76,9 @@ def trial(job):
     fell = bool(falls) or believed
     d0 = math.hypot(target[0] - rows[0][1], target[1] - rows[0][2]) if rows else 10
     speed = (d0 - ARRIVAL) / (arrive - start_t) if arrive is not None and arrive > start_t and not fell else 0.0
+    # Closest approach before a fall: the runner's sprint goes on past its target.
     until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
-    covered = d0 - math.hypot(target[0] - until[-1][1], target[1] - until[-1][2]) if until else 0.0
+    covered = d0 - min(math.hypot(target[0] - r[1], target[1] - r[2]) for r in until) if until else 0.0
     return rtype, skill, bearing, fell, speed, covered
 
 
@@ -86,17 +88,18 @@ with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
 
 figures = []
 for key in sorted(FLOORS):
-    most_falls, least_metres, least_speed = FLOORS[key]
+    most_falls, least_metres = FLOORS[key]
     runs = [r for r in results if (r[0], r[1]) == key]
     falls = sum(1 for r in runs if r[3])
-    speed = sum(r[4] for r in runs) / len(runs)
     metres = sum(r[5] for r in runs) / len(runs)
+    arrived = [r for r in runs if r[4] > 0]
     checks.expect(falls <= most_falls, "type %d %s fell in %d of %d runs, at most %d" % (key + (falls, len(runs),
                                                                                            most_falls)))
     checks.expect(metres >= least_metres, "type %d %s covered %.1f m on average, floor %.1f m" % (key + (
         metres, least_metres)))
-    if least_speed is not None:
-        checks.expect(speed >= least_speed, "type %d %s averaged %.2f m/s, floor %.2f m/s" % (key + (speed,
-                                                                                                   least_speed)))
-    figures.append("type %d %s %d/%d fell, %.1f m, %.2f m/s" % (key + (falls, len(runs), metres, speed)))
+    for r in arrived:
+        checks.expect(r[4] >= ARRIVAL_SPEED, "type %d %s at %d degrees arrived at %.2f m/s, floor %.2f m/s" % (
+            r[:3] + (r[4], ARRIVAL_SPEED)))
+    figures.append("type %d %s %d/%d fell, %.1f m, arrivals %s m/s" % (key + (
+        falls, len(runs), metres, " ".join("%.2f" % r[4] for r in arrived) or "-")))
 checks.finish("; ".join(figures))

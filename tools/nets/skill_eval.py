@@ -10,10 +10,10 @@ trials side by side, one network namespace each), and the main walk at full forw
 Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
 that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
 arrival (first trace sample within 1.5 m of the target: the run stops 1.2 m before it, the sprint
-1.4 m), average speed 8.5 m / (arrival - start of the skill),
-metres covered toward the target (the run stops near the target on its own, as the player's
-does, so a fall in its stop counts too; the runner's sprint is never stopped, so for it only falls
-until a second after the arrival count).
+1.4 m), average speed 8.5 m / (arrival - start of the skill), metres covered toward the target
+(closest approach before a fall). The run stops near the target on its own, as the player's does,
+so a fall in its stop counts too; the runner's sprint is never stopped, so for it only falls until
+a second after the arrival count.
 --walk: the main walk at forward 0.7 for 14 s; its speed over the last 10 s.
 --data-dir: network files read in place of data/ (runner --data-dir).
 """
@@ -131,12 +131,9 @@ def run_job(a, slot, job):
             believed = believed and end < arrive + 1
         res["gt_fell"] = 1 if falls else 0
         res["fell"] = 1 if falls or believed else 0
-        fx, fy = rows[-1][1], rows[-1][2]
-        if falls:
-            fr = [r for r in rows if r[0] <= falls[0]]
-            if fr:
-                fx, fy = fr[-1][1], fr[-1][2]
-        res["covered"] = round(d0 - math.hypot(target[0] - fx, target[1] - fy), 2)
+        # Closest approach before a fall: the runner's sprint goes on past its target.
+        until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
+        res["covered"] = round(d0 - min(math.hypot(target[0] - r[1], target[1] - r[2]) for r in until), 2)
         res["arrived"] = 1 if arrive is not None and not res["fell"] else 0
         res["time"] = round(arrive - t0, 2) if arrive is not None else None
         res["speed"] = round((d0 - ARRIVAL) / (arrive - t0), 3) if res["arrived"] else 0
