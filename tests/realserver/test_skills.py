@@ -1,48 +1,105 @@
-"""The learned sprint and run of robot types 0, 2 and 4, each run by tools/nets/server_rollout
-(sync mode) toward a target 10 m away, straight ahead and 45 degrees off, twice each: the mean
-distance covered before a fall (or the arrival) must not drop below the floor, set at about a third
-of the figures measured for the networks in data/skills/neuralEngine (data/README.md, "server
-cloning"); the old idealised-body clones covered 0.9-2.5 m. The runs still mostly end in a fall,
-so this guards against regressions, not the issue's no-fall target. Trials run side by side."""
+"""The learned sprint and run of robot types 0, 2 and 4 as the player runs them (build/runner --skill,
+sync mode) toward a target 10 m away, straight ahead, 45 and 90 degrees off the start heading, one run
+each. Per skill: at most so many of the three runs may fall (the server's ground truth, or the player
+believing it lies), the mean metres covered toward the target before a fall must reach a floor, and
+every run that arrives (within 1.5 m, no fall) must have averaged at least 0.30 m/s. The skills still
+fall at times, so the ceilings and floors come from the spread of 15-24 runs per skill (data/README.md,
+"server cloning": tools/nets/skill_eval.py): a sample of three runs from them misses one in under 2 %
+of draws. Trials run side by side."""
 import concurrent.futures
+import math
 import os
 import shlex
+import tempfile
 
 import realserver as rs
 
-# (type, skill): least mean metres covered before a fall or the arrival.
-FLOORS = {(0, "sprint"): 1.5, (0, "run"): 2.0, (2, "sprint"): 1.2, (2, "run"): 1.2, (4, "sprint"): 1.2,
-          (4, "run"): 2.0}
-RUNS = ((0, 1), (0, 2), (45, 1), (45, 2))
+# (type, skill): (most falls of the three runs, least mean metres covered).
+FLOORS = {(0, "sprint"): (2, 2.5), (0, "run"): (3, 0.2), (2, "sprint"): (1, 6.0), (2, "run"): (1, 5.5),
+          (4, "sprint"): (2, 2.5), (4, "run"): (2, 3.0)}
+ARRIVAL_SPEED = 0.30
+BEARINGS = (0, 45, 90)
+SECONDS = 24
+ARRIVAL = 1.5
 PARALLEL = int(os.environ.get("REALSERVER_PARALLEL", "3"))
 
 rs.require_server()
 checks = rs.Checks("realserver_skills")
-rollout = rs.program("server_rollout")
+runner = rs.program("runner")
 
 
 def trial(job):
-    index, (rtype, mode), (bearing, seed) = job
-    cmd = "%s --%s --type %d --bearing %d --seed %d" % (shlex.quote(rollout), mode, rtype, bearing, seed)
-    result = rs.run_trial("t-nets-%d" % (index % PARALLEL + 1), [cmd], 32, kickoff="Left")
-    p = result["players"][0]
+    index, (rtype, skill), bearing = job
+    y = {0: 0.0, 45: -3.5}.get(bearing, -5.0)
+    start = (-13.0, y)
+    b = math.radians(bearing)
+    target = (start[0] + 10 * math.cos(b), start[1] + 10 * math.sin(b))
+    with tempfile.TemporaryDirectory(prefix="skills-") as tmp:
+        trace, log = os.path.join(tmp, "t.csv"), os.path.join(tmp, "r.log")
+        cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on --skill %s %.3f %.3f --seconds %d --log %s" % (
+            shlex.quote(runner), rtype, start[0], start[1], skill, target[0], target[1], SECONDS, log)
+        # The player's y (beam, target) is the server's (the trace's) -y.
+        target = (target[0], -target[1])
+        result = rs.run_trial("t-nets-%d" % (index % PARALLEL + 1), [cmd], SECONDS + 3, kickoff="Left",
+                              extra=("--trace", trace))
+        p = result["players"][0]
+        lines = open(log).read().splitlines() if os.path.isfile(log) else []
+        rows = []
+        if os.path.isfile(trace):
+            with open(trace) as f:
+                next(f, None)
+                for line in f:
+                    c = line.split(",")
+                    if c[1] == p.get("robot"):
+                        rows.append((float(c[0]), float(c[2]), float(c[3])))
     summary = {}
-    for line in (p.get("stdout_tail") or "").splitlines():
+    run_at_end = 0.0
+    for line in lines:
+        words = dict(w.split("=", 1) for w in line.split() if "=" in w)
         if line.startswith("summary "):
-            summary = dict(w.split("=", 1) for w in line.split()[1:] if "=" in w)
-    checks.expect(bool(summary), "type %d %s at %d degrees: no summary from the rollout" % (rtype, mode, bearing))
-    return rtype, mode, float(summary.get("covered", 0)), summary.get("arrived") == "1" and summary.get("fell") == "0"
+            summary = words
+        elif words.get("phase") == "run":
+            run_at_end = float(words["run"])
+    checks.expect(bool(summary) and bool(rows), "type %d %s at %d degrees: no summary or trace" % (rtype, skill,
+                                                                                                 bearing))
+    end = p.get("exit_time") if p.get("exit_time") is not None else p.get("last_seen", SECONDS)
+    start_t = end - run_at_end
+    rows = [r for r in rows if r[0] >= start_t - 0.05]
+    arrive = next((r[0] for r in rows if math.hypot(target[0] - r[1], target[1] - r[2]) < ARRIVAL), None)
+    # A fall by the server's ground truth, or the player believing it lies (which ends the runner's skill).
+    falls = [t for t in p.get("fall_times") or [] if t <= end + 0.1]
+    believed = summary.get("why") == "fell"
+    if skill == "sprint" and arrive is not None:
+        # Nothing stops the runner's sprint at its target; a second after it, it is no longer the run measured.
+        falls = [t for t in falls if t < arrive + 1]
+        believed = believed and end < arrive + 1
+    fell = bool(falls) or believed
+    d0 = math.hypot(target[0] - rows[0][1], target[1] - rows[0][2]) if rows else 10
+    speed = (d0 - ARRIVAL) / (arrive - start_t) if arrive is not None and arrive > start_t and not fell else 0.0
+    # Closest approach before a fall: the runner's sprint goes on past its target.
+    until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
+    covered = d0 - min(math.hypot(target[0] - r[1], target[1] - r[2]) for r in until) if until else 0.0
+    return rtype, skill, bearing, fell, speed, covered
 
 
-jobs = [(key, run) for key in sorted(FLOORS) for run in RUNS]
+jobs = [(key, b) for key in sorted(FLOORS) for b in BEARINGS]
 with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
     results = list(pool.map(trial, [(i,) + j for i, j in enumerate(jobs)]))
 
 figures = []
 for key in sorted(FLOORS):
+    most_falls, least_metres = FLOORS[key]
     runs = [r for r in results if (r[0], r[1]) == key]
-    mean = sum(r[2] for r in runs) / len(runs)
-    arrived = sum(1 for r in runs if r[3])
-    checks.expect(mean >= FLOORS[key], "type %d %s covered %.1f m on average, floor %.1f m" % (key + (mean, FLOORS[key])))
-    figures.append("type %d %s %.1f m, %d/%d arrived" % (key + (mean, arrived, len(runs))))
+    falls = sum(1 for r in runs if r[3])
+    metres = sum(r[5] for r in runs) / len(runs)
+    arrived = [r for r in runs if r[4] > 0]
+    checks.expect(falls <= most_falls, "type %d %s fell in %d of %d runs, at most %d" % (key + (falls, len(runs),
+                                                                                           most_falls)))
+    checks.expect(metres >= least_metres, "type %d %s covered %.1f m on average, floor %.1f m" % (key + (
+        metres, least_metres)))
+    for r in arrived:
+        checks.expect(r[4] >= ARRIVAL_SPEED, "type %d %s at %d degrees arrived at %.2f m/s, floor %.2f m/s" % (
+            r[:3] + (r[4], ARRIVAL_SPEED)))
+    figures.append("type %d %s %d/%d fell, %.1f m, arrivals %s m/s" % (key + (
+        falls, len(runs), metres, " ".join("%.2f" % r[4] for r in arrived) or "-")))
 checks.finish("; ".join(figures))

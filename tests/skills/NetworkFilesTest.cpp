@@ -66,12 +66,12 @@ TEST(NetworkFiles, EveryFileHasItsShapeAndLength) {
   EXPECT_EQ(RESOURCES.count(kPrefix + "W_3d2.Run1.bin"), 0u);
 }
 
-// The kick files and the type-4 run stop are neutral; the other stops are trained.
-TEST(NetworkFiles, NeutralStopAndKickFilesKeepThePosture) {
+// The kick files are neutral; every stop is trained.
+TEST(NetworkFiles, NeutralKickFilesKeepThePosture) {
   std::mt19937 rng(7);
   for (const FileShape& f : kFiles) {
     const std::string name = f.name;
-    if (name[0] != 'Y' && name != "Z_4_.RunStop4.bin") continue;
+    if (name[0] != 'Y') continue;
     SCOPED_TRACE(name);
     NeuralNet net(kPrefix + name);
     for (int trial = 0; trial < 3; ++trial) {

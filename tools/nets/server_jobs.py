@@ -2,8 +2,8 @@
 """Job lists for server_trials.py.
 
   server_jobs.py teach sprint|run TYPE COUNT SEED OUTDIR   teacher rollouts of the main walk
-  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR   the same, the walk held per network step
-  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold]   the clone with the walk beside it
+  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED]   the walk held per network step
+  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED]]   the clone with the walk beside it
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
 
 Teacher episode k (random.Random(SEED)): target 10 m away at a bearing uniform in
@@ -29,18 +29,23 @@ def teach(skill, rtype, count, seed, outdir, extra=(), noises=(0, 0, 0.15, 0.3))
 
 
 # The walk as the skills can play it: its command held for each network step, at a speed
-# and turn rate at which the held walk keeps its feet on the server.
-HOLD = ("--hold", "--speed", "0.55", "--turn-gain", "1.5", "--max-turn", "25")
+# and turn rate at which the held walk keeps its feet on the server (forward 0.45: no fall
+# in 18 of 18 runs to 10 m over types 0, 2, 4; 0.55 fell in 6 of 18).
+def hold(speed=0.45):
+    return ("--hold", "--speed", "%g" % speed, "--turn-gain", "1.5", "--max-turn", "25")
 
 
-def dagger(skill, rtype, count, seed, outdir, nets, beta, held=False):
+HOLD = hold(0.55)
+
+
+def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None):
     rng = random.Random(seed)
     for k in range(count):
         b = rng.uniform(-90, 90)
         stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(2, 10)
         print("dagger-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --seed %d %s --nets %s --out %s/d%s%d-%d-%d.f32 %s"
               % (skill, rtype, k, skill, beta, rtype, b, seed * 1000 + k, stop, nets, outdir, skill, rtype, seed, k,
-                 " ".join(HOLD[1:]) if held else ""))
+                 " ".join(hold(held)) if held else ""))
 
 
 def evaluate(mode, rtype, runs, extra):
@@ -54,10 +59,13 @@ def main(argv):
     if len(argv) >= 6 and argv[0] == "teach":
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
     elif len(argv) >= 6 and argv[0] == "teachhold":
-        teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], HOLD, (0, 0, 0.1))
+        teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5],
+              hold(float(argv[6])) if len(argv) > 6 else HOLD, (0, 0, 0.1))
     elif len(argv) >= 8 and argv[0] == "dagger":
-        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]),
-               argv[8:9] == ["hold"])
+        held = None
+        if argv[8:9] == ["hold"]:
+            held = float(argv[9]) if len(argv) > 9 else 0.55
+        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held)
     elif len(argv) >= 4 and argv[0] == "eval":
         evaluate(argv[1], int(argv[2]), int(argv[3]), argv[4:])
     else:

@@ -2,7 +2,7 @@
 """Turns server_rollout teacher records into behaviour-cloning data for train_clone.py
 (each record: the skill's observation, then its 20 network outputs).
 
-  server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold]
+  server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -13,7 +13,8 @@ commands over those cycles: the skill sends (target - angle) / 7, the target bei
 out / 7 * scale + posture (NeuralSkillSupport::computeSpeeds), so
 out = 7 * (angle + 7 * v - posture) / scale. With --hold (a teacher that holds its command
 for each network step, server_rollout --hold) v is the walk's command of the step's
-first cycle. Stop steps after the 14th are zeroed
+first cycle. --posture-after K: stop steps from K on are labelled 0 (the skill's start posture,
+a stand) instead of the walk's steps on the spot, which never come to rest. Stop steps after the 14th are zeroed
 by the skill and are left out; rows of a cycle where the robot was falling
 (posture 2-9) and the steps after it are left out too.
 """
@@ -29,7 +30,7 @@ SCALE = np.array([90, 90, 45, 45, 100, 100, 130, 130, 75, 75, 45, 45, 120, 120, 
 OBS = {"sprint": (68, 80, 1), "sprintstop": (68, 80, 2), "run": (148, 68, 1), "runstop": (216, 78, 2)}
 
 
-def labels(rows, kind, hold):
+def labels(rows, kind, hold, posture_after=None):
     start, n, want = OBS[kind]
     xs, ys = [], []
     bad = np.nonzero((rows[:, 4] >= 6) & (rows[:, 4] <= 9))[0]
@@ -42,6 +43,8 @@ def labels(rows, kind, hold):
         # Held teacher: its command of this step; else the mean over the step's cycles.
         v = rows[i, 28:48].astype(np.float64) if hold else rows[i:i + 3, 28:48].astype(np.float64).mean(0)
         out = 7.0 * (rows[i, 8:28] + 7.0 * v - POSTURE) / SCALE
+        if want == 2 and posture_after is not None and rows[i, 3] >= posture_after:
+            out = np.zeros(20)
         xs.append(rows[i, start:start + n])
         ys.append(out)
     return xs, ys
@@ -52,13 +55,18 @@ def main(argv):
         sys.exit(__doc__)
     hold = "--hold" in argv
     argv = [a for a in argv if a != "--hold"]
+    posture_after = None
+    if "--posture-after" in argv:
+        i = argv.index("--posture-after")
+        posture_after = int(argv[i + 1])
+        argv = argv[:i] + argv[i + 2:]
     kind, out = argv[0], argv[1]
     xs, ys = [], []
     for path in argv[2:]:
         rows = np.fromfile(path, dtype="<f4")
         if len(rows) % ROW:
             sys.exit("server_labels: %s is not a record file" % path)
-        x, y = labels(rows.reshape(-1, ROW), kind, hold)
+        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after)
         xs += x
         ys += y
     if not xs:

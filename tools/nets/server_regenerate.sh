@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Retrains the sprint, run and stop networks of robot types 0, 2 and 4 on the real server:
-# teacher rollouts of the main walk, a first clone, then DAgger rounds (the clone runs, the
-# walk beside it labels its states and takes a share of the steps), each round retrained on
-# everything recorded so far. The job lists are tools/nets/jobs/TYPE-STAGE.jobs (made by
-# server_jobs.py, see jobs/README); @DATA@ stands for the records directory, @NETS@ for the
-# networks of the previous round. Needs root, the installed server and the build's
-# server_rollout; about 25 minutes per type with 4 trials side by side.
+# Retrains the sprint, run and stop networks of robot types 0, 2 and 4 on the real server
+# (tools/nets/README.md): teacher rollouts of the main walk with its commands held for each
+# network step (jobs/TYPE-held.jobs), a first clone, then DAgger rounds (jobs/TYPE-helddagger*.jobs:
+# the clone runs, the held walk beside it labels its states and takes a share of the steps),
+# each round retrained on everything recorded so far. @DATA@ in a job list stands for the
+# records directory, @NETS@ for the networks of the previous round. Needs root, the installed
+# server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
 #   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
 # --quick: the first two jobs of each list and one epoch (a check of the pipeline).
 set -euo pipefail
@@ -36,33 +36,38 @@ fi
 data=$work/records
 mkdir -p "$data" "$out/data/skills/neuralEngine"
 epochs=60
+[ "$quick" = 1 ] && epochs=1
 prefix=${NETS_NETNS_PREFIX:-tune-nets}
+parallel=${NETS_PARALLEL:-3}
+# The held walk's labels. Stops: the first two clones were taught the walk on the spot for 6
+# network steps, then the start posture; from the third on the walk's steps on the spot for all
+# 14 (the skill itself ends in its start posture), which stood more often without a fall.
+export LABELS=--hold
+early_stops="--posture-after 6"
 
 run_jobs() {  # list nets
   local list=$1 nets=$2 n=1000000
   [ "$quick" = 1 ] && n=2
   grep -v '^#' "$list" | head -n "$n" | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g" \
-    | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --seconds 30 >>"$work/trials.jsonl"
+    | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --parallel "$parallel" --seconds 30 \
+      >>"$work/trials.jsonl"
 }
 
-# Type 0 first: its sprint stop file serves type 4 as well. Type 4's run stop stays neutral.
 for type in $types; do
-  # Types 2 and 4 were trained for 40 epochs (teacher rollouts only so far).
-  epochs=60
-  [ "$type" != 0 ] && epochs=40
-  [ "$quick" = 1 ] && epochs=1
-  nets=$work/nets$type-0
+  nets=$work/nets$type-1
   mkdir -p "$nets"
   cp "$root"/data/skills/neuralEngine/*.bin "$nets/"
-  run_jobs "$here/jobs/$type-teach.jobs" "$nets"
-  "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
-  round=0
-  for list in "$here"/jobs/"$type"-dagger*.jobs; do
+  run_jobs "$here/jobs/$type-held.jobs" "$nets"
+  STOP_LABELS=$early_stops "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
+  round=1
+  for list in "$here"/jobs/"$type"-helddagger*.jobs; do
     [ -e "$list" ] || continue
     next=$work/nets$type-$((round + 1))
     cp -r "$nets" "$next"
     run_jobs "$list" "$nets"
-    "$here/server_train.sh" "$type" "$data" "$next" "$epochs"
+    stops=""
+    [ "$round" = 1 ] && stops=$early_stops
+    STOP_LABELS=$stops "$here/server_train.sh" "$type" "$data" "$next" "$epochs"
     nets=$next
     round=$((round + 1))
   done
@@ -70,24 +75,7 @@ for type in $types; do
   case "$type" in
     0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
     2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
-    4) files="S_12h7j.Sprint4.bin W_3d6b.Run4.bin" ;;
+    4) files="S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   esac
   for f in $files; do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
-  # The run of a type with a held-teacher list (TYPE-hold.jobs) comes from that teacher alone.
-  if [ -e "$here/jobs/$type-hold.jobs" ]; then
-    held=$work/held$type
-    mkdir -p "$held/records"
-    cp -r "$nets" "$held/nets"
-    data_saved=$data
-    data=$held/records
-    run_jobs "$here/jobs/$type-hold.jobs" "$held/nets"
-    data=$data_saved
-    LABELS=--hold "$here/server_train.sh" "$type" "$held/records" "$held/nets" "$epochs"
-    case "$type" in
-      0) f=W_3d5_.Run0.bin ;;
-      2) f=W_3d3_.Run2.bin ;;
-      4) f=W_3d6b.Run4.bin ;;
-    esac
-    cp "$held/nets/$f" "$out/data/skills/neuralEngine/$f"
-  fi
 done

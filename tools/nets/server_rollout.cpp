@@ -190,11 +190,15 @@ void Rollout::shadow() {
     actions.cycleMessage.resize(mark);
     actions.jointSpeeds = kept;
     a.currentBehavior = current;
-    if (decision) teacherTurn = std::uniform_real_distribution<float>(0, 1)(rng) < opt.dagger;
+    if (decision) {
+      teacherTurn = std::uniform_real_distribution<float>(0, 1)(rng) < opt.dagger;
+      for (int i = 0; i < 20; ++i) recorder.held[i] = recorder.clean[i];
+    }
+    // A held teacher keeps its command of the network step, as the skill would.
     if (teacherTurn)
       for (int i = 0; i < 20; ++i) {
-        recorder.sent[i] = recorder.clean[i];
-        actions.moveJoint(i + 2, recorder.clean[i]);
+        recorder.sent[i] = opt.hold ? recorder.held[i] : recorder.clean[i];
+        actions.moveJoint(i + 2, recorder.sent[i]);
       }
   }
   pendingDecision = decision ? (state == 3 ? 2 : 1) : 0;
@@ -489,9 +493,13 @@ void Rollout::skillStep(agent::TovAgentH& a, float now) {
   if (stopStarts(now)) skill->setVar("stop", 1);
   if (stopping) {
     if (stopEnds(now)) return;
-    // The stop network hands back a finished skill: the robot then holds its pose.
+    // A finished skill hands over to the stand pose, as the runner does; left without commands the
+    // joints would keep the stop's last speeds.
     if (skill->finished()) {
-      a.currentBehavior = nullptr;
+      if (a.currentBehavior != a.zeroPosition) {
+        a.currentBehavior = a.zeroPosition;
+        a.currentBehavior->init();
+      }
       return;
     }
   }

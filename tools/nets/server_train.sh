@@ -2,7 +2,8 @@
 # Trains the sprint, run and stop networks of one robot type from server_rollout records
 # (teacher and DAgger episodes, see server_regenerate.sh) into a directory of network files.
 #   tools/nets/server_train.sh TYPE RECORDS_DIR OUT_DIR [EPOCHS]
-# Episodes whose number ends in 9 are held out. LABELS=--hold: records of the held teacher.
+# Episodes whose number ends in 9 are held out. LABELS=--hold: records of the held teacher;
+# STOP_LABELS: further server_labels.py options for the stop networks (e.g. --posture-after 6).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,8 +17,7 @@ case "$type" in
   0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
   2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
   # Type 4 shares the type-0 sprint stop file; it is trained with type 0.
-  # Type 4 keeps its neutral run stop: trained on the walk's stops it fell where the neutral one stood.
-  4) files="S_12h7j.Sprint4.bin - W_3d6b.Run4.bin -" ;;
+  4) files="S_12h7j.Sprint4.bin - W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   *) echo "server_train.sh: type 0, 2 or 4" >&2; exit 2 ;;
 esac
 mkdir -p "$out"
@@ -28,7 +28,10 @@ train() {  # kind n_in file records...
   local kind=$1 n_in=$2 file=$3
   shift 3
   [ "$file" = - ] && return 0
-  "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-}
+  local extra=""
+  case "$kind" in *stop) extra=${STOP_LABELS:-} ;; esac
+  # shellcheck disable=SC2086
+  "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-} $extra
   "$py" "$here/train_clone.py" "$work/$kind.f32" "$n_in" "$out/$file" --epochs "$epochs" 2>&1 | tail -n 1 >&2
 }
 sel() {  # skill type: training record files (not held out)

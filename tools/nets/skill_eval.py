@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Measures the learned skills as the player runs them: build/runner --skill toward a target
+10 m away at 0, 45 and 90 degrees off the start heading (sync mode, real server, several
+trials side by side, one network namespace each), and the main walk at full forward speed.
+
+  skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
+                [--data-dir DIR] [--walk] [--prefix NS] [--parallel 3]
+                [--build DIR] [--jsonl OUT]
+
+Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
+that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
+arrival (first trace sample within 1.5 m of the target: the run stops 1.2 m before it, the sprint
+1.4 m), average speed 8.5 m / (arrival - start of the skill), metres covered toward the target
+(closest approach before a fall). The run stops near the target on its own, as the player's does,
+so a fall in its stop counts too; the runner's sprint is never stopped, so for it only falls until
+a second after the arrival count.
+--walk: the main walk at forward 0.7 for 14 s; its speed over the last 10 s.
+--data-dir: network files read in place of data/ (runner --data-dir).
+"""
+import argparse
+import concurrent.futures
+import json
+import math
+import os
+import queue
+import shlex
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TRIAL = os.environ.get("RCSS3D_TRIAL", "/work/shared/realserver/trial.py")
+START_X = -13.0
+SKILL_SECONDS = 24.0
+ARRIVAL = 1.5
+
+
+def start_of(bearing, k):
+    """Start point and target of run k at `bearing` (start heading 0)."""
+    y = {0: 0.0, 45: -3.5}.get(bearing, -5.0) + 0.4 * (k % 5) - 0.8
+    x = START_X + 0.3 * (k % 3)
+    b = math.radians(bearing)
+    return (x, y), (x + 10 * math.cos(b), y + 10 * math.sin(b))
+
+
+def read_trace(path, robot):
+    rows = []
+    with open(path) as f:
+        next(f)
+        for line in f:
+            c = line.rstrip("\n").split(",")
+            if c[1] == robot:
+                rows.append((float(c[0]), float(c[2]), float(c[3]), float(c[5] or 1)))
+    return rows
+
+
+def run_slot(a, slots, job):
+    slot = slots.get()
+    try:
+        return run_job(a, slot, job)
+    finally:
+        slots.put(slot)
+
+
+def run_job(a, slot, job):
+    rtype, skill, bearing, k = job
+    with tempfile.TemporaryDirectory() as tmp:
+        js, tr, lg = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log"))
+        if skill == "walk":
+            start, target = (START_X, 0.0), (START_X + 30, 0.0)
+            what = "--walk 0.7 0 0 --seconds 14"
+            seconds = 16
+        else:
+            start, target = start_of(bearing, k)
+            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], SKILL_SECONDS)
+            # The player's y (beam, target) is the server's (the trace's) -y.
+            target = (target[0], -target[1])
+            seconds = SKILL_SECONDS + 3
+        cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on %s --log %s" % (
+            shlex.quote(os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
+        if a.data_dir:
+            cmd += " --data-dir " + shlex.quote(a.data_dir)
+        env = dict(os.environ, RCSS3D_NETNS="%s-%d" % (a.prefix, slot))
+        subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js,
+                        "--trace", tr, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=900)
+        res = {"type": rtype, "skill": skill, "bearing": bearing, "k": k, "data": a.data_dir or "main"}
+        try:
+            p = json.load(open(js))["players"][0]
+            log = open(lg).read().splitlines()
+        except (OSError, ValueError, KeyError, IndexError) as e:
+            res["error"] = str(e)
+            return res
+        summary = {}
+        runs = [l for l in log if l.startswith("t=")]
+        for l in log:
+            if l.startswith("summary "):
+                summary = dict(w.split("=", 1) for w in l.split()[1:] if "=" in w)
+        last_run = 0.0
+        for l in reversed(runs):
+            w = dict(x.split("=", 1) for x in l.split() if "=" in x)
+            if w.get("phase") == "run":
+                last_run = float(w["run"])
+                break
+        end = p.get("exit_time")
+        if end is None:
+            end = p.get("last_seen") or seconds
+        t0 = end - last_run
+        rows = [r for r in read_trace(tr, p["robot"]) if r[0] >= t0 - 0.05]
+        falls = [t for t in p.get("fall_times") or [] if t <= end + 0.1]
+        believed = summary.get("why") == "fell"
+        res["why"] = summary.get("why", "?")
+        res["done_at"] = summary.get("done_at", "-")
+        if not rows:
+            res["error"] = "no trace"
+            return res
+        sx, sy = rows[0][1], rows[0][2]
+        if skill == "walk":
+            res["fell"] = 1 if falls or believed else 0
+            late = [r for r in rows if r[0] >= t0 + 4]
+            res["speed"] = math.hypot(late[-1][1] - late[0][1], late[-1][2] - late[0][2]) / max(
+                1e-6, late[-1][0] - late[0][0]) if len(late) > 1 else 0
+            res["covered"] = math.hypot(rows[-1][1] - sx, rows[-1][2] - sy)
+            return res
+        d0 = math.hypot(target[0] - sx, target[1] - sy)
+        arrive = next((r[0] for r in rows if math.hypot(target[0] - r[1], target[1] - r[2]) < ARRIVAL), None)
+        if skill != "run" and arrive is not None:
+            # Nothing stops the runner's sprint at its target: what it does a second after passing there
+            # is not the measured run.
+            falls = [t for t in falls if t < arrive + 1]
+            believed = believed and end < arrive + 1
+        res["gt_fell"] = 1 if falls else 0
+        res["fell"] = 1 if falls or believed else 0
+        # Closest approach before a fall: the runner's sprint goes on past its target.
+        until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
+        res["covered"] = round(d0 - min(math.hypot(target[0] - r[1], target[1] - r[2]) for r in until), 2)
+        res["arrived"] = 1 if arrive is not None and not res["fell"] else 0
+        res["time"] = round(arrive - t0, 2) if arrive is not None else None
+        res["speed"] = round((d0 - ARRIVAL) / (arrive - t0), 3) if res["arrived"] else 0
+        return res
+
+
+def summarise(results):
+    groups = {}
+    for r in results:
+        groups.setdefault((r["data"], r["type"], r["skill"], r["bearing"] if r["skill"] != "walk" else "-"),
+                          []).append(r)
+    lines = []
+    for key in sorted(groups, key=str):
+        rs = groups[key]
+        falls = sum(r.get("fell", 1) for r in rs)
+        arr = [r for r in rs if r.get("arrived")]
+        cov = sum(r.get("covered", 0) for r in rs) / len(rs)
+        sp = [r["speed"] for r in rs if r.get("speed")]
+        lines.append("%-28s type %d %-10s %-3s runs %2d falls %2d arrived %2d covered %.1f m speed %.2f (min %.2f)" % (
+            os.path.basename(str(key[0])), key[1], key[2], key[3], len(rs), falls, len(arr), cov,
+            sum(sp) / len(sp) if sp else 0, min(sp) if sp else 0))
+    return lines
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--types", default="0,2,4")
+    ap.add_argument("--skills", default="sprint,run")
+    ap.add_argument("--bearings", default="0,45,90")
+    ap.add_argument("--runs", type=int, default=2)
+    ap.add_argument("--data-dir", default="")
+    ap.add_argument("--walk", action="store_true")
+    ap.add_argument("--prefix", default="tune-nets")
+    ap.add_argument("--parallel", type=int, default=3)
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
+    ap.add_argument("--jsonl", default="")
+    a = ap.parse_args(argv)
+    a.build = os.path.abspath(a.build)
+    if a.data_dir:
+        a.data_dir = os.path.abspath(a.data_dir)
+    types = [int(t) for t in a.types.split(",")]
+    jobs = []
+    for t in types:
+        if a.walk:
+            jobs += [(t, "walk", 0, k) for k in range(a.runs)]
+        for s in [s for s in a.skills.split(",") if s]:
+            for b in [int(b) for b in a.bearings.split(",")]:
+                jobs += [(t, s, b, k) for k in range(a.runs)]
+    out = open(a.jsonl, "a") if a.jsonl else None
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(a.parallel) as pool:
+        slots = queue.Queue()
+        for i in range(a.parallel):
+            slots.put(i + 1)
+        futs = [pool.submit(run_slot, a, slots, j) for j in jobs]
+        for f in concurrent.futures.as_completed(futs):
+            r = f.result()
+            results.append(r)
+            if out:
+                out.write(json.dumps(r) + "\n")
+                out.flush()
+    print("\n".join(summarise(results)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
