@@ -30,10 +30,10 @@ class Field {
   static constexpr double cGoalHeight = 0.8;
   static constexpr double cPenaltyLength = 1.8;
   static constexpr double cPenaltyWidth = 6;
-  static constexpr double cPenaltyBoxDistX = 13.2;
-  static constexpr double cHalfFielfLength = 15;
-  static constexpr double cHalfGoalWidth = 1.05;
-  static constexpr double cHalfPenaltyWidth = 3;
+  static constexpr double cHalfFielfLength = cFieldLength / 2;
+  static constexpr double cPenaltyBoxDistX = cHalfFielfLength - cPenaltyLength;
+  static constexpr double cHalfGoalWidth = cGoalWidth / 2;
+  static constexpr double cHalfPenaltyWidth = cPenaltyWidth / 2;
   static constexpr double cRingLineLength = 1.2360679774997898;
 
   struct sFieldPoint {

@@ -39,16 +39,6 @@ namespace {
 
 using agent::TovAgentH;
 
-FakeServer& server() {
-  static FakeServer* s = new FakeServer();
-  return *s;
-}
-
-TovAgentH& theAgent() {
-  static TovAgentH* agent = FakeServerAgent::connect(server(), 6);
-  return *agent;
-}
-
 // The kick-approach walk with its end decided by the test.
 class ControlledPrevCtrl : public OmniWalkPrevCtrl {
  public:
@@ -63,7 +53,7 @@ Vector rotated(Vector v, float a) {
 
 class BallPlayTest : public ::testing::Test {
  public:
-  TovAgentH& a = theAgent();
+  TovAgentH& a = FakeServerAgent::suiteAgent<BallPlayTest>(6);
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
   Actions& actions = Singleton<Actions>::getInstance();

@@ -35,19 +35,9 @@ namespace {
 
 using agent::TovAgentH;
 
-FakeServer& server() {
-  static FakeServer* s = new FakeServer();
-  return *s;
-}
-
-TovAgentH& theAgent() {
-  static TovAgentH* agent = FakeServerAgent::connect(server(), 6);
-  return *agent;
-}
-
 class OlderBallPlayTest : public ::testing::Test {
  public:
-  TovAgentH& a = theAgent();
+  TovAgentH& a = FakeServerAgent::suiteAgent<OlderBallPlayTest>(6);
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
   Behavior* saved = nullptr;

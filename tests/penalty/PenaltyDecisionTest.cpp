@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "strategy/Strategy.h"
 #include "support/FakeBehavior.h"
 #include "support/FakeServer.h"
-#include "support/PerceptionFiles.h"
+#include "support/FakeServerAgent.h"
 #include "world/GameState.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -25,30 +24,9 @@ namespace {
 
 using agent::TovAgentH;
 
-FakeServer& server() {
-  static FakeServer* s = new FakeServer();
-  return *s;
-}
-
-TovAgentH& theAgent() {
-  static TovAgentH* agent = [] {
-    static const std::vector<std::string> lines = readPerceptionFile("perceptions-type0.txt");
-    std::thread serverSide([] {
-      const int c = server().acceptClient();
-      if (c < 0) return;
-      server().receiveMessage(c);
-      server().sendMessage(c, withUnumAndTeam(lines.at(0), 6, "left"));
-    });
-    auto* a = new TovAgentH("nao0.xml", 0, "Test", 6, "127.0.0.1", server().port(), nullptr, false, "", "default");
-    serverSide.join();
-    return a;
-  }();
-  return *agent;
-}
-
 class PenaltyDecision : public ::testing::Test {
  protected:
-  TovAgentH& a = theAgent();
+  TovAgentH& a = FakeServerAgent::suiteAgent<PenaltyDecision>(6);
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
 

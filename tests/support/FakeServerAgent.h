@@ -11,6 +11,15 @@ class FakeServerAgent {
  public:
   // Never destroyed, as in the program: call it once per server.
   static agent::TovAgentH* connect(FakeServer& server, int unum);
+
+  // The agent of one suite (Suite: its fixture) on a fake server of its own, connected on the first
+  // call: suites leave state another does not expect.
+  template <class Suite>
+  static agent::TovAgentH& suiteAgent(int unum) {
+    static FakeServer* server = new FakeServer();
+    static agent::TovAgentH* agent = connect(*server, unum);
+    return *agent;
+  }
 };
 
 #endif

@@ -11,7 +11,7 @@ class ScriptedAgent : public agent::TovAgentH {
 
   // Builds an agent against a fake server that answers the scene message with
   // one recorded message for this uniform number on the left side. Never
-  // destroyed, as in the program; one per test process.
+  // destroyed, as in the program (ScriptedAgentTest keeps one per suite).
   static ScriptedAgent* build(unsigned robotType, unsigned unum);
 
   bool opponentShot(float* t) override;

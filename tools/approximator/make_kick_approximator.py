@@ -24,23 +24,33 @@ JOINT_RANGES = {j: nao_body.joint_range(j) for j in range(2, 14)}
 
 
 def read_table(path):
+    try:
+        with open(path, newline="") as f:
+            lines = list(csv.reader(f))
+    except OSError as e:
+        sys.exit(f"{path}: {e.strerror}")
     rows = []
-    with open(path, newline="") as f:
-        for line_no, row in enumerate(csv.reader(f), 1):
-            if not row or row[0].startswith("#"):
-                continue
-            if len(row) != 4:
-                sys.exit(f"{path}:{line_no}: expected label,joint,short,long")
-            label, joint, short, long_ = row[0], row[1], float(row[2]), float(row[3])
-            for v in (short, long_):
-                if joint == "duration":
-                    if not 0.02 < v <= 3:
-                        sys.exit(f"{path}:{line_no}: duration {v} outside (0.02, 3] s")
-                else:
-                    lo, hi = JOINT_RANGES[int(joint)]
-                    if not lo <= v <= hi:
-                        sys.exit(f"{path}:{line_no}: angle {v} outside [{lo}, {hi}] of joint {joint}")
-            rows.append((label, short, long_))
+    for line_no, row in enumerate(lines, 1):
+        if not row or row[0].startswith("#"):
+            continue
+        if len(row) != 4:
+            sys.exit(f"{path}:{line_no}: expected label,joint,short,long")
+        label, joint = row[0], row[1]
+        try:
+            short, long_ = float(row[2]), float(row[3])
+        except ValueError:
+            sys.exit(f"{path}:{line_no}: short and long must be numbers")
+        if joint != "duration" and not (joint.isdigit() and int(joint) in JOINT_RANGES):
+            sys.exit(f"{path}:{line_no}: joint {joint} is neither duration nor a leg joint 2-13")
+        for v in (short, long_):
+            if joint == "duration":
+                if not 0.02 < v <= 3:
+                    sys.exit(f"{path}:{line_no}: duration {v} outside (0.02, 3] s")
+            else:
+                lo, hi = JOINT_RANGES[int(joint)]
+                if not lo <= v <= hi:
+                    sys.exit(f"{path}:{line_no}: angle {v} outside [{lo}, {hi}] of joint {joint}")
+        rows.append((label, short, long_))
     if len(rows) != OUTPUTS:
         sys.exit(f"{path}: {len(rows)} rows, expected {OUTPUTS}")
     return rows

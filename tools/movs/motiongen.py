@@ -1125,15 +1125,19 @@ def main(argv):
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if readme:
-        with open(readme, encoding="utf-8") as fh:
-            content = fh.read()
-        begin, end = "<!-- movs table begin -->\n", "<!-- movs table end -->\n"
-        if begin in content and end in content:
-            a = content.index(begin) + len(begin)
-            b = content.index(end)
-            content = content[:a] + gen.readme_table() + content[b:]
-            with open(readme, "w", encoding="utf-8") as fh:
-                fh.write(content)
+        try:
+            with open(readme, encoding="utf-8") as fh:
+                content = fh.read()
+            begin, end = "<!-- movs table begin -->\n", "<!-- movs table end -->\n"
+            if begin in content and end in content:
+                a = content.index(begin) + len(begin)
+                b = content.index(end)
+                content = content[:a] + gen.readme_table() + content[b:]
+                with open(readme, "w", encoding="utf-8") as fh:
+                    fh.write(content)
+        except OSError as e:
+            print("motiongen: %s" % e, file=sys.stderr)
+            return 1
     return 0
 
 
