@@ -1,5 +1,6 @@
 #include "physics/Joint.h"
 
+#include "geometry/Angle.h"
 #include "geometry/SimulationCycle.h"
 
 Joint::Joint(int id_, const std::string& name_, const std::string& perceptor_, const std::string& effector_,
@@ -19,7 +20,7 @@ Joint::Joint(int id_, const std::string& name_, const std::string& perceptor_, c
 }
 
 void Joint::setAngle(float a) {
-  const double degToRad = 0.017453292519943295;
+  const double degToRad = kPi / 180.0;
   double vel = (static_cast<double>(a) - angle) * degToRad / kCycleSeconds;
   double acc = (vel - angVel) / kCycleSeconds;
   angVel = static_cast<float>(vel);

@@ -125,7 +125,7 @@ Vector Strategy::calculateTarget(Vector me, Vector ball) {
   const float nearRing = unum > 4 ? 4.5f : 8.0f;
   const float farRing = unum <= 2 ? 18.0f : unum <= 4 ? 19.0f : 20.0f;
   for (int j = 0; j < 36; ++j) {
-    const float rad = static_cast<float>(10 * j * kPi / 180);
+    const float rad = Deg2Rad(static_cast<float>(10 * j));
     const Vector u(std::cos(rad), std::sin(rad));
     for (int k = 0; k < 4; ++k) {
       Vector t;

@@ -87,7 +87,7 @@ inline Vector3f transform(const Matrix4D& m, const Vector3f& p) {
 // ATan2 and Vector3f::toPolar (degrees), in their order of operations, without the calls.
 inline float atan2Deg(float y, float x) {
   if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
-  return static_cast<float>(floatAtan2(y, x) * 180.0 / 3.141592653589793);
+  return static_cast<float>(floatAtan2(y, x) * 180.0 / kPi);
 }
 
 inline Vector3f polar(const Vector3f& v) {
