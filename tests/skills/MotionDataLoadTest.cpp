@@ -538,13 +538,13 @@ TEST_F(MotionFiles, GaitsStepTheirWay) {
   }
 }
 
-// Left dives roll both legs so that the torso tips over its left side: the feet end to the torso's right, the
-// right one farther out; the left block drops the torso toward the robot's left (the ground's up leans to the
+// The short left dive rolls both legs so that the torso tips over its left side: the feet end to the torso's
+// right, the right one farther out; the left block drops the torso toward the robot's left (the ground's up leans to the
 // torso's right).
 TEST_F(MotionFiles, LeftDivesAndBlocksGoToTheRobotsLeft) {
   testing_support::loadRobot(0);
   AgentModel& m = Singleton<AgentModel>::getInstance();
-  for (const char* k : {"goalie/FallToLeft2", "goalie/FallToLeft", "goalie/FallToRight2", "goalie/FallToRight"}) {
+  for (const char* k : {"goalie/FallToLeft", "goalie/FallToRight"}) {
     std::string key = std::string("movs/") + k + ".xml";
     std::unique_ptr<Behavior> b(MDLParser::parse(key, true));
     auto* s = dynamic_cast<SlotBehavior*>(b.get());
@@ -555,6 +555,19 @@ TEST_F(MotionFiles, LeftDivesAndBlocksGoToTheRobotsLeft) {
       EXPECT_GT(std::fabs(right), std::fabs(left) + 0.02) << key;
     else
       EXPECT_GT(std::fabs(left), std::fabs(right) + 0.02) << key;
+  }
+  // The full dives fold the dive-side leg away: that ankle ends nearer the hips than the other one.
+  for (const char* k : {"goalie/FallToLeft2", "goalie/FallToRight2"}) {
+    std::string key = std::string("movs/") + k + ".xml";
+    std::unique_ptr<Behavior> b(MDLParser::parse(key, true));
+    auto* s = dynamic_cast<SlotBehavior*>(b.get());
+    ASSERT_TRUE(s);
+    pose(slotPose(*s, s->getSlots().back().name));
+    double left = m.getJoint(12)->getRelPosition().z, right = m.getJoint(13)->getRelPosition().z;
+    if (std::string(k).find("Left") != std::string::npos)
+      EXPECT_GT(std::fabs(right), std::fabs(left) + 0.05) << key;
+    else
+      EXPECT_GT(std::fabs(left), std::fabs(right) + 0.05) << key;
   }
   for (const char* k : {"goalie/GoalieHockeyLeft", "goalie/GoalieHockeyRight"}) {
     std::string key = std::string("movs/") + k + ".xml";

@@ -581,14 +581,21 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
     EXPECT_GT(p[4], 10.0);
     EXPECT_GT(p[4], std::fabs(p[5]));
   }
-  // dives tip the body over its left side: hips to the left (both hip rolls negative, as in the kicks'
-  // weight shift) and both ankle rolls negative; on the server this drops the robot onto its left side
-  for (const char* k : {"movs/goalie/FallToLeft2.xml", "movs/goalie/FallToLeft.xml"}) {
-    auto p = lastSlot(k);
-    EXPECT_LT(p[4], -10.0) << k;
-    EXPECT_LT(p[5], -10.0) << k;
-    EXPECT_LT(p[12], -10.0) << k;
-    EXPECT_LT(p[13], -10.0) << k;
+  // the short dive tips the body over its left side: hips to the left (both hip rolls negative, as in the
+  // kicks' weight shift) and both ankle rolls negative; on the server this drops the robot onto its left side
+  {
+    auto p = lastSlot("movs/goalie/FallToLeft.xml");
+    EXPECT_LT(p[4], -10.0);
+    EXPECT_LT(p[5], -10.0);
+    EXPECT_LT(p[12], -10.0);
+    EXPECT_LT(p[13], -10.0);
+  }
+  // the full dive folds the left leg away and rolls the torso left over the right foot (right hip and ankle
+  // rolls summing positive with that sole flat); on the server it lands on the left
+  {
+    auto p = lastSlot("movs/goalie/FallToLeft2.xml");
+    EXPECT_GT(std::fabs(p[8]), std::fabs(p[9]) + 30.0);
+    EXPECT_GT(p[5] + p[13], 20.0);
   }
   // lying on its left side, the robot swings its right arm forward to roll onto its front
   EXPECT_GT(all().at("movs/getup/GetUpSideLeft.xml").slots[0].moves.size(), 0u);
