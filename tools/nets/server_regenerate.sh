@@ -7,7 +7,7 @@
 # records directory, @NETS@ for the networks of the previous round. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
 #   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
-# --quick: the first two jobs of each list and one epoch (a check of the pipeline).
+# --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,7 +48,9 @@ early_stops="--posture-after 6"
 run_jobs() {  # list nets
   local list=$1 nets=$2 n=1000000
   [ "$quick" = 1 ] && n=2
-  grep -v '^#' "$list" | head -n "$n" | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g" \
+  # The first n jobs of each skill (job names: kind-SKILLTYPE-k).
+  grep -v '^#' "$list" | awk -v n="$n" '{ split($1, w, "-"); if (seen[w[2]]++ < n) print }' \
+    | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g" \
     | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --parallel "$parallel" --seconds 30 \
       >>"$work/trials.jsonl"
 }
