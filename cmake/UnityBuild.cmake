@@ -6,8 +6,8 @@
 # compiled-in networks all use the same local names.
 option(UNITY_LIBRARIES "Compile the player's libraries as unity sources" OFF)
 if(UNITY_LIBRARIES)
-  foreach(target IN LISTS AGENT_OBJECT_LIBS ITEMS team_variants penalty_variants)
-    if(NOT target STREQUAL "networks")
+  foreach(target IN LISTS AGENT_OBJECT_LIBS ITEMS team_variants team_play_mode_choice penalty_variants)
+    if(TARGET ${target} AND NOT target MATCHES "^networks")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
   endforeach()
