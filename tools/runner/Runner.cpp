@@ -45,7 +45,6 @@ const char* phaseName(Runner::Phase p) {
 
 constexpr float kStandSeconds = 1.0f;  // the robot settles after the beam
 constexpr float kLieSeconds = 0.5f;    // lying this long counts as down
-constexpr float kBallSettleSeconds = 1.0f;
 
 }  // namespace
 
@@ -286,13 +285,9 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
   targetDistance_ = own.getDistanceTo(target);
   // The first second the robot stands and looks: a ball the trainer just placed is
   // first believed where it was before.
-  if (elapsed < kBallSettleSeconds) {
-    ballStartX_ = ws.ballPosition.x;
-    ballStartY_ = ws.ballPosition.y;
-    ballDistance_ = 0;
-    return false;
-  }
-  ballDistance_ = Vector(ballStartX_, ballStartY_).getDistanceTo(ws.ballPosition);
+  ballTravel_.observe(elapsed, ws.ball->seen, ws.ballPosition.x, ws.ballPosition.y);
+  ballDistance_ = ballTravel_.distance();
+  if (elapsed < BallTravel::kSettleSeconds) return false;
   // The kick counts as done once the believed ball has gone a metre.
   if (ballDistance_ > 1.0f) return true;
   if (doneOnce_) return false;

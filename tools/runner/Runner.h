@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/runner/BallTravel.h"
 #include "tools/runner/RunnerOptions.h"
 
 class Behavior;
@@ -62,7 +63,7 @@ class Runner {
   std::string why_ = "running";
   Behavior* behaviour_ = nullptr;  // Behaviour task: the file's behaviour
   bool skillStarted_ = false;  // the learned skill took over from the turn towards the target
-  float ballStartX_ = 0, ballStartY_ = 0;
+  BallTravel ballTravel_;
   float targetDistance_ = -1;  // the robot's own belief, skills and kicks only
   float ballDistance_ = -1;    // how far the believed ball went, kicks only
   std::string describe_;
