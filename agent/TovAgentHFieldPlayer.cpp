@@ -198,7 +198,7 @@ void TovAgentH::BehaveNormalPlayer() {
   // Type 4 plays the ball with its learned kick.
   if (body.robotType == 4 && (!tuning.type4KickNearOnly || (ball - myPos).length() < 2)) {
     if (tuning.type4KickNearOnly && (myPos - opponentGoal).length() < 5 && (target - opponentGoal).length() < 0.5f)
-      target = Vector(15, -0.5f);
+      target = Vector(GameConditions().length / 2, -0.5f);
     dovik(target, 45);
     return;
   }

@@ -329,12 +329,13 @@ bool TovAgentH::allyWithinTriangle(Vector a, Vector b) {
   const Vector L = outward(ws.getBackLeftGoal());
   const Vector R = outward(ws.getBackRightGoal());
   Vector e1 = R, e2 = L;
+  const GameConditions pitch;
   if (b.y > R.y) {
-    e1 = Vector(-15, 10);
+    e1 = Vector(-pitch.length / 2, pitch.width / 2);
     e2 = L;
   } else if (b.y < L.y) {
     e1 = R;
-    e2 = Vector(-15, -10);
+    e2 = Vector(-pitch.length / 2, -pitch.width / 2);
   }
   const Vector w = a - b, u = e1 - b, v = e2 - b;
   return w.crossProduct(u) <= 0 && w.crossProduct(v) >= 0;

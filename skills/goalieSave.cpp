@@ -13,6 +13,7 @@
 #include "world/NewBallEstimator.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void goalieSave::init() {
   done = false;
   step = -1;
   for (std::size_t i = 0; i < parts.size(); ++i) prevPartPos[i] = partRelative(parts[i]);
-  ballEst = Vector3f(-15, 0, 0);
+  ballEst = Vector3f(-GameConditions().length / 2, 0, 0);
   lastBallPos = prevBallPos = prevBallEst = ballEstStep = Vector3f(0, 0, 0);
   WorldState& ws = world();
   const NewBallEstimator& be = ws.newBallEstimator;
@@ -138,7 +139,8 @@ const std::vector<float>& goalieSave::observe() {
   if (std::isnan(ballEst.x) || std::isnan(ballEstStep.x)) {
     // The end of the pitch on the own side.
     const float c = me->position.x;
-    ballEst = Vector3f(c > 0 ? 15.0f : -15.0f, 0, 0);
+    const float goalLine = GameConditions().length / 2;
+    ballEst = Vector3f(c > 0 ? goalLine : -goalLine, 0, 0);
     ballEstStep = Vector3f(0, 0, 0);
   }
   const float ySign = mirrored ? -1.0f : 1.0f;

@@ -4,6 +4,7 @@
 #include "geometry/Singleton.h"
 #include "strategy/KickOffRoles.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -32,7 +33,7 @@ bool KickOffDirectSetplay::execute(TovAgentH& agent) {
   if (u != 6 && u != 7 && u != 8) return true;
   if (R::busy(agent)) return true;
   if (u == 6) {
-    R::shooter(agent, kickerStage, agent.zeroZMPWalkFast, 0.7f, Vector(15, 0), 10);
+    R::shooter(agent, kickerStage, agent.zeroZMPWalkFast, 0.7f, Vector(GameConditions().length / 2, 0), 10);
   } else {
     R::blocker(agent, supportStage, R::time() > 10);
   }

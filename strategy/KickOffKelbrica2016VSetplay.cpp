@@ -5,6 +5,7 @@
 #include "strategy/KickOffRoles.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -40,7 +41,7 @@ bool KickOffKelbrica2016VSetplay::execute(TovAgentH& agent) {
     if (kickerStage == 0) {
       R::makeCurrent(agent, agent.zeroZMPWalkFast);
       // An opponent deep in our half also releases the shot.
-      float deepest = 15;
+      float deepest = GameConditions().length / 2;
       for (int i = 1; i <= 11; ++i) {
         const Player* o = ws.getOpponentPlayer(i);
         if (o != nullptr && o->position.x < deepest) deepest = o->position.x;

@@ -9,6 +9,7 @@
 #include "world/Ball.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -50,7 +51,7 @@ bool KickOffKelbrica2017v2Setplay::execute(TovAgentH& agent) {
       R::goTo(agent, Vector(passX + 1, passY), 0, true, true, true);
       if (by > 2 * passY / 3) receiverStage = 2;
     } else {
-      agent.kickToTargetChallenge(Vector(15, -1.5f), 10);
+      agent.kickToTargetChallenge(Vector(GameConditions().length / 2, -1.5f), 10);
     }
   } else if (u == 6) {
     const float release = std::min(passY / 6, 1.0f);

@@ -9,6 +9,7 @@
 #include "world/Ball.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -54,7 +55,7 @@ bool KickOffKelbrica2017v3Setplay::execute(TovAgentH& agent) {
       R::goTo(agent, Vector(passX + 1, passY), 0, true, true, true);
       if (by > 2 * passY / 3) receiverStage = 2;
     } else {
-      agent.kickToTargetChallenge2018(Vector(15, -2.3f), 10, 10);
+      agent.kickToTargetChallenge2018(Vector(GameConditions().length / 2, -2.3f), 10, 10);
     }
   } else if (u == 6) {
     const float release = std::min(passY / 6, 1.0f);

@@ -9,6 +9,7 @@
 #include "world/Ball.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -53,7 +54,7 @@ bool KickOffKelbrica2018Setplay::execute(TovAgentH& agent) {
       R::goTo(agent, Vector(std::min(passX - 0.6f, -0.25f), passY + 0.2f), -15, true, true, true);
       if (R::ballSpeedAway() < 0.95f && by > 4) receiverStage = 2;
     } else {
-      agent.kickToTargetChallenge(Vector(15, -2.3f), 10);
+      agent.kickToTargetChallenge(Vector(GameConditions().length / 2, -2.3f), 10);
     }
   } else if (u == 6) {
     if (receiverStage == 0) {

@@ -1,9 +1,11 @@
 #include "strategy/RC19BackKickSetplay.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
 bool RC19BackKickSetplay::finished() {
-  return setplayTime() > 35 || ballX() > 15 || ballX() < -7 || ownX() > 15;
+  const float goalLine = GameConditions().length / 2;
+  return setplayTime() > 35 || ballX() > goalLine || ballX() < -7 || ownX() > goalLine;
 }
 
 void RC19BackKickSetplay::reset() {

@@ -12,6 +12,7 @@
 #include "strategy/Strategy.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -30,7 +31,8 @@ RC21DynamicKickSetplay::RC21DynamicKickSetplay()
 }
 
 bool RC21DynamicKickSetplay::finished() {
-  return setplayTime() > 35 || ballX() > 15 || ballX() < -7 || ownX() > 15;
+  const float goalLine = GameConditions().length / 2;
+  return setplayTime() > 35 || ballX() > goalLine || ballX() < -7 || ownX() > goalLine;
 }
 
 void RC21DynamicKickSetplay::reset() {

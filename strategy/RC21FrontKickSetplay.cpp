@@ -6,6 +6,7 @@
 #include "world/Player.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace agent {
 
@@ -20,7 +21,8 @@ RC21FrontKickSetplay::RC21FrontKickSetplay() : passTarget(12, 1.6f) {
 }
 
 bool RC21FrontKickSetplay::finished() {
-  return setplayTime() > 35 || ballX() > 15 || ballX() < -7 || ownX() > 15;
+  const float goalLine = GameConditions().length / 2;
+  return setplayTime() > 35 || ballX() > goalLine || ballX() < -7 || ownX() > goalLine;
 }
 
 void RC21FrontKickSetplay::reset() {

@@ -14,7 +14,7 @@ Vector simpleKickTarget(Strategy& strategy, Vector me, Vector ball, bool useOrie
   const int mode = ws.gameState->playMode;
   const float G = ws.opponentGoalCenter.x;
 
-  if (mode == GameState::OUR_GOAL_KICK) return Vector(15, 8);
+  if (mode == GameState::OUR_GOAL_KICK) return Vector(GameConditions().length / 2, 8);
 
   const Vector worldBall = ws.ballPosition;
   if (sideKickFromOwnHalf && worldBall.x < -1) return worldBall.y < 0.5f ? Vector(2, -6.5f) : Vector(2, 6.5f);

@@ -336,8 +336,9 @@ Vector Strategy::SBSPNew(int, int player, Vector ball, int) {
       break;
   }
 
-  p.x = std::max(p.x, -15.0f);
-  p.y = clampf(p.y, -10, 10);
+  const GameConditions pitch;
+  p.x = std::max(p.x, -pitch.length / 2);
+  p.y = clampf(p.y, -pitch.width / 2, pitch.width / 2);
 
   // Keep out of the opponent goal.
   if (p.x > 14.5f) p.x = 14.5f;

@@ -9,10 +9,11 @@
 #include "strategy/Strategy.h"
 #include "world/GameState.h"
 #include "world/WorldState.h"
+#include "world/GameConditions.h"
 
 namespace {
 
-const Vector kGoalAim(15, 0);
+const Vector kGoalAim(GameConditions().length / 2, 0);
 
 Vector unitToward(Vector from, Vector to) {
   Vector d = to - from;
@@ -75,9 +76,10 @@ float Strategy::calculateSafety(Vector a, Vector b, int& receiver) {
   }
   s = std::max(0.0f, s);
   float e = std::min(5.0f, std::max(0.0f, dOpp - dMate));
-  if (a.x > 15) {
+  const GameConditions pitch;
+  if (a.x > pitch.length / 2) {
     e = -1;
-  } else if (std::fabs(a.y) > 10 || a.x < -15) {
+  } else if (std::fabs(a.y) > pitch.width / 2 || a.x < -pitch.length / 2) {
     e = -2;
   }
   return (s + e) / 2;
