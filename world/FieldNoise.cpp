@@ -20,8 +20,14 @@ const double kCoef[23] = {
 }  // namespace
 
 // The fused multiply-adds round once either way: the instruction where the processor has one
-// gives the same values as the library call, without the call.
-__attribute__((target_clones("fma", "default"))) double FieldNoise::erf_aux(double x) {
+// gives the same values as the library call, without the call. Clang emits no cloned member
+// that other files can link to, so there it is the plain function (library calls, same values).
+#if defined(__clang__)
+#define ERF_AUX_CLONES
+#else
+#define ERF_AUX_CLONES __attribute__((target_clones("fma", "default")))
+#endif
+ERF_AUX_CLONES double FieldNoise::erf_aux(double x) {
   const double a = std::fabs(x);
   double t = kCoef[22];
   for (int k = 21; k >= 0; --k) t = std::fma(t, a, kCoef[k]);
