@@ -30,9 +30,13 @@ struct LabelUpdate {
 // Guards StatusWindow::updateList; held for one append or one removal only.
 extern boost::mutex updateListMutex;
 
+struct StatusWindowGui;
+
 // A small GTK window per player: its number, the values the agent publishes,
 // and (with the debug controls) pause, single step and a cycle time that the
 // cycle loop obeys. GTK runs on a thread of its own that is never joined.
+// The GTK side is a module of its own (debug/gtk), loaded by start(): a player
+// without a window does not load GTK's fifty-odd libraries.
 class StatusWindow {
  public:
   // Shared with the agent thread's cycle loop, hence atomic.
@@ -49,20 +53,18 @@ class StatusWindow {
   int windowHeight;
   int windowWidth;
   std::list<LabelUpdate> updateList;  // under updateListMutex
+  const StatusWindowGui* gui;         // the loaded GTK side, or null
 
   StatusWindow();
   ~StatusWindow();
 
-  // Starts the GUI thread; returns at once.
+  // Loads the GTK side and starts the GUI thread; returns at once. Without the
+  // module the player runs on with no window, as without a display.
   void start(bool debugControls);
-  // Body of the GUI thread.
-  void _start();
 
   void showVariable(std::string name, std::string text);
   void showVariable(std::string name, float value);
 
-  GtkWidget* createLabel(std::string name, std::string text);
-  GtkWidget* createComboBox(std::string name, std::vector<std::string> items);
   void registerComboBox(std::string name, std::vector<std::string> items, int active, void* callback);
   void registerKeyPressed(int key, KeyCallback callback);
   void measureSpeed();
@@ -74,10 +76,33 @@ class StatusWindow {
 // GTK handlers; `window` is the StatusWindow.
 void pausedCallback(GtkToggleButton* button, void* window);
 void nextStepCallback(GtkButton* button, void* window);
-void cycleTimeSpinButtonChanged(GtkSpinButton* spinButton, void* window);
 int statusWindowKeyPressed(GtkWidget* widget, GdkEventKey* event, void* keyCallbacks);
-int _showVariable(void* updateList);
-void my_handler(int);
+
+// What the GTK module calls back in the program.
+struct StatusWindowHooks {
+  int (*uniformNumber)();
+  boost::mutex* updateListMutex;
+  void (*paused)(GtkToggleButton*, void*);
+  void (*nextStep)(GtkButton*, void*);
+  int (*keyPressed)(GtkWidget*, GdkEventKey*, void*);
+};
+
+// The GTK module's entry points. Every one but run takes the GDK lock itself:
+// call them from the agent thread, never from inside a GTK handler.
+struct StatusWindowGui {
+  void (*run)(StatusWindow& window);  // body of the GUI thread
+  void (*addLabel)(StatusWindow& window, const std::string& name, const std::string& text);
+  void (*queueUpdate)(StatusWindow& window);  // shows the oldest of updateList, from the GUI thread
+  void (*addComboBox)(StatusWindow& window, const std::string& name, const std::vector<std::string>& items,
+                      int active, void* callback);
+  void (*addKeyHandler)(StatusWindow& window, int key, KeyCallback callback);
+  // Takes the GDK lock for good, unless called on the GUI thread itself.
+  void (*park)();
+};
+
+// The module's one exported function, looked up by this name.
+typedef const StatusWindowGui* (*StatusWindowGuiEntry)(const StatusWindowHooks* hooks);
+#define STATUS_WINDOW_GUI_ENTRY "statusWindowGui"
 
 // The text a string stream gives for `value` with that precision.
 std::string to_string_with_precision(float value, int precision);

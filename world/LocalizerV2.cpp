@@ -3,6 +3,7 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_linalg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -475,30 +476,48 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   const float theta = v->size == 3 ? static_cast<float>(gsl_vector_get(v, 2)) : *static_cast<float*>(params);
   loc.writeCandidate(static_cast<float>(gsl_vector_get(v, 0)), static_cast<float>(gsl_vector_get(v, 1)), theta);
   const Matrix4D I = loc.prelim_head_to_pitch.inverse_tranformation_matrix();
+  const std::vector<Field::sMarker>& unknown = f.unknown_markers;
+  const std::vector<Field::sMarker>& known = f.known_markers;
+  const size_t nUnknown = unknown.size(), nAll = nUnknown + known.size();
+  // The markers in blocks, each step over a whole block: one marker's chain of dependent
+  // operations is long, and the processor overlaps the independent chains of a block. Every
+  // value and the order of the sum are those of one marker after the other.
+  constexpr size_t kBlock = 32;
+  float expected[3][kBlock];
+  const Vector3f* measured[kBlock];
+  double h[kBlock], vert[kBlock];
   double total = 0;
-  int n = 0;
-  for (const Field::sMarker& u : f.unknown_markers) {
-    // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
-    const Field::SegmentEnds& S = Field::segmentEnds(*u.fieldSeg);
-    const Vector3f a = transform(I, S.a);
-    const Vector3f v = transform(I, S.b) - a;
-    float t = (u.relPosCart - a).innerProduct(v) / (S.length * S.length);
-    if (t < 0) t = 0;
-    if (t > 1) t = 1;
-    const Vector3f e = polar(a + v * t);
-    double h, vert;
-    FieldNoise::log_prob_angles(e.y, u.relPosPolar.y, e.z, u.relPosPolar.z, h, vert);
-    total += FieldNoise::log_prob_r(e.x, u.relPosPolar.x) + h + vert;
-    ++n;
+  for (size_t first = 0; first < nAll; first += kBlock) {
+    const size_t count = std::min(kBlock, nAll - first);
+    for (size_t j = 0; j < count; ++j) {
+      const size_t i = first + j;
+      Vector3f e;
+      if (i < nUnknown) {
+        const Field::sMarker& u = unknown[i];
+        // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
+        const Field::SegmentEnds& S = Field::segmentEnds(*u.fieldSeg);
+        const Vector3f a = transform(I, S.a);
+        const Vector3f d = transform(I, S.b) - a;
+        float t = (u.relPosCart - a).innerProduct(d) / (S.length * S.length);
+        if (t < 0) t = 0;
+        if (t > 1) t = 1;
+        e = polar(a + d * t);
+        measured[j] = &u.relPosPolar;
+      } else {
+        const Field::sMarker& k = known[i - nUnknown];
+        e = polar(transform(I, f3(k.absPos)));
+        measured[j] = &k.relPosPolar;
+      }
+      expected[0][j] = e.x;
+      expected[1][j] = e.y;
+      expected[2][j] = e.z;
+    }
+    for (size_t j = 0; j < count; ++j)
+      FieldNoise::log_prob_angles(expected[1][j], measured[j]->y, expected[2][j], measured[j]->z, h[j], vert[j]);
+    for (size_t j = 0; j < count; ++j)
+      total += FieldNoise::log_prob_r(expected[0][j], measured[j]->x) + h[j] + vert[j];
   }
-  for (const Field::sMarker& k : f.known_markers) {
-    const Vector3f e = polar(transform(I, f3(k.absPos)));
-    double h, v;
-    FieldNoise::log_prob_angles(e.y, k.relPosPolar.y, e.z, k.relPosPolar.z, h, v);
-    total += FieldNoise::log_prob_r(e.x, k.relPosPolar.x) + h + v;
-    ++n;
-  }
-  const double r = -total / n;
+  const double r = -total / static_cast<int>(nAll);
   return std::isfinite(r) ? r : 1e6;
 }
 
