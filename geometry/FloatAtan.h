@@ -108,4 +108,69 @@ inline float floatAtan2(float y, float x) {
   }
 }
 
+// floatAtan2 of four pairs at once, each lane in the same operations and so the same values:
+// without the branches that unpredictable signs and ranges cost a scalar loop. The rare lanes
+// (zeros, infinities, NaN, x exactly 1, quotients beyond the polynomial's ranges) take floatAtan2.
+inline void floatAtan2x4(const float* y, const float* x, float* out) {
+#if defined(__SSE2__)
+  using namespace float_atan_detail;
+  typedef float F4 __attribute__((vector_size(16)));
+  typedef std::int32_t I4 __attribute__((vector_size(16)));
+  F4 vy, vx;
+  std::memcpy(&vy, y, sizeof vy);
+  std::memcpy(&vx, x, sizeof vx);
+  I4 hy, hx;
+  std::memcpy(&hy, &vy, sizeof hy);
+  std::memcpy(&hx, &vx, sizeof hx);
+  const I4 absMask = I4{} + 0x7fffffff;
+  const I4 iy = hy & absMask, ix = hx & absMask;
+  const I4 k = (iy - ix) >> 23;
+  const F4 q = vy / vx;
+  I4 hq;
+  std::memcpy(&hq, &q, sizeof hq);
+  const I4 ir = hq & absMask;
+  F4 r;
+  std::memcpy(&r, &ir, sizeof r);
+  const I4 special = (ix == 0) | (iy == 0) | (ix >= 0x7f800000) | (iy >= 0x7f800000) | (hx == 0x3f800000) |
+                     (k > 26) | ((hx < 0) & (k < -26)) | (ir >= 0x4c000000) | (ir < 0x31000000);
+
+  // atanf's reduction of r = |y / x| > 0: one quotient per lane, numerator and denominator chosen.
+  const I4 id0 = ir >= 0x3ee00000, id1 = ir >= 0x3f300000, id2 = ir >= 0x3f980000, id3 = ir >= 0x401c0000;
+  auto pick = [](I4 mask, F4 a, F4 b) {
+    I4 ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const I4 m = (mask & ia) | (~mask & ib);
+    F4 f;
+    std::memcpy(&f, &m, sizeof f);
+    return f;
+  };
+  const F4 one = F4{} + 1.0f;
+  const F4 num = pick(id3, F4{} - 1.0f,
+                      pick(id2, r - 1.5f, pick(id1, r - 1.0f, pick(id0, 2.0f * r - 1.0f, r))));
+  const F4 den = pick(id3, r, pick(id2, 1.0f + 1.5f * r, pick(id1, r + 1.0f, pick(id0, 2.0f + r, one))));
+  const F4 t = num / den;
+
+  const float* c = kAtanCoef;
+  const F4 z = t * t;
+  const F4 w = z * z;
+  const F4 s1 = z * (c[0] + w * (c[2] + w * (c[4] + w * (c[6] + w * (c[8] + w * c[10])))));
+  const F4 s2 = w * (c[1] + w * (c[3] + w * (c[5] + w * (c[7] + w * c[9]))));
+  const F4 hi = pick(id3, F4{} + kAtanHi[3],
+                     pick(id2, F4{} + kAtanHi[2], pick(id1, F4{} + kAtanHi[1], F4{} + kAtanHi[0])));
+  const F4 lo = pick(id3, F4{} + kAtanLo[3],
+                     pick(id2, F4{} + kAtanLo[2], pick(id1, F4{} + kAtanLo[1], F4{} + kAtanLo[0])));
+  const F4 a = pick(id0, hi - ((t * (s1 + s2) - lo) - t), t - t * (s1 + s2));
+
+  // The quadrant from the signs: y < 0 negates, x < 0 reflects about pi/2.
+  const F4 reflected = a - kPiLow;
+  const F4 res = pick(hx < 0, pick(hy < 0, reflected - kPiAbove, kPiAbove - reflected), pick(hy < 0, -a, a));
+  std::memcpy(out, &res, sizeof res);
+  for (int i = 0; i < 4; ++i)
+    if (special[i]) out[i] = floatAtan2(y[i], x[i]);
+#else
+  for (int i = 0; i < 4; ++i) out[i] = floatAtan2(y[i], x[i]);
+#endif
+}
+
 #endif

@@ -85,15 +85,11 @@ inline Vector3f transform(const Matrix4D& m, const Vector3f& p) {
                   a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11]);
 }
 
-// ATan2 and Vector3f::toPolar (degrees), in their order of operations, without the calls.
-inline float atan2Deg(float y, float x) {
+// ATan2 and Vector3f::toPolar's angle in degrees, in their order of operations, from
+// floatAtan2(y, x) already taken.
+inline float degrees(float radians, float y, float x) {
   if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
-  return static_cast<float>(floatAtan2(y, x) * 180.0 / kPi);
-}
-
-inline Vector3f polar(const Vector3f& v) {
-  return Vector3f(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), atan2Deg(v.y, v.x),
-                  atan2Deg(v.z, std::sqrt(v.x * v.x + v.y * v.y)));
+  return static_cast<float>(radians * 180.0 / kPi);
 }
 
 // The pitch's line segments grouped by direction: one angle test serves a whole group.
@@ -480,10 +476,10 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   const std::vector<Field::sMarker>& known = f.known_markers;
   const size_t nUnknown = unknown.size(), nAll = nUnknown + known.size();
   // The markers in blocks, each step over a whole block: one marker's chain of dependent
-  // operations is long, and the processor overlaps the independent chains of a block. Every
-  // value and the order of the sum are those of one marker after the other.
+  // operations is long, and the processor overlaps the independent chains of a block; the angles
+  // four at a time. Every value and the order of the sum are those of one marker after the other.
   constexpr size_t kBlock = 32;
-  float expected[3][kBlock];
+  float point[3][kBlock], ground[kBlock], expected[3][kBlock];
   const Vector3f* measured[kBlock];
   double h[kBlock], vert[kBlock];
   double total = 0;
@@ -491,7 +487,7 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
     const size_t count = std::min(kBlock, nAll - first);
     for (size_t j = 0; j < count; ++j) {
       const size_t i = first + j;
-      Vector3f e;
+      Vector3f p;
       if (i < nUnknown) {
         const Field::sMarker& u = unknown[i];
         // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
@@ -501,16 +497,36 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
         float t = (u.relPosCart - a).innerProduct(d) / (S.length * S.length);
         if (t < 0) t = 0;
         if (t > 1) t = 1;
-        e = polar(a + d * t);
+        p = a + d * t;
         measured[j] = &u.relPosPolar;
       } else {
         const Field::sMarker& k = known[i - nUnknown];
-        e = polar(transform(I, f3(k.absPos)));
+        p = transform(I, f3(k.absPos));
         measured[j] = &k.relPosPolar;
       }
-      expected[0][j] = e.x;
-      expected[1][j] = e.y;
-      expected[2][j] = e.z;
+      point[0][j] = p.x;
+      point[1][j] = p.y;
+      point[2][j] = p.z;
+    }
+    // Vector3f::toPolar, the lanes past the block's end filled with a harmless point.
+    const size_t lanes = (count + 3) / 4 * 4;
+    for (size_t j = count; j < lanes; ++j) {
+      point[0][j] = 2;
+      point[1][j] = 1;
+      point[2][j] = 1;
+    }
+    for (size_t j = 0; j < lanes; ++j) {
+      const float x = point[0][j], y = point[1][j], z = point[2][j];
+      expected[0][j] = std::sqrt(x * x + y * y + z * z);
+      ground[j] = std::sqrt(x * x + y * y);
+    }
+    for (size_t j = 0; j < lanes; j += 4) {
+      floatAtan2x4(point[1] + j, point[0] + j, expected[1] + j);
+      floatAtan2x4(point[2] + j, ground + j, expected[2] + j);
+    }
+    for (size_t j = 0; j < count; ++j) {
+      expected[1][j] = degrees(expected[1][j], point[1][j], point[0][j]);
+      expected[2][j] = degrees(expected[2][j], point[2][j], ground[j]);
     }
     for (size_t j = 0; j < count; ++j)
       FieldNoise::log_prob_angles(expected[1][j], measured[j]->y, expected[2][j], measured[j]->z, h[j], vert[j]);

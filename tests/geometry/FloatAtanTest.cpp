@@ -86,4 +86,71 @@ TEST(FloatAtan, Atan2EqualsLibrary) {
   }
 }
 
+TEST(FloatAtan, FourLanesEqualOneAtATime) {
+  // Every lane against floatAtan2 alone: the special values in every lane position beside
+  // ordinary ones, then random pairs of the kinds above and the reduction intervals' edges.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-45f, -1e-45f, 3.4e38f, -3.4e38f, 1e-30f, 1e30f};
+  std::uint64_t s = 0x9e3779b97f4a7c15ull;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  auto pitchValue = [](std::uint64_t r) { return static_cast<float>(static_cast<std::int32_t>(r)) / 2147483648.0f * 20; };
+  int failures = 0;
+  auto check = [&](const float* y, const float* x) {
+    float out[4];
+    floatAtan2x4(y, x, out);
+    for (int i = 0; i < 4 && failures < 5; ++i)
+      if (!same(out[i], floatAtan2(y[i], x[i]))) {
+        ADD_FAILURE() << "lane " << i << ": atan2(" << y[i] << ", " << x[i] << ")";
+        ++failures;
+      }
+  };
+  for (float a : special)
+    for (float b : special)
+      for (int lane = 0; lane < 4; ++lane) {
+        float y[4], x[4];
+        for (int i = 0; i < 4; ++i) {
+          y[i] = pitchValue(next());
+          x[i] = pitchValue(next());
+        }
+        y[lane] = a;
+        x[lane] = b;
+        check(y, x);
+      }
+  const std::uint32_t edges[] = {0x31000000u, 0x3ee00000u, 0x3f300000u, 0x3f980000u, 0x401c0000u, 0x4c000000u};
+  for (int n = 0; n < 2000000 && failures < 5; ++n) {
+    float y[4], x[4];
+    for (int i = 0; i < 4; ++i) {
+      const std::uint64_t r = next();
+      switch ((n + i) % 4) {
+        case 0:
+          y[i] = fromBits(static_cast<std::uint32_t>(r));
+          x[i] = fromBits(static_cast<std::uint32_t>(r >> 32));
+          break;
+        case 1:
+          y[i] = pitchValue(r);
+          x[i] = pitchValue(r >> 32);
+          break;
+        case 2: {
+          const float b = fromBits(static_cast<std::uint32_t>(r >> 32));
+          y[i] = b * (1 + static_cast<float>(static_cast<int>(r & 1023) - 512) * 1e-7f);
+          x[i] = (r >> 10) & 1 ? b : -b;
+          break;
+        }
+        default: {
+          // A quotient at an edge of atanf's intervals, give or take a few units in the last place.
+          const float q = fromBits(edges[r % 6] - 4 + static_cast<std::uint32_t>((r >> 8) % 9));
+          x[i] = pitchValue(r >> 32);
+          y[i] = ((r >> 20) & 1 ? q : -q) * x[i];
+        }
+      }
+    }
+    check(y, x);
+  }
+}
+
 }  // namespace
