@@ -1,9 +1,10 @@
 """The field player's kicks with the behaviour runner: the approach to a ball placed 0.6 m ahead, the stance, the
 walk-kick steps and the closing kick, once per kick family and robot type (the long kick, and the medium pass with
-its type-2 form). The robot must stay up and the ball must travel; the thresholds sit below the spread measured
-over ten trials each (tools/ballplay/kicktune.py; data/README.md). A kick still falls or grazes the ball now and
-then (type 0's long kick fell once in 26), so one of the six trials may fall and one may miss its ball floor:
-kicks that tip the kicker over or miss as a rule fail."""
+its type-2 form). The robot must stay up, the ball must travel and go the way it was aimed; the thresholds sit below
+the spread measured over ten trials each (tools/ballplay/kicktune.py; data/README.md: 1.3-2.6 m, direction errors
+up to 24 degrees). A kick may still fall or graze the ball now and then (type 0's long kick fell once in 26), so one
+of the six trials may fall, one may miss its ball floor and one may go wide: kicks that tip the kicker over, miss or
+go wide as a rule fail."""
 import concurrent.futures
 import math
 
@@ -13,9 +14,8 @@ BALL = (-5.0, 0.0)
 TARGET = (10.0, 0.0)
 SECONDS = 16
 # (runner kick, robot type, least ball travel in m)
-# Each kick now and then only grazes the ball (0.25-0.5 m in 1-2 of 10, else 1-3 m); type 4's pass mostly does.
-CASES = [(name, rtype, 0.1 if (name, rtype) == ("pass-medium", 4) else 0.2)
-         for name in ("slow-long", "pass-medium") for rtype in (0, 2, 4)]
+CASES = [(name, rtype, 1.0) for name in ("slow-long", "pass-medium") for rtype in (0, 2, 4)]
+WIDE = 30  # degrees off the aim
 
 
 def kick(case):
@@ -33,7 +33,7 @@ checks = rs.Checks("realserver_kicks")
 with concurrent.futures.ThreadPoolExecutor(2) as pool:
     results = list(pool.map(kick, CASES))
 lines = []
-fell, short = [], []
+fell, short, wide = [], [], []
 for (name, rtype, least), result in zip(CASES, results):
     p = result["players"][0]
     final = result["ball"]["final_pos"]
@@ -45,8 +45,12 @@ for (name, rtype, least), result in zip(CASES, results):
         fell.append("%s at %s s" % (what, p.get("fall_times")))
     if dist < least:
         short.append("%s %.2f m (floor %.1f m)" % (what, dist, least))
+    elif abs(heading) > WIDE:
+        wide.append("%s %+.0f deg" % (what, heading))
     lines.append("%s %.2f m %+.0f deg%s" % (what, dist, heading, "" if p["falls"] == 0 else " fell"))
 checks.expect(len(fell) <= 1, "%d of %d kicks fell, at most 1: %s" % (len(fell), len(CASES), "; ".join(fell)))
 checks.expect(len(short) <= 1, "%d of %d balls moved less than their floor, at most 1: %s"
               % (len(short), len(CASES), "; ".join(short)))
+checks.expect(len(wide) <= 1, "%d of %d kicks went more than %d degrees off the aim, at most 1: %s"
+              % (len(wide), len(CASES), WIDE, "; ".join(wide)))
 checks.finish("; ".join(lines))

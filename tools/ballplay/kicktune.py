@@ -47,6 +47,17 @@ COMMON = [
     {"name": "syaw", "start": 0.0, "step": 4.0, "low": -20.0, "high": 20.0},
     {"name": "byaw", "start": -8.0, "step": 3.0, "low": -20.0, "high": 0.0},
     {"name": "lean", "start": 0.0, "step": 4.0, "low": -15.0, "high": 15.0},
+    {"name": "restep", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
+    {"name": "land", "start": 0.3, "step": 0.06, "low": 0.1, "high": 0.6},
+    {"name": "onright", "start": 0.4, "step": 0.06, "low": 0.2, "high": 0.8},
+    {"name": "leftup", "start": 0.3, "step": 0.06, "low": 0.14, "high": 0.6},
+    {"name": "leftdown", "start": 0.2, "step": 0.06, "low": 0.1, "high": 0.6},
+    {"name": "rx", "start": -0.03, "step": 0.01, "low": -0.08, "high": 0.02},
+    {"name": "ry", "start": -0.1, "step": 0.01, "low": -0.12, "high": -0.06},
+    {"name": "ly", "start": 0.035, "step": 0.01, "low": 0.02, "high": 0.055},
+    {"name": "rcy", "start": 0.01, "step": 0.005, "low": 0.0, "high": 0.03},
+    {"name": "ballx", "start": 0.2, "step": 0.01, "low": 0.14, "high": 0.22},
+    {"name": "bally", "start": -0.04, "step": 0.01, "low": -0.06, "high": 0.0},
 ]
 
 KICKS = {
@@ -66,6 +77,7 @@ KICK = os.environ.get("KICK", "long")
 NAME = "kicks-" + KICK
 # KICK_BASE=best.json (a record of tune.py or {"params": ...}) fixes the start; KICK_PARAMS=a,b,... searches only those.
 BASE = dict((p["name"], p["start"]) for p in COMMON)
+BASE["ballx"], BASE["bally"] = KICKS[KICK]["ball"]
 if os.environ.get("KICK_BASE"):
     with open(os.environ["KICK_BASE"]) as _fh:
         BASE.update(json.load(_fh)["params"])
@@ -83,14 +95,35 @@ def defaults():
 PREFIX = {"long": "lk", "pass": "pk", "zelmo": "zk"}
 
 
+# The stance the walk-kick steps leave (the planner's last footstep is yawed 35 degrees): the robot stands on its
+# left foot, under the body's middle and turned out, the right foot in the air behind (runner log, types 0/2/4).
+WALK_END_LEFT = "(0.0115,0.0066,0.05,0,0,34.9)"
+WALK_END_RIGHT = "(-0.08,-0.03,0.085)"
+
+
 def block(kick, p, tuned=None):
-    """The description lines of one kick with parameters p (poses prefixed so they clash with nothing)."""
+    """The description lines of one kick with parameters p (poses prefixed so they clash with nothing).
+    With restep, the kick starts from the walk-kick's last stance: the right foot lands, the weight goes onto it and
+    the left foot steps back parallel, so that no foot turns under load (that turned the body ~30 degrees)."""
     k = KICKS[kick]
     q = PREFIX[kick]
     f = lambda v: ("%.4f" % v).rstrip("0").rstrip(".")
+    restep = p["restep"] > 0
+    rbase = " lfoot=(0,%s,0.05) rfoot=(%s,%s,0.05)" % (f(p["ly"]), f(p["rx"]), f(p["ry"])) if restep else ""
     lines = [
-        "pose %sStand stand hip=(0,0,%s)" % (q, f(p["hz"])),
+        "pose %sStand stand hip=(0,0,%s)%s" % (q, f(p["hz"]), rbase),
         "pose %sShift %sStand balance=left comy=%s" % (q, q, f(p["cy"])),
+    ]
+    if restep:
+        lines += [
+            "pose %sWalkEnd stand hip=(0,0,%s) lfoot=%s rfoot=%s" % (q, f(p["hz"]), WALK_END_LEFT, WALK_END_RIGHT),
+            "pose %sLand %sWalkEnd rfoot=(%s,%s,0.05) balance=both" % (q, q, f(p["rx"]), f(p["ry"])),
+            "pose %sOnRight %sLand balance=right comy=%s" % (q, q, f(p["rcy"])),
+            "pose %sLeftUp %sOnRight lfoot=(0,%s,0.07) balance=right comy=%s" % (q, q, f(p["ly"]), f(p["rcy"])),
+            "pose %sLeftDown %sOnRight lfoot=(0,%s,0.05) balance=right comy=%s" % (q, q, f(p["ly"]), f(p["rcy"])),
+            "pose %sEnd stand hip=(0,0,%s) lfoot=(0,%s,0.05)" % (q, f(p["hz"]), f(p["ly"])),
+        ]
+    lines += [
         "pose %sLift %sShift rfoot=(0,-0.055,0.08) balance=left comy=%s" % (q, q, f(p["cy"])),
         "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110"
         % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"])),
@@ -98,9 +131,18 @@ def block(kick, p, tuned=None):
         % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["syaw"]), f(p["cy"]), f(p["lean"])),
         "pose %sRetract %sShift rfoot=(0.03,-0.06,0.08) balance=left comy=%s" % (q, q, f(p["cy"])),
         "pose %sDown %sShift rfoot=(0,-0.055,0.051) balance=left comy=%s" % (q, q, f(p["cy"])),
-        "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%sStand note=%s%s%s"
-        % (k["keys"], f(k["ball"][0]), f(k["ball"][1]), q, k["note"], k["extra"],
+        "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%s%s note=%s%s%s"
+        % (k["keys"], f(p["ballx"]), f(p["bally"]), q, "WalkEnd" if restep else "Stand", k["note"], k["extra"],
            " tuned=" + tuned if tuned else ""),
+    ]
+    if restep:
+        lines += [
+            "  slot land %s %sLand support=both" % (f(p["land"]), q),
+            "  slot onright %s %sOnRight support=both" % (f(p["onright"]), q),
+            "  slot leftup %s %sLeftUp support=right" % (f(p["leftup"]), q),
+            "  slot leftdown %s %sLeftDown support=both" % (f(p["leftdown"]), q),
+        ]
+    lines += [
         "  slot shift %s %sShift support=both" % (f(p["shift"]), q),
         "  slot hold %s %sShift support=both" % (f(p["hold"]), q),
         "  slot lift %s %sLift support=left" % (f(p["lift"]), q),
@@ -109,7 +151,7 @@ def block(kick, p, tuned=None):
         "  slot KICK %s %sStrike support=left%s" % (f(p["kick"]), q, " odelta=0 oangle=13" if kick == "pass" else ""),
         "  slot retract %s %sRetract support=left" % (f(p["retract"]), q),
         "  slot down %s %sDown support=both" % (f(p["down"]), q),
-        "  slot settle 0.4 %sStand support=both" % q,
+        "  slot settle 0.4 %s%s support=both" % (q, "End" if restep else "Stand"),
     ]
     return "\n".join(lines) + "\n"
 
@@ -117,7 +159,7 @@ def block(kick, p, tuned=None):
 def snap(p):
     """Slot durations on whole control cycles."""
     p = dict(p)
-    for n in ("shift", "hold", "lift", "back", "kick", "retract", "down"):
+    for n in ("land", "onright", "leftup", "leftdown", "shift", "hold", "lift", "back", "kick", "retract", "down"):
         p[n] = max(0.02, round(p[n] / 0.02) * 0.02)
     return p
 
@@ -231,10 +273,11 @@ def kick_trial(netns, rtype, behaviour, data_dir, ball, run_dir=None, runner=Non
     b0, b1 = placed[0], rows[-1]
     dx, dy = float(b1["x"]) - float(b0["x"]), float(b1["y"]) - float(b0["y"])
     dist = math.hypot(dx, dy)
-    err = abs(math.degrees(math.atan2(dy, dx))) if dist > 0.2 else 180.0
+    signed = math.degrees(math.atan2(dy, dx))
+    err = abs(signed) if dist > 0.2 else 180.0
     p = res["players"][0]
     return p["falls"] == 0, dist, err, {"falls": p["falls"], "fall_times": p.get("fall_times"),
-                                        "dist": round(dist, 2), "err": round(err, 1)}
+                                        "dist": round(dist, 2), "err": round(err, 1), "dir": round(signed, 1)}
 
 
 def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=None, runner=None, seconds=16.0):
@@ -291,6 +334,7 @@ def main(argv):
         return 2
     kick = argv[2]
     p = defaults()
+    p["ballx"], p["bally"] = KICKS[kick]["ball"]
     n, types, ns, chain, tuned, data = 1, KICKS[kick]["types"], "tune-kicks", True, None, None
     args = argv[3:]
     while args:
@@ -348,7 +392,7 @@ def main(argv):
             try:
                 if chain:
                     return job[0], chain_trial(net, job[0], k["chain"], d)
-                return job[0], kick_trial(net, job[0], k["behaviour"], d, k["ball"])
+                return job[0], kick_trial(net, job[0], k["behaviour"], d, (p["ballx"], p["bally"]))
             finally:
                 with lock:
                     free.append(net)
