@@ -444,10 +444,9 @@ TEST_F(MotionFiles, PosesStandOnTheirSupport) {
     rows.push_back({k, "KICK", s});
     rows.push_back({k, "settle", Both});
   }
-  // The face-down get-ups were tuned on the server: their crouch is a moving pose, only the end stands still.
-  for (const char* g : {"type0/getup/GetupFront", "type4/getup/GetupFront"}) rows.push_back({g, "", Both});
-  rows.push_back({"type2/getup/SuperGetUpBack2", "squat", Both});
-  rows.push_back({"type2/getup/SuperGetUpBack2", "settle", Both});
+  // The get-ups were tuned on the server: their crouch is a moving pose, only the end stands still.
+  for (const char* g : {"type0/getup/GetupFront", "type4/getup/GetupFront", "type2/getup/SuperGetUpBack2"})
+    rows.push_back({g, "", Both});
   for (const char* g : {"getup/GetUpFromHockey", "goalie/GoalieHockeyGetUp"}) rows.push_back({g, "settle", Both});
   for (const char* g : {"goalie/GoalieHockey", "goalie/GoalieHockeyDefend", "goalie/GoalieHockeyLeft",
                         "goalie/GoalieHockeyRight"})

@@ -1,0 +1,223 @@
+"""Tuning problem (tools/tune/tune.py) for the get-up from the back, movs/type%d/getup/SuperGetUpBack2.xml.
+
+The robot cannot push itself up from the back (the shoulders stop 30 degrees behind the torso), so it rolls: legs
+lifted and swung to one side, the arms pushing and swinging the other way, then both arms overhead face down, and
+the face-down get-up's own slots (push to rise, taken from the front file on main, GetupFront.xml of each type)
+finish in the same file. When they fail the robot lies face down and the chain's front get-up tries again.
+
+BACK_GOAL=roll scores the roll alone (the file ends face down with the arms overhead; behaviour runner, tip onto the
+back, the file run by itself): the earliest time from which the torso lies flat on its front (forward axis pointing
+down, `fz` < -0.9, `lz` within 0.3, to the end); otherwise below any success, by how far over it got (at the end and
+at best). BACK_GOAL=up (default) scores the whole file through the player's get-up chain (--getup): the get-up
+seconds when up within 5 s and still up at the end; 5-8 when up in time but falling again; 10-20 when not up
+in time (by the best up-vector z / torso height reached within 5 s). Score:
+minus the mean cost over BACK_TRIALS trials a type (beam heading and place varied) for the types in BACK_TYPES.
+BACK_START names a JSON file of parameter values to start from (a previous search's best).
+
+    BACK_GOAL=roll BACK_TYPES=0 /usr/bin/python3 tools/tune/tune.py tools/getup/back.py --evals 300 --jobs 3
+
+The best numbers go into tools/movs/motions.txt by hand (poses backRoll*); the files are regenerated from there.
+"""
+import csv
+import json
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+from tune import IDS, read_behaviour  # noqa: E402  tools/getup/tune.py
+
+GOAL = os.environ.get("BACK_GOAL", "up")
+NAME = "back"
+TYPES = [int(t) for t in os.environ.get("BACK_TYPES", "0").split(",")]
+TRIALS = int(os.environ.get("BACK_TRIALS", "1"))
+KEY = "movs/type%d/getup/SuperGetUpBack2.xml"
+FRONT = os.path.join(SOURCE, "data", "movs", "type%d", "getup", "GetupFront.xml")
+LIMIT_S, HOLD_S = 5.0, 2.0
+ROLL_S = 3.0
+# The front file's slots from the chest push on (the ones before only bring the arms overhead).
+TAIL = ("push", "up", "frog", "squat", "catch", "rise")
+
+JOINTS = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6",
+          "rleg6", "larm1", "rarm1", "larm2", "rarm2", "larm3", "rarm3", "larm4", "rarm4"]
+RANGE = {"lleg1": (-90, 1), "rleg1": (-90, 1), "lleg2": (-25, 45), "rleg2": (-45, 25), "lleg3": (-25, 100),
+         "rleg3": (-25, 100), "lleg4": (-130, 1), "rleg4": (-130, 1), "larm1": (-120, 120), "rarm1": (-120, 120),
+         "larm2": (-1, 95), "rarm2": (-95, 1), "larm4": (-90, 1), "rarm4": (-1, 90)}
+# Hand design (legs up, then the right leg splays out while the left hip rolls after it, right arm pushing): it
+# tipped 44 degrees before falling back.
+START = {
+    "lift": (0.3, {"lleg3": 90, "rleg3": 90, "larm1": 110, "rarm1": -120}),
+    "swing": (0.3, {"lleg3": 60, "rleg3": 60, "rleg1": -90, "lleg2": -25, "larm1": 110, "rarm1": -120}),
+    "roll": (0.4, {"larm1": 110, "rarm1": 90, "rleg1": -90, "lleg2": -25}),
+}
+# Face down, arms overhead along the ground, legs straight: where the front file's push starts.
+OVER = ("over", 0.3, {"larm1": 90, "rarm1": 90})
+
+TAIL_TYPE = int(os.environ.get("BACK_TAIL_TYPE", "0"))
+_inv = {v: k for k, v in IDS.items()}
+TAIL_START = [(s[0], s[1], {_inv[j]: a for j, a in s[3].items()}) for s in read_behaviour(FRONT % TAIL_TYPE)[1]
+              if s[0] in TAIL]
+TAIL_JOINTS = {"arm1": (-120.0, 120.0, 8.0), "leg3": (-25.0, 100.0, 3.0), "leg4": (-130.0, 0.0, 3.0),
+               "leg5": (-45.0, 75.0, 3.0)}
+
+ALL = []
+for _slot, (_delta, _pose) in START.items():
+    ALL.append({"name": _slot + ":delta", "start": _delta, "step": 0.05, "low": 0.1, "high": 0.8})
+    for _j, (_lo, _hi) in RANGE.items():
+        ALL.append({"name": _slot + ":" + _j, "start": float(_pose.get(_j, -90 if _j in ("larm1", "rarm1") else 0)),
+                    "step": 15.0, "low": _lo, "high": _hi})
+ALL.append({"name": "over:delta", "start": OVER[1], "step": 0.04, "low": 0.1, "high": 1.0})
+for _slot, _delta, _pose in TAIL_START:
+    ALL.append({"name": _slot + ":delta", "start": _delta, "step": 0.04, "low": 0.1, "high": 1.2})
+    if _slot == "rise":  # ends in the stand pose
+        continue
+    for _j, (_lo, _hi, _step) in TAIL_JOINTS.items():
+        ALL.append({"name": "%s:%s" % (_slot, _j), "start": float(_pose["l" + _j]), "step": _step, "low": _lo,
+                    "high": _hi})
+if os.environ.get("BACK_START"):
+    with open(os.environ["BACK_START"]) as _f:
+        _given = json.load(_f)
+    for _q in ALL:
+        _q["start"] = float(_given.get(_q["name"], _q["start"]))
+# BACK_PARAMS: comma-separated names or "slot:*" ("*:*" all); default: the roll for BACK_GOAL=roll, the rest for up.
+_want = os.environ.get("BACK_PARAMS", ",".join(s + ":*" for s in START) if GOAL == "roll" else
+                       "over:delta," + ",".join(s + ":*" for s in TAIL)).split(",")
+PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and w[:-2] in ("*", q["name"].split(":")[0]))
+                                for w in _want)]
+FIXED = {q["name"]: q["start"] for q in ALL}
+
+
+def roll_slots(params):
+    out = []
+    for slot in START:
+        pose = {j: round(params[slot + ":" + j]) for j in RANGE}
+        out.append((slot, round(params[slot + ":delta"] / 0.02) * 0.02, pose))
+    out.append((OVER[0], round(params["over:delta"] / 0.02) * 0.02, OVER[2]))
+    return out
+
+
+def tail_slots(params, robot_type):
+    """The front file's slots from the push on (BACK_TAIL_TYPE's file for every type if given, else the type's
+    own), with the searched values among params."""
+    own = _inv
+    tail = [(s[0], s[1], {own[j]: a for j, a in s[3].items()})
+            for s in read_behaviour(FRONT % int(os.environ.get("BACK_TAIL_TYPE", robot_type)))[1] if s[0] in TAIL]
+    out = []
+    for slot, delta, pose in tail:
+        for j in TAIL_JOINTS:
+            if slot + ":" + j in params:
+                pose["l" + j] = pose["r" + j] = round(params[slot + ":" + j])
+        if slot + ":delta" in params:
+            delta = max(1, round(params[slot + ":delta"] / 0.02)) * 0.02
+        out.append((slot, delta, pose))
+    return out
+
+
+def write_file(path, slots):
+    text = ['<?xml version="1.0" encoding="ISO-8859-1"?>\n<!DOCTYPE behavior [\n']
+    text += ['<!ENTITY %s "%d">\n' % (j, i + 2) for i, j in enumerate(JOINTS)]
+    text.append(']>\n<behavior name="SuperGetUpBack2" type="SlotBehavior">\n')
+    for name, delta, pose in slots:
+        text.append('  <slot name="%s" delta="%g">\n' % (name, delta))
+        text += ['    <move id="&%s;" angle="%g"/>\n' % (j, pose.get(j, -90 if j in ("larm1", "rarm1") and name in START
+                                                            else 0)) for j in JOINTS]
+        text.append('  </slot>\n')
+    text.append('</behavior>\n')
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("".join(text))
+
+
+def write(params, directory):
+    full = dict(FIXED, **params)
+    for t in TYPES:
+        tail = tail_slots(params, t) if GOAL == "up" else []
+        write_file(os.path.join(directory, KEY % t), roll_slots(full) + tail)
+
+
+def runner_rows(log):
+    rows = []
+    with open(log) as f:
+        for line in f:
+            if line.startswith("t=") and "phase=run" in line:
+                kv = dict(w.split("=", 1) for w in line.split() if "=" in w)
+                rows.append((float(kv["run"]), float(kv["fz"]), float(kv["lz"])))
+    return rows
+
+
+def summary(log):
+    line = ""
+    if os.path.exists(log):
+        with open(log) as f:
+            for ln in f:
+                if ln.startswith("summary"):
+                    line = ln
+    return dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
+
+
+def roll_cost(rows):
+    """Seconds until flat face down for good; 3-5 below that by how far over it got."""
+    if not rows:
+        raise RuntimeError("the runner never ran the roll")
+    flat = None
+    for t, fz, lz in reversed(rows):
+        if fz > -0.9 or abs(lz) > 0.3:
+            break
+        flat = t
+    if flat is not None and flat <= ROLL_S - 0.3:
+        return flat, {"flat_at": flat}
+    over = [math.degrees(math.acos(max(-1.0, min(1.0, fz)))) / 180.0 for _, fz, _ in rows]
+    return ROLL_S + 2.0 - over[-1] - max(over), {"flat_at": None, "fz_end": rows[-1][1], "best": max(over)}
+
+
+def up_cost(result, trace, log):
+    robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
+    if not robots or summary(log).get("lying_posture") != "6":
+        return None, "not_on_back"
+    r = robots[0]
+    ups = r.get("getup_seconds") or []
+    if ups and ups[0] <= LIMIT_S and r.get("falls") == 1 and r.get("upright_at_end"):
+        return ups[0], "up"
+    rows = []
+    if os.path.exists(trace):
+        with open(trace) as f:
+            rows = [(float(w["t"]), float(w["z"]), float(w["up_z"])) for w in csv.DictReader(f)
+                    if w["object"] != "ball" and w["up_z"]]
+    fall = r["fall_times"][0] if r.get("fall_times") else 0.0
+    if ups and ups[0] <= LIMIT_S:  # up in time but fell again: the less it stood after, the worse
+        t_up = fall + ups[0]
+        after = [w for w in rows if w[0] >= t_up]
+        standing = sum(1 for w in after if w[2] >= 0.6 and w[1] >= 0.25) / max(1, len(after))
+        return 5.0 + 3.0 * (1.0 - standing), "fell_again"
+    # Not up in time (a later retry of the chain does not count): how near upright it got in time.
+    best = max([min(w[2] / 0.6, w[1] / 0.25, 1.0) for w in rows if fall + 0.5 <= w[0] <= fall + LIMIT_S] or [0.0])
+    return 10.0 + 10.0 * (1.0 - best), "down" if not ups else "late"
+
+
+def evaluate(directory, ctx):
+    costs, details = [], {}
+    for t in TYPES:
+        for k in range(TRIALS):
+            heading = (ctx.index * 97 + k * 137 + t * 50) % 360 - 180
+            x, y = -3.0 - (k % 3), 1.5 * ((ctx.index + k) % 3 - 1)
+            run_dir = os.path.join(directory, "t%d-%d" % (t, k))
+            log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
+            trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
+            what = "--behaviour %s" % KEY if GOAL == "roll" else "--getup"
+            run_s = ROLL_S if GOAL == "roll" else LIMIT_S + HOLD_S + 1.0
+            cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip back %s --seconds %g --data-dir %s --log %s" % (
+                ctx.program("runner"), t, x, y, heading, what, run_s, directory, log)
+            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, soccer_vars=["NotStandingMaxTime=1000"],
+                                   extra=["--trace", trace])
+            if GOAL == "roll":
+                cost, why = roll_cost(runner_rows(log))
+            else:
+                cost, why = up_cost(result, trace, log)
+            details["%d-%d" % (t, k)] = [cost, why]
+            if cost is not None:
+                costs.append(cost)
+    if not costs:
+        raise RuntimeError("no trial left the robot lying on its back: %s" % json.dumps(details))
+    return -sum(costs) / len(costs), details
