@@ -1,12 +1,15 @@
-// The compiled type-4 networks cloned from the main walk on the idealised body, run through the real
-// evaluator on a held-out rollout (a seed, speed and target bearing that the
-// training data does not use): their joint targets stay close to the walk's.
+// The compiled type-4 networks, cloned from the main walk on the real server, run through the real
+// evaluator on a held-out episode; and the exact inverse of the type-4 policy's action mapping
+// that makes their labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "skills/NeuralRun.h"
 #include "skills/NeuralSprint.h"
@@ -19,7 +22,7 @@
 namespace {
 
 // The bound recorded in data/README.md, degrees of joint target.
-constexpr double kBoundDegrees = 3.0;
+constexpr double kBoundDegrees = 1.5;
 
 teacher::Scenario heldOut(unsigned type, teacher::Skill skill) {
   teacher::Scenario sc;
@@ -33,38 +36,52 @@ teacher::Scenario heldOut(unsigned type, teacher::Skill skill) {
   return sc;
 }
 
-// The compiled type-4 networks through the policy's own action mapping, with
-// their own smoothing memory.
-TEST(CloneQuality, TypeFourPolicyFollowsTheWalkOnAHeldOutRollout) {
+// The compiled type-4 networks on a held-out episode of the main walk on the real server
+// (tools/nets/server_train_rot.py --test-record): for each cycle's input, the joint targets their
+// outputs set against the targets the walk's commands stand for, from the same smoothing memory.
+TEST(CloneQuality, TypeFourPolicyFollowsTheServerWalkOnAHeldOutEpisode) {
+  constexpr int n = SYM_MLZ5_R4_C::kChannels;
+  constexpr int kRow = 80 + 2 * n + 2;
+  constexpr int kCycles = 150;
+  std::ifstream in(std::string(TEST_SOURCE_DIR) + "/data/nets/rot4-heldout.f32", std::ios::binary);
+  std::vector<float> rows(kCycles * kRow);
+  in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size() * sizeof(float)));
+  ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(rows.size() * sizeof(float)));
   struct PolicyClone {
     const char* name;
-    teacher::Skill skill;
+    bool sprint;
     float* (*net)(const float*);
-  } clones[] = {{"sym_mlz5_r4_c", teacher::Skill::Gait4, &NeuralNet::sym_mlz5_r4_c},
-                {"sym_ext19", teacher::Skill::SprintRot4, &NeuralNetwork::sym_ext19}};
+  } clones[] = {{"sym_mlz5_r4_c", false, &NeuralNet::sym_mlz5_r4_c}, {"sym_ext19", true, &NeuralNetwork::sym_ext19}};
   const bool report = std::getenv("NETS_REPORT") != nullptr;
   for (const PolicyClone& c : clones) {
     SCOPED_TRACE(c.name);
-    const std::vector<teacher::Sample> samples = teacher::rollout(heldOut(4, c.skill));
-    ASSERT_GT(samples.size(), 300u);
-    float memory[SYM_MLZ5_R4_C::kChannels] = {};
-    float targets[SYM_MLZ5_R4_C::kChannels];
-    double sum = 0, worst = 0;
-    for (const teacher::Sample& s : samples) {
-      const float* out = c.net(s.obs.data());
-      teacher::policyTargets(out, s.row, s.unmirrored, memory, targets);
-      for (int i = 0; i < SYM_MLZ5_R4_C::kChannels; ++i) {
-        const double e = targets[i] - s.target[i];
+    double sum = 0;
+    int count = 0;
+    for (std::size_t k = 0; k + kRow <= rows.size(); k += kRow) {
+      const float* r = rows.data() + k;
+      float input[80];
+      std::copy(r, r + 80, input);
+      if (!c.sprint) input[2] = 0;
+      const float* label = r + 80 + (c.sprint ? n : 0);
+      const int row = c.sprint ? static_cast<int>(r[80 + 2 * n]) : -1;
+      const bool unmirrored = r[80 + 2 * n + 1] == 1;
+      float out[n];
+      const float* result = c.net(input);
+      std::copy(result, result + n, out);
+      float memoryNet[n] = {}, memoryWalk[n] = {}, targetsNet[n], targetsWalk[n];
+      teacher::policyTargets(out, row, unmirrored, memoryNet, targetsNet);
+      teacher::policyTargets(label, row, unmirrored, memoryWalk, targetsWalk);
+      for (int i = 0; i < n; ++i) {
+        const double e = targetsNet[i] - targetsWalk[i];
         ASSERT_TRUE(std::isfinite(e));
         sum += e * e;
-        worst = std::fmax(worst, std::fabs(e));
+        ++count;
       }
     }
-    const double rms = std::sqrt(sum / (22.0 * static_cast<double>(samples.size())));
-    if (report) std::printf("%s: RMS %.3f deg, worst %.2f deg over %zu samples\n", c.name, rms, worst, samples.size());
+    const double rms = std::sqrt(sum / count);
+    if (report) std::printf("%s: RMS %.3f deg over %d cycles\n", c.name, rms, count / n);
     EXPECT_LT(rms, kBoundDegrees);
   }
-  testing_support::loadRobot(0);
 }
 
 // The recorded outputs are the exact inverse of the policy's mapping: played

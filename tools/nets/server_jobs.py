@@ -5,6 +5,7 @@
   server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED]   the walk held per network step
   server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED]]   the clone with the walk beside it
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
+  server_jobs.py rot COUNT SEED OUTDIR NETS BETA [SPEED [NOISES [steer]]]   type-4 sprint-turn, the walk beside it
 
 Teacher episode k (random.Random(SEED)): target 10 m away at a bearing uniform in
 [-90, 90] degrees, joint speed noise 0 (half of the episodes), 0.15 or 0.3 held per
@@ -48,6 +49,26 @@ def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None):
                  " ".join(hold(held)) if held else ""))
 
 
+# The sprint-turn runs a network every cycle, so its teacher is the unheld walk at full speed.
+# Episode k: every fourth the gait alone (held in the skill's gait phase) straight ahead, the
+# others a target at a bearing uniform in [-90, 90] degrees. NETS "-": the compiled-in networks;
+# BETA 1: the walk takes every cycle (the teacher's own rollout), below 1: DAgger. NOISES: a
+# comma-separated list of perturbation amplitudes, one drawn per episode (server_rollout --noise).
+# steer: the walk turns by the sprint network's own target input (--turn-from-input, 6 per degree).
+def rot(count, seed, outdir, nets, beta, speed=0.7, noises="0", steer=""):
+    rng = random.Random(seed)
+    levels = [float(v) for v in noises.split(",")]
+    for k in range(count):
+        b = rng.uniform(-90, 90)
+        gait = k % 4 == 3
+        noise = rng.choice(levels) if len(levels) > 1 else levels[0]
+        print("rot4-%d-%d --sprint-rot%s --dagger %g --type 4 --bearing %.1f --speed %g --seconds 20 --seed %d%s%s "
+              "--out %s/rot4-%d-%d.f32" % (seed, k, " --gait-only" if gait else "", beta, 0.0 if gait else b, speed,
+                                            seed * 1000 + k, (" --noise %g" % noise if noise > 0 else "") + (
+                                                " --turn-from-input --turn-gain 6" if steer == "steer" else ""),
+                                            "" if nets == "-" else " --nets " + nets, outdir, seed, k))
+
+
 def evaluate(mode, rtype, runs, extra):
     for b in (0, 45, 90):
         for k in range(runs):
@@ -66,6 +87,9 @@ def main(argv):
         if argv[8:9] == ["hold"]:
             held = float(argv[9]) if len(argv) > 9 else 0.55
         dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held)
+    elif len(argv) >= 6 and argv[0] == "rot":
+        rot(int(argv[1]), int(argv[2]), argv[3], argv[4], float(argv[5]), *([float(argv[6])] if argv[6:] else []),
+            *argv[7:9])
     elif len(argv) >= 4 and argv[0] == "eval":
         evaluate(argv[1], int(argv[2]), int(argv[3]), argv[4:])
     else:

@@ -1,7 +1,9 @@
-// Rollouts of one robot on the simulation server for the learned sprint and run:
-// the main walk as the teacher (recording each cycle what the skill would observe
-// and the walk's joint speed commands) or a learned skill with networks read from
-// a directory, toward a target point, with an optional stop (data/README.md, "server").
+// Rollouts of one robot on the simulation server for the learned sprint, run and
+// type-4 sprint-turn: the main walk as the teacher (recording each cycle what the
+// skill would observe and the walk's joint speed commands) or a learned skill with
+// networks read from a directory, toward a target point, with an optional stop
+// (data/README.md, "server"). The sprint-turn's teacher is the skill itself with the
+// walk taking every cycle (--sprint-rot --dagger 1).
 //   server_rollout [options]   (options: --help)
 #include <unistd.h>
 
@@ -29,14 +31,18 @@
 #include "skills/NeuralRun.h"
 #include "skills/NeuralSkillSupport.h"
 #include "skills/NeuralSprint.h"
+#include "skills/NeuralSprintRot.h"
 #include "skills/OmniWalkZMP.h"
+#include "skills/networks/CompiledNetwork.h"
 #include "skills/networks/NeuralNet.h"
+#include "skills/networks/NeuralNetwork.h"
+#include "tools/netdata/TeacherRollout.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
 namespace {
 
-enum class Mode { Walk, Sprint, Run };
+enum class Mode { Walk, Sprint, Run, Rot };
 
 struct Options {
   Mode mode = Mode::Walk;
@@ -59,11 +65,63 @@ struct Options {
   unsigned seed = 1;
   std::string nets;        // directory of network files (skill mode)
   std::string out;         // records (float32), teacher and skill modes
+  bool gaitOnly = false;   // sprint-turn: held in its gait phase (the type-4 gait alone)
+  bool turnFromInput = false;  // sprint-turn teacher: turn by the network's target input
 };
 
 // Per-cycle record: header, then the skill's observations as computed this cycle.
 constexpr int kHeader = 8 + 20 + 20 + 20;
 constexpr int kRecord = kHeader + 80 + 68 + 78;
+// Sprint-turn record: header (8), the network's input (80), the teacher's output in the action
+// space of the gait network and of the sprint network (22 each), joint angles (22), the
+// teacher's and the sent speeds (22 each), stance side, the sprint's open-loop row.
+constexpr int kRotRecord = 8 + 80 + 5 * 22 + 2;
+
+// The sprint-turn's networks: tables read from --nets (raw float32 in emit_tables.py's order, as
+// train_clone.py --raw writes them) or the compiled-in ones; each call keeps its input for the record.
+typedef CompiledNetwork<80, 64, 22, NetNorm::Std, 5, NetAct::Tanh, NetAct::Linear> PolicyNet;
+struct PolicyTables {
+  std::vector<float> values;
+  PolicyNet::Tables tables{};
+  bool loaded = false;
+};
+PolicyTables rotTables[2];  // 0 gait, 1 sprint
+float rotInput[80];
+int rotNet = 0;             // network called this cycle: 0 none, 1 gait, 2 sprint
+float rotResult[22];
+
+float* rotCall(int which, const float* input) {
+  std::memcpy(rotInput, input, sizeof rotInput);
+  rotNet = which + 1;
+  if (!rotTables[which].loaded) return which == 0 ? NeuralNet::sym_mlz5_r4_c(input) : NeuralNetwork::sym_ext19(input);
+  PolicyNet::evaluate(rotTables[which].tables, input, rotResult);
+  return rotResult;
+}
+float* rotGait(const float* input) { return rotCall(0, input); }
+float* rotSprint(const float* input) { return rotCall(1, input); }
+
+bool loadPolicy(const std::string& path, PolicyTables& p) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const int sizes[8] = {80, 80, 64 * 80, 64, 64 * 64, 64, 22 * 64, 22};
+  std::size_t total = 0;
+  for (int n : sizes) total += static_cast<std::size_t>(n);
+  p.values.assign(total, 0.0f);
+  in.read(reinterpret_cast<char*>(p.values.data()), static_cast<std::streamsize>(total * sizeof(float)));
+  if (static_cast<std::size_t>(in.gcount()) != total * sizeof(float) || in.peek() != EOF) {
+    std::fprintf(stderr, "server_rollout: %s is not a %zu-value table set\n", path.c_str(), total);
+    std::exit(2);
+  }
+  const float* at[8];
+  const float* q = p.values.data();
+  for (int i = 0; i < 8; ++i) {
+    at[i] = q;
+    q += sizes[i];
+  }
+  p.tables = {at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7]};
+  p.loaded = true;
+  return true;
+}
 
 Options opt;
 std::FILE* records = nullptr;
@@ -86,6 +144,11 @@ class Recorder : public Behavior {
   bool finished() override { return inner == nullptr || inner->finished(); }
   void execute() override {
     if (inner == nullptr) return;
+    if (rot) {
+      std::memcpy(rotSpeed, rot->gait.speed, sizeof rotSpeed);
+      std::memcpy(rotAction, rot->gait.prevAction, sizeof rotAction);
+      rotNet = 0;
+    }
     inner->execute();
     if (skillMode) {
       afterSkill();
@@ -115,6 +178,10 @@ class Recorder : public Behavior {
   float noise[20] = {};
   float clean[20] = {};
   float sent[20] = {};
+  // Sprint-turn: its gait's speeds and smoothing memory before this cycle's action.
+  NeuralSprintRot* rot = nullptr;
+  float rotSpeed[SYM_MLZ5_R4_C::kChannels] = {};
+  float rotAction[SYM_MLZ5_R4_C::kChannels] = {};
 };
 
 class Rollout {
@@ -122,6 +189,7 @@ class Rollout {
   void decide(agent::TovAgentH& a);
   // The teacher's cycle record, once its commands are known.
   void shadow();
+  void shadowRot();
   void written() { write(Singleton<WorldState>::getInstance().clockTime, pendingDecision, pendingStep); }
   bool done = false;
   int status = 1;
@@ -142,6 +210,7 @@ class Rollout {
   Vector target, origin;
   std::unique_ptr<NeuralSprint> sprint;
   std::unique_ptr<NeuralRun> run;
+  std::unique_ptr<NeuralSprintRot> rot;
   std::unique_ptr<NeuralNet> nets[3];
   Recorder recorder;
   Behavior* skill = nullptr;
@@ -149,6 +218,8 @@ class Rollout {
   int pendingDecision = 0, pendingStep = 0;
   agent::TovAgentH* agentPtr = nullptr;
   bool walkActive = false, teacherTurn = false;
+  int rotNoiseCycle = 0;
+  float rotNoise[SYM_MLZ5_R4_C::kChannels] = {};
   bool stopping = false, fell = false;
   std::mt19937 rng;
   float pathLength = 0;
@@ -165,6 +236,10 @@ void afterSkill() { rollout.shadow(); }
 // command in the skill's own state; with --dagger B it takes over a share B of the
 // network steps.
 void Rollout::shadow() {
+  if (rot) {
+    shadowRot();
+    return;
+  }
   agent::TovAgentH& a = *agentPtr;
   Actions& actions = Singleton<Actions>::getInstance();
   const int state = sprint ? sprint->state : run->state;
@@ -206,6 +281,108 @@ void Rollout::shadow() {
   written();
 }
 
+// The sprint-turn runs a network every cycle; the walk beside it gives the teacher's speeds in the
+// skill's state, turned into the network output that makes the skill send them (the exact inverse
+// of its action mapping; the toes, which the walk leaves alone, are sent to the skill's posture).
+// The walk's joint targets under the skill's own servo law fell in 48 of 48 runs; its speeds walk.
+// With --dagger B the walk takes over each cycle with probability B; its speeds then become the
+// gait's own, as if the network had asked for them.
+void Rollout::shadowRot() {
+  agent::TovAgentH& a = *agentPtr;
+  Actions& actions = Singleton<Actions>::getInstance();
+  SYM_MLZ5_R4_C& g = rot->gait;
+  constexpr int n = SYM_MLZ5_R4_C::kChannels;
+  if (opt.gaitOnly && rot->phase == 1 && rot->gaitCount < 20) rot->gaitCount = 20;
+  float sent[n], clean[n];
+  for (int c = 0; c < n; ++c) sent[c] = actions.jointSpeeds[static_cast<std::size_t>(c + 2)];
+  const int net = rotNet;
+  if (opt.dagger < 0 || net == 0) return;
+  const std::size_t mark = actions.cycleMessage.size();
+  const std::vector<float> kept = actions.jointSpeeds;
+  Behavior* current = a.currentBehavior;
+  const Vector to = target - own();
+  float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
+  if (std::fabs(err) <= 1 || opt.gaitOnly) err = 0;
+  // Steered by the bearing the sprint network is given (+-10 degrees from the way walked, taken at
+  // step switches), so that the network can learn the turn from its own input; the gait walks straight.
+  if (opt.turnFromInput) err = net == 2 ? (g.unmirrored == 1 ? -rotInput[2] : rotInput[2]) : 0.0f;
+  a.currentBehavior = walkActive ? static_cast<Behavior*>(a.omniWalkZMP) : nullptr;
+  walkActive = true;
+  a.ZMPWalkOmniCall(opt.speed, 0, std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err)), 0.2, 0.065,
+                    0.14);
+  a.omniWalkZMP->execute();
+  for (int c = 0; c < 20; ++c) clean[c] = actions.jointSpeeds[static_cast<std::size_t>(c + 2)];
+  actions.cycleMessage.resize(mark);
+  actions.jointSpeeds = kept;
+  a.currentBehavior = current;
+  // The target that makes the skill's servo law send the walk's speed; the toes aim at the posture.
+  float targets[n];
+  for (int c = 0; c < n; ++c) {
+    if (c >= 20) {
+      targets[c] = SYM_MLZ5_R4_C::kPosture[c];
+      clean[c] = (targets[c] - g.angle[c]) * SYM_MLZ5_R4_C::kGain - recorder.rotSpeed[c];
+    }
+    clean[c] = std::fmax(-SYM_MLZ5_R4_C::kSpeedLimit, std::fmin(SYM_MLZ5_R4_C::kSpeedLimit, clean[c]));
+    if (c < 20) targets[c] = g.angle[c] + (clean[c] + recorder.rotSpeed[c]) / SYM_MLZ5_R4_C::kGain;
+  }
+  const int row = std::max(0, std::min(6, static_cast<int>(g.obs[79])));
+  float labelGait[n], labelSprint[n], memory[n];
+  std::memcpy(memory, recorder.rotAction, sizeof memory);
+  teacher::policyOutputs(targets, row, g.unmirrored == 1, memory, labelSprint);
+  // The smoothing memory does not depend on the row.
+  for (int c = 0; c < n; ++c) labelGait[c] = labelSprint[c] + SYM_MLZ5_R4_C::hardcoded_cycle[row][c];
+  if (std::uniform_real_distribution<float>(0, 1)(rng) < opt.dagger) {
+    // --noise X: the walk's speeds perturbed, the labels left clean so that the network learns to take
+    // them back. The skill's servo law passes an error in one cycle's speed on to the next with the
+    // sign changed, so the perturbation is that alternating pattern (amplitude X per joint, drawn anew
+    // every 10 cycles) plus white noise of X / 2.
+    if (opt.noise > 0) {
+      std::normal_distribution<float> draw(0.0f, opt.noise);
+      if (rotNoiseCycle++ % 10 == 0)
+        for (float& v : rotNoise) v = draw(rng);
+      const float sign = rotNoiseCycle % 2 ? 1.0f : -1.0f;
+      float perturbed[n], ignored[n];
+      std::memcpy(memory, recorder.rotAction, sizeof memory);
+      for (int c = 0; c < n; ++c) {
+        sent[c] = std::fmax(-SYM_MLZ5_R4_C::kSpeedLimit,
+                            std::fmin(SYM_MLZ5_R4_C::kSpeedLimit, clean[c] + sign * rotNoise[c] + 0.5f * draw(rng)));
+        perturbed[c] = g.angle[c] + (sent[c] + recorder.rotSpeed[c]) / SYM_MLZ5_R4_C::kGain;
+      }
+      teacher::policyOutputs(perturbed, row, g.unmirrored == 1, memory, ignored);
+    } else {
+      for (int c = 0; c < n; ++c) sent[c] = clean[c];
+    }
+    for (int c = 0; c < n; ++c) {
+      g.speed[c] = sent[c];
+      g.prevAction[c] = memory[c];
+      actions.moveJoint(c + 2, sent[c]);
+    }
+  }
+  if (records == nullptr) return;
+  const WorldState& ws = Singleton<WorldState>::getInstance();
+  const Player* me = ws.getMe();
+  float r[kRotRecord] = {};
+  r[0] = ws.clockTime;
+  r[1] = static_cast<float>(phase);
+  r[2] = static_cast<float>(net);
+  r[3] = g.obs[79];
+  r[4] = static_cast<float>(Singleton<AgentModel>::getInstance().agentState);
+  r[5] = me->position.x;
+  r[6] = me->position.y;
+  r[7] = me->orientation;
+  float* q = r + 8;
+  std::memcpy(q, rotInput, sizeof rotInput);
+  q += 80;
+  for (int c = 0; c < n; ++c) q[c] = labelGait[c];
+  for (int c = 0; c < n; ++c) q[n + c] = labelSprint[c];
+  for (int c = 0; c < n; ++c) q[2 * n + c] = g.angle[c];
+  for (int c = 0; c < n; ++c) q[3 * n + c] = clean[c];
+  for (int c = 0; c < n; ++c) q[4 * n + c] = sent[c];
+  q[5 * n] = static_cast<float>(g.unmirrored);
+  q[5 * n + 1] = static_cast<float>(row);
+  std::fwrite(r, sizeof r, 1, records);
+}
+
 std::unique_ptr<NeuralNet> loadNet(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -232,7 +409,19 @@ void Rollout::begin(agent::TovAgentH& a) {
   target = origin + Vector(opt.distance * std::cos(b), opt.distance * std::sin(b));
   const std::string dir = opt.nets.empty() ? "" : opt.nets + "/";
   const Mode which = opt.mode == Mode::Walk ? opt.skill : opt.mode;
-  if (which == Mode::Sprint) {
+  if (which == Mode::Rot) {
+    if (!opt.nets.empty())
+      for (int i = 0; i < 2; ++i) {
+        const std::string path = dir + (i == 0 ? "sym_mlz5_r4_c.f32" : "sym_ext19.f32");
+        if (!loadPolicy(path, rotTables[i])) {
+          std::fprintf(stderr, "server_rollout: cannot read %s\n", path.c_str());
+          std::exit(2);
+        }
+      }
+    rot.reset(new NeuralSprintRot(&rotSprint, nullptr, &rotGait, nullptr));
+    recorder.rot = rot.get();
+    skill = rot.get();
+  } else if (which == Mode::Sprint) {
     NeuralSprint::resetHistories();
     if (opt.nets.empty()) {
       sprint.reset(new NeuralSprint("skills/neuralEngine/"));
@@ -267,7 +456,7 @@ bool Rollout::standing() {
 }
 
 void Rollout::write(float now, int decision, int step) {
-  if (records == nullptr) return;
+  if (records == nullptr || rot) return;
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const AgentModel& body = Singleton<AgentModel>::getInstance();
   const Player* me = ws.getMe();
@@ -300,7 +489,11 @@ void Rollout::finish(const char* why) {
   std::printf(
       "summary mode=%s type=%d bearing=%g why=%s fell=%d arrived=%d time=%.2f covered=%.2f path=%.2f "
       "speed=%.3f stood=%s final=%.2f,%.2f\n",
-      opt.mode == Mode::Walk ? (opt.teach ? "teach" : "walk") : opt.mode == Mode::Sprint ? "sprint" : "run", opt.type,
+      opt.mode == Mode::Walk   ? (opt.teach ? "teach" : "walk")
+      : opt.mode == Mode::Sprint ? "sprint"
+      : opt.mode == Mode::Rot    ? "sprint-rot"
+                                 : "run",
+      opt.type,
       opt.bearing, why, fell ? 1 : 0, arrived >= 0 ? 1 : 0, t, covered, pathLength,
       arrived >= 0 ? (opt.distance - 0.5f) / t : 0.0f,
       stoodAt >= 0 ? std::to_string(stoodAt - stopAt).c_str() : "-", p.x, p.y);
@@ -480,7 +673,8 @@ void Rollout::teacherStep(agent::TovAgentH& a, float now) {
 }
 
 void Rollout::skillStep(agent::TovAgentH& a, float now) {
-  const int state = sprint ? sprint->state : run->state;
+  // The sprint-turn counts as started once its gait walks (phase 1).
+  const int state = rot ? rot->phase + 1 : sprint ? sprint->state : run->state;
   if (phase == 1) {
     if (state < 2) {
       if (now - phaseStart > 8) finish("no_start");
@@ -513,7 +707,7 @@ void Rollout::skillStep(agent::TovAgentH& a, float now) {
 void usage() {
   std::fprintf(stderr,
                "usage: server_rollout [--host H] [--port P] [--type 0|2|4] (--walk [--teach sprint|run] | --sprint | "
-               "--run)\n"
+               "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S] [--noise X]\n"
                "  [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T] [--out FILE]\n");
 }
@@ -530,6 +724,9 @@ bool parse(int argc, char** argv) {
     if (k == "--walk") opt.mode = Mode::Walk;
     else if (k == "--sprint") opt.mode = Mode::Sprint;
     else if (k == "--run") opt.mode = Mode::Run;
+    else if (k == "--sprint-rot") opt.mode = Mode::Rot;
+    else if (k == "--gait-only") opt.gaitOnly = true;
+    else if (k == "--turn-from-input") opt.turnFromInput = true;
     else if (k == "--stop") opt.stop = true;
     else if (k == "--teach" && next(v)) {
       opt.teach = true;
@@ -557,6 +754,7 @@ bool parse(int argc, char** argv) {
     else return false;
   }
   if (opt.type != 0 && opt.type != 2 && opt.type != 4) return false;
+  if (opt.mode == Mode::Rot && (opt.type != 4 || opt.stop)) return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;
 }
@@ -587,7 +785,8 @@ int main(int argc, char** argv) {
     agent::initGlobalVariables(false, false);
     // Start on the own half, facing along x; the target lies `distance` ahead at `bearing`.
     const float y = opt.bearing > 1 ? -4.0f : (opt.bearing < -1 ? 4.0f : 0.0f);
-    Vector3f* beam = new Vector3f(-11.0f, y, 0.0f);
+    // The sprint-turn's kick starts near the ball (the centre spot): start further back.
+    Vector3f* beam = new Vector3f(opt.mode == Mode::Rot ? -13.0f : -11.0f, y, 0.0f);
     auto* player = new agent::TovAgentH("nao" + std::to_string(opt.type) + ".xml", static_cast<unsigned>(opt.type),
                                         "Rollout", 1, opt.host, opt.port, beam, false, "localhost", "");
     player->startupExchange();

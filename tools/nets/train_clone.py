@@ -5,7 +5,7 @@ network format (tools/nets/netfile.py) or, with --raw, as the float32 tables of 
 compiled-in network in emit_tables.py's order (mean, stdev, kern1, bias1, kern2, bias2,
 kern3, bias3).
 
-  train_clone.py DATA.f32 N_IN OUT [--outputs N_OUT] [--raw] [--epochs E] [--seed S]
+  train_clone.py DATA.f32 N_IN OUT [--outputs N_OUT] [--raw] [--epochs E] [--seed S] [--batch B] [--lr L]
 
 Python 3 with numpy. The forward pass is the evaluator's: inputs normalised by the data's
 mean and deviation (deviation floored at 0.1), clipped to +-5, two tanh layers, linear
@@ -32,6 +32,8 @@ def main(argv):
     ap.add_argument("--hidden", type=int, default=64)
     ap.add_argument("--outputs", type=int, default=20)
     ap.add_argument("--raw", action="store_true")
+    ap.add_argument("--batch", type=int, default=128)
+    ap.add_argument("--lr", type=float, default=2e-3)
     a = ap.parse_args(argv)
     N_OUT = a.outputs
     raw = np.fromfile(a.data, dtype="<f4").reshape(-1, a.n_in + N_OUT).astype(np.float64)
@@ -60,7 +62,7 @@ def main(argv):
     V = [np.zeros_like(p) for p in P]
     b1, b2, eps = 0.9, 0.999, 1e-8
     t = 0
-    batch = 128
+    batch = a.batch
     steps = max(1, len(Xt) // batch)
 
     def forward(x):
@@ -69,7 +71,7 @@ def main(argv):
         return h1, h2, h2 @ P[4].T + P[5]
 
     for epoch in range(a.epochs):
-        lr = 2e-3 * (0.5 ** max(0, (epoch - a.epochs // 2) // max(1, a.epochs // 8)))
+        lr = a.lr * (0.5 ** max(0, (epoch - a.epochs // 2) // max(1, a.epochs // 8)))
         order = rng.permutation(len(Xt))
         for s in range(steps):
             idx = order[s * batch:(s + 1) * batch]
