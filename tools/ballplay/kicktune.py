@@ -55,6 +55,7 @@ COMMON = [
     {"name": "rx", "start": -0.03, "step": 0.01, "low": -0.08, "high": 0.02},
     {"name": "ry", "start": -0.1, "step": 0.01, "low": -0.12, "high": -0.06},
     {"name": "ly", "start": 0.035, "step": 0.01, "low": 0.02, "high": 0.055},
+    {"name": "tyaw", "start": 0.0, "step": 2.0, "low": -5.0, "high": 12.0},
     {"name": "rcy", "start": 0.01, "step": 0.005, "low": 0.0, "high": 0.03},
     {"name": "ballx", "start": 0.2, "step": 0.01, "low": 0.14, "high": 0.22},
     {"name": "bally", "start": -0.04, "step": 0.01, "low": -0.06, "high": 0.0},
@@ -109,7 +110,9 @@ def block(kick, p, tuned=None):
     q = PREFIX[kick]
     f = lambda v: ("%.4f" % v).rstrip("0").rstrip(".")
     restep = p["restep"] > 0
-    rbase = " lfoot=(0,%s,0.05) rfoot=(%s,%s,0.05)" % (f(p["ly"]), f(p["rx"]), f(p["ry"])) if restep else ""
+    # tyaw: the right foot turns out under load while the left foot is up, turning the body that much to the left
+    rturn = "(%s,%s,0.05,0,0,%s)" % (f(p["rx"]), f(p["ry"]), f(-p["tyaw"]))
+    rbase = " lfoot=(0,%s,0.05) rfoot=%s" % (f(p["ly"]), rturn) if restep else ""
     lines = [
         "pose %sStand stand hip=(0,0,%s)%s" % (q, f(p["hz"]), rbase),
         "pose %sShift %sStand balance=left comy=%s" % (q, q, f(p["cy"])),
@@ -119,8 +122,10 @@ def block(kick, p, tuned=None):
             "pose %sWalkEnd stand hip=(0,0,%s) lfoot=%s rfoot=%s" % (q, f(p["hz"]), WALK_END_LEFT, WALK_END_RIGHT),
             "pose %sLand %sWalkEnd rfoot=(%s,%s,0.05) balance=both" % (q, q, f(p["rx"]), f(p["ry"])),
             "pose %sOnRight %sLand balance=right comy=%s" % (q, q, f(p["rcy"])),
-            "pose %sLeftUp %sOnRight lfoot=(0,%s,0.07) balance=right comy=%s" % (q, q, f(p["ly"]), f(p["rcy"])),
-            "pose %sLeftDown %sOnRight lfoot=(0,%s,0.05) balance=right comy=%s" % (q, q, f(p["ly"]), f(p["rcy"])),
+            "pose %sLeftUp %sOnRight lfoot=(0,%s,0.07) rfoot=%s balance=right comy=%s"
+            % (q, q, f(p["ly"]), rturn, f(p["rcy"])),
+            "pose %sLeftDown %sOnRight lfoot=(0,%s,0.05) rfoot=%s balance=right comy=%s"
+            % (q, q, f(p["ly"]), rturn, f(p["rcy"])),
             "pose %sEnd stand hip=(0,0,%s) lfoot=(0,%s,0.05)" % (q, f(p["hz"]), f(p["ly"])),
         ]
     lines += [
