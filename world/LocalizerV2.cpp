@@ -393,13 +393,36 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
   int count = 0;
 
   const size_t nLines = f.seen_lines.size();
+  // The lines' ends seen from the candidate and their directions, four at a time, for a block of
+  // lines before their segment searches.
+  constexpr size_t kBlock = 16;
+  float ends[4][kBlock], dy[kBlock], dx[kBlock], direction[kBlock];
   for (size_t i = 0; i < nLines; ++i) {
     const Line6f& L = f.seen_lines[i];
-    const Vector3f s = transform(M, L.cartStart);
-    const Vector3f e = transform(M, L.cartEnd);
+    const size_t slot = i % kBlock;
+    if (slot == 0) {
+      const size_t inBlock = std::min(kBlock, nLines - i), lanes = (inBlock + 3) / 4 * 4;
+      for (size_t j = 0; j < lanes; ++j) {
+        if (j < inBlock) {
+          const Line6f& B = f.seen_lines[i + j];
+          const Vector3f bs = transform(M, B.cartStart), be = transform(M, B.cartEnd);
+          ends[0][j] = bs.x;
+          ends[1][j] = bs.y;
+          ends[2][j] = be.x;
+          ends[3][j] = be.y;
+          dy[j] = be.y - bs.y;
+          dx[j] = be.x - bs.x;
+        } else {
+          dy[j] = 1;
+          dx[j] = 2;
+        }
+      }
+      for (size_t j = 0; j < lanes; j += 4) floatAtan2x4(dy + j, dx + j, direction + j);
+    }
+    const float sx = ends[0][slot], sy = ends[1][slot], ex = ends[2][slot], ey = ends[3][slot];
     float alpha = 0, tolerance = 10;
     if (L.length > 0.8f) {
-      alpha = floatAtan2(e.y - s.y, e.x - s.x);
+      alpha = direction[slot];
       if (alpha < 0) alpha += static_cast<float>(kPi);
       tolerance = 0.35f;
     } else if (nLines <= 3) {
@@ -428,9 +451,9 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
     auto tryPassing = [&](int k) {
       const Field::sFieldSegment& S = Field::cFieldLineSegments::list[k];
       if (L.length > S.length + 0.7) return;
-      const float d1 = Field::segmentDist2D(S, s.x, s.y);
+      const float d1 = Field::segmentDist2D(S, sx, sy);
       if (d1 < best) {
-        const float both = d1 + Field::segmentDist2D(S, e.x, e.y);
+        const float both = d1 + Field::segmentDist2D(S, ex, ey);
         if (both < best) {
           best = both;
           nearest = k;
