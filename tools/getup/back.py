@@ -1,22 +1,23 @@
 """Tuning problem (tools/tune/tune.py) for the get-up from the back, movs/type%d/getup/SuperGetUpBack2.xml.
 
 The robot cannot push itself up from the back (the shoulders stop 30 degrees behind the torso), so it rolls: legs
-lifted and swung to one side, the arms pushing and swinging the other way, then both arms overhead face down, and
-the face-down get-up's own slots (push to rise, taken from the front file on main, GetupFront.xml of each type)
-finish in the same file. When they fail the robot lies face down and the chain's front get-up tries again.
+lifted and swung to one side, one arm pushing behind then swinging over, then both arms overhead face down. Then it
+lies in the stand pose (`rest`), from where the chain's front get-up (GetupFront.xml) stands it up; with BACK_TAIL=1
+the face-down get-up's own slots from the push on (taken from each type's front file, or BACK_TAIL_TYPE's) follow
+in the same file instead (seldom up right after the roll).
 
 BACK_GOAL=roll scores the roll alone (the file ends face down with the arms overhead; behaviour runner, tip onto the
 back, the file run by itself): the earliest time from which the torso lies flat on its front (forward axis pointing
 down, `fz` < -0.9, `lz` within 0.3, to the end); otherwise below any success, by how far over it got (at the end and
 at best). BACK_GOAL=up (default) scores the whole file through the player's get-up chain (--getup): the get-up
-seconds when up within 5 s and still up at the end; 5-8 when up in time but falling again; 10-20 when not up
-in time (by the best up-vector z / torso height reached within 5 s). Score:
-minus the mean cost over BACK_TRIALS trials a type (beam heading and place varied) for the types in BACK_TYPES.
-BACK_START names a JSON file of parameter values to start from (a previous search's best).
+seconds when up within BACK_LIMIT (5) s and still up at the end; 5-8 when up in time but falling again; 10-20 when
+not up in time (by the best up-vector z / torso height reached in time). Score: minus the mean cost over BACK_TRIALS
+trials a type (beam heading and place varied) for the types in BACK_TYPES. BACK_START names a JSON file of parameter
+values to start from (a previous search's best); BACK_PARAMS picks the searched ones ("roll:*,over:delta").
 
     BACK_GOAL=roll BACK_TYPES=0 /usr/bin/python3 tools/tune/tune.py tools/getup/back.py --evals 300 --jobs 3
 
-The best numbers go into tools/movs/motions.txt by hand (poses backRoll*); the files are regenerated from there.
+The best numbers go into tools/movs/motions.txt by hand (poses back*); the files are regenerated from there.
 """
 import csv
 import json
@@ -35,7 +36,8 @@ TYPES = [int(t) for t in os.environ.get("BACK_TYPES", "0").split(",")]
 TRIALS = int(os.environ.get("BACK_TRIALS", "1"))
 KEY = "movs/type%d/getup/SuperGetUpBack2.xml"
 FRONT = os.path.join(SOURCE, "data", "movs", "type%d", "getup", "GetupFront.xml")
-LIMIT_S, HOLD_S = 5.0, 2.0
+LIMIT_S, HOLD_S = float(os.environ.get("BACK_LIMIT", "5")), 2.0
+TAIL_IN_FILE = os.environ.get("BACK_TAIL") == "1"
 ROLL_S = 3.0
 # The front file's slots from the chest push on (the ones before only bring the arms overhead).
 TAIL = ("push", "up", "frog", "squat", "catch", "rise")
@@ -53,7 +55,10 @@ START = {
     "roll": (0.4, {"larm1": 110, "rarm1": 90, "rleg1": -90, "lleg2": -25}),
 }
 # Face down, arms overhead along the ground, legs straight: where the front file's push starts.
-OVER = ("over", 0.3, {"larm1": 90, "rarm1": 90})
+OVER = ("over", 0.6, {"larm1": 90, "rarm1": 90})
+# Lying in the stand pose, as the chain's zero pose leaves a robot before its front get-up.
+REST = ("rest", 0.4, {"lleg3": 18.98, "rleg3": 18.98, "lleg4": -57.58, "rleg4": -57.58, "lleg5": 38.6, "rleg5": 38.6,
+                      "larm1": -90, "rarm1": -90, "larm2": 8, "rarm2": -8, "larm4": -20, "rarm4": 20})
 
 TAIL_TYPE = int(os.environ.get("BACK_TAIL_TYPE", "0"))
 _inv = {v: k for k, v in IDS.items()}
@@ -68,7 +73,7 @@ for _slot, (_delta, _pose) in START.items():
     for _j, (_lo, _hi) in RANGE.items():
         ALL.append({"name": _slot + ":" + _j, "start": float(_pose.get(_j, -90 if _j in ("larm1", "rarm1") else 0)),
                     "step": 15.0, "low": _lo, "high": _hi})
-ALL.append({"name": "over:delta", "start": OVER[1], "step": 0.04, "low": 0.1, "high": 1.0})
+ALL.append({"name": "over:delta", "start": OVER[1], "step": 0.04, "low": 0.1, "high": 1.6})
 for _slot, _delta, _pose in TAIL_START:
     ALL.append({"name": _slot + ":delta", "start": _delta, "step": 0.04, "low": 0.1, "high": 1.2})
     if _slot == "rise":  # ends in the stand pose
@@ -83,7 +88,7 @@ if os.environ.get("BACK_START"):
         _q["start"] = float(_given.get(_q["name"], _q["start"]))
 # BACK_PARAMS: comma-separated names or "slot:*" ("*:*" all); default: the roll for BACK_GOAL=roll, the rest for up.
 _want = os.environ.get("BACK_PARAMS", ",".join(s + ":*" for s in START) if GOAL == "roll" else
-                       "over:delta," + ",".join(s + ":*" for s in TAIL)).split(",")
+                       "over:delta," + ",".join(s + ":*" for s in TAIL) if TAIL_IN_FILE else "over:delta").split(",")
 PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and w[:-2] in ("*", q["name"].split(":")[0]))
                                 for w in _want)]
 FIXED = {q["name"]: q["start"] for q in ALL}
@@ -133,7 +138,7 @@ def write_file(path, slots):
 def write(params, directory):
     full = dict(FIXED, **params)
     for t in TYPES:
-        tail = tail_slots(params, t) if GOAL == "up" else []
+        tail = [] if GOAL != "up" else tail_slots(params, t) if TAIL_IN_FILE else [REST]
         write_file(os.path.join(directory, KEY % t), roll_slots(full) + tail)
 
 
