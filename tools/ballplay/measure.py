@@ -7,7 +7,10 @@ Scenarios (our team is Left, its own goal at x = -15):
   eleven   our eleven alone after kick-off (default 120 s): ball travel, field players fallen, goals
   half     the same for 300 s: goals
   keeper   one keeper (unum 1) of --type against --shots shots at goal from 6-10 m at 4-8 m/s,
-           and the same shots on an empty goal (the control, so "stopped" counts only shots that score there)
+           and the same shots on an empty goal (the control, so "stopped" counts only shots that score there;
+           --control-cache FILE keeps controls by seed); per shot (--verbose): where the ball crossed the keeper's
+           line relative to it, when it arrived and when the keeper went down (s after the shot), its sideways
+           reach, lowest torso height and up-vector, and how long it lay
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
   penalty  --n attempts: a penaltyagent taker (Left) against a teamagent keeper (uniform 1, Right)
   kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
@@ -118,16 +121,21 @@ def goals_for(res, side="Left"):
 
 # ---------------------------------------------------------------- scenarios
 
+def write_trace(path, rows):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w") as f:
+        w = csv.writer(f)
+        w.writerow(["t", "object", "x", "y", "z", "up_z", "play_mode", "game_time"])
+        for r in rows:
+            w.writerow([r[k] for k in ("t", "object", "x", "y", "z", "up_z", "play_mode", "game_time")])
+
+
 def eleven(args, seconds):
     res, rows = run_trial(args, team(args, "Alpha", MATCH_TYPES), seconds, kickoff="Left")
     fallen, players = field_falls(res)
     ball = res.get("ball", {})
     if args.trace_dir:
-        with open(os.path.join(args.trace_dir, "eleven-%d.csv" % threading.get_ident()), "w") as f:
-            w = csv.writer(f)
-            w.writerow(["t", "object", "x", "y", "z", "up_z", "play_mode", "game_time"])
-            for r in rows:
-                w.writerow([r[k] for k in ("t", "object", "x", "y", "z", "up_z", "play_mode", "game_time")])
+        write_trace(os.path.join(args.trace_dir, "eleven-%d.csv" % threading.get_ident()), rows)
     first = sorted(p["fall_times"][0] for p in players if p.get("fall_times"))
     return {"status": res.get("status"), "ball_travel": ball.get("distance_xy"),
             "ball_final": ball.get("final_pos"), "field_fallen": fallen, "field_players": len(players),
@@ -163,6 +171,8 @@ def keeper_trial(args, robot_type, shots, with_keeper):
     players = ["%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Alpha" % (args.teamagent, robot_type)]
     res, rows = run_trial(args, players, seconds, kickoff="Left", at=at,
                           soccer_vars=["NotStandingMaxTime=1000"])
+    if args.trace_dir and with_keeper:
+        write_trace(os.path.join(args.trace_dir, "keeper-t%d-s%d.csv" % (robot_type, args.seed)), rows)
     ball = series(rows, "ball")
     outcome = []
     for k in range(len(shots)):
@@ -178,8 +188,57 @@ def keeper_trial(args, robot_type, shots, with_keeper):
     if with_keeper and kp:
         p = kp[0]
         out.update({"falls": p.get("falls"), "getup_seconds": p.get("getup_seconds"),
-                    "upright_at_end": p.get("upright_at_end"), "seconds_upright": p.get("seconds_upright")})
+                    "upright_at_end": p.get("upright_at_end"), "seconds_upright": p.get("seconds_upright"),
+                    "per_shot": [shot_detail(ball, series(rows, "Left-1"), 4.0 + k * gap, gap)
+                                 for k in range(len(shots))]})
     return out
+
+
+def upright(z, up):
+    # the harness's fallen test
+    return up is not None and up >= 0.6 and z >= 0.25
+
+
+def dove(p):
+    """The keeper went down tipped over and sideways for this shot (from upright: not still lying)."""
+    return (p["down"] or 0) > 0 and (p["up_z_min"] if p["up_z_min"] is not None else 1) < 0.5 and abs(p["lateral"]) > 0.2
+
+
+def shot_detail(ball, keeper, t0, gap):
+    """Where one shot crossed the keeper's line, what the keeper did and when, and how long it lay."""
+    before = [r for r in keeper if r[0] <= t0]
+    if not before or not ball:
+        return None
+    _, kx, ky = before[-1][:3]
+    window = [b for b in ball if t0 + 0.05 <= b[0] <= t0 + gap - 0.6]
+    arrive, cross_y = None, None
+    for a, b in zip(window, window[1:]):
+        if a[1] > kx >= b[1]:
+            f = (a[1] - kx) / (a[1] - b[1]) if a[1] != b[1] else 0.0
+            arrive, cross_y = a[0] + f * (b[0] - a[0]), a[2] + f * (b[2] - a[2])
+            break
+    mine = [r for r in keeper if t0 <= r[0] <= t0 + gap - 0.6]
+    down = next((r[0] for r in mine if not upright(r[3], r[4])), None)
+    # lateral reach toward the side of the ball's crossing (or the larger reach if it never crossed)
+    early = [r for r in mine if r[0] <= (arrive or t0 + 2.5) + 0.3]
+    reach = [r[2] - ky for r in early]
+    lat = max(reach, key=abs) if reach else 0.0
+    # a crouch lowers the torso upright, a dive tips it
+    low = min((r[3] for r in early), default=None)
+    tilt = min((r[4] for r in early if r[4] is not None), default=None)
+    up_again = None
+    if down is not None:
+        run = 0.0
+        for r in (r for r in keeper if r[0] > down):
+            run = run + 0.04 if upright(r[3], r[4]) else 0.0
+            if run >= 0.2:
+                up_again = round(r[0] - run - down, 2)
+                break
+    return {"keeper_y": round(ky, 2), "cross_y": None if cross_y is None else round(cross_y - ky, 2),
+            "arrive": None if arrive is None else round(arrive - t0, 2),
+            "down": None if down is None else round(down - t0, 2), "lateral": round(lat, 2),
+            "torso_z_min": None if low is None else round(low, 2), "up_z_min": None if tilt is None else round(tilt, 2),
+            "up_after": up_again}
 
 
 def penalty_trial(args, k):
@@ -273,8 +332,9 @@ def main():
     ap.add_argument("--aim", type=float, default=0.0, help="kick: intended direction (deg)")
     ap.add_argument("--ball-at", type=float, default=0.5)
     ap.add_argument("--kick-seconds", type=float, default=5.0)
+    ap.add_argument("--control-cache", help="keeper: JSON file keeping the empty-goal controls by seed")
     ap.add_argument("--run-dir", help="keep every trial's server and player logs under here")
-    ap.add_argument("--trace-dir", help="eleven/half: keep each trial's trace here")
+    ap.add_argument("--trace-dir", help="eleven/half/keeper: keep each trial's trace here")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--json")
     args = ap.parse_args()
@@ -293,18 +353,33 @@ def main():
                    "conceded": [t["conceded"] for t in trials]}
     elif s == "keeper":
         shots = shot_list(args.shots, args.seed)
-        futs = [pool.submit(keeper_trial, args, args.type, shots, True),
-                pool.submit(keeper_trial, args, args.type, shots, False)]
-        kt, ct = futs[0].result(), futs[1].result()
+        # the control depends only on the shots: --control-cache keeps it between runs
+        key = "seed%d-shots%d-gap%g" % (args.seed, args.shots, args.shot_gap)
+        cache = {}
+        if args.control_cache and os.path.isfile(args.control_cache):
+            with open(args.control_cache) as f:
+                cache = json.load(f)
+        futs = [pool.submit(keeper_trial, args, args.type, shots, True)]
+        if key not in cache:
+            futs.append(pool.submit(keeper_trial, args, args.type, shots, False))
+        kt = futs[0].result()
+        ct = futs[1].result() if len(futs) > 1 else cache[key]
+        if args.control_cache and key not in cache and ct.get("status") == 0:
+            cache[key] = ct
+            with open(args.control_cache, "w") as f:
+                json.dump(cache, f)
         trials = [kt, ct]
         on_target = [i for i, g in enumerate(ct["goals"]) if g]
         stopped = [i for i in on_target if not kt["goals"][i]]
         ups = kt.get("getup_seconds") or []
         # a fall without a get-up to its end counts as a slow one
         slow = [g for g in ups if g is None or g > 5] + [None] * max(0, (kt.get("falls") or 0) - len(ups))
+        # after a goal the keeper is beamed upright: what counts is how long it lies after a dive that kept it out
+        dives = [p for i, p in enumerate(kt.get("per_shot") or []) if p and i in stopped and dove(p)]
         summary = {"type": args.type, "shots": len(shots), "on_target": len(on_target), "stopped": len(stopped),
                    "conceded": sum(kt["goals"]), "keeper_falls": kt.get("falls"),
                    "getup_seconds": kt.get("getup_seconds"), "getups_over_5s": len(slow),
+                   "up_after_stopping_dives": [p["up_after"] for p in dives],
                    "upright_at_end": kt.get("upright_at_end")}
     elif s == "match":
         secs = args.seconds or 120

@@ -3,11 +3,14 @@
 Each trial beams one behaviour runner to the keeper's spot (-14.3, 0) facing the field and starts the dive when
 the play mode turns PlayOn; in the same trainer message a ball is set rolling straight along x at a height of
 0.042 at the keeper's left, so that it reaches the keeper's line a fixed lead time after the dive starts.
-A ball that ends outside the goal is kept out. Also a problem module of the tuning driver (tools/tune/tune.py):
+A ball that ends outside the goal is kept out. With --getups N it also plays the dive N times as the runner's left
+tip followed by the player's get-up chain (as the keeper does once a dive ends lying) and reports how the robot lay
+(a dive that leaves it propped, not lying, ends that trial as tip_not_lying) and how soon it was up again.
+Also a problem module of the tuning driver (tools/tune/tune.py):
 the score is the balls kept out plus small terms for how far left and how low the torso was when each ball
 arrived.
 
-    python3 tools/keeper/dive.py [--data-dir DIR | --params JSON] [--type 0] [--reps 2] [--jobs 2]
+    python3 tools/keeper/dive.py [--data-dir DIR | --params JSON] [--type 0] [--reps 2] [--getups 4] [--jobs 2]
     /usr/bin/python3 tools/tune/tune.py tools/keeper/dive.py --evals 150 --jobs 2    # tune
 
 Needs root (network namespaces), like trial.py.
@@ -34,6 +37,8 @@ GOAL_HALF_WIDTH = 1.05
 # ball at the keeper's line is about 0.5 s for (4.5, 15) and 0.7 s for (8, 22), arriving at 6-7 m/s.
 SHOTS = [(0.45, 4.5, 15.0), (0.7, 4.5, 15.0), (0.45, 8.0, 22.0), (0.7, 8.0, 22.0)]
 SECONDS = 4.0
+GETUP_SECONDS = 8.0
+LIE_TIMEOUT = 3.0
 TYPE = int(os.environ.get("KEEPER_DIVE_TYPE", "0"))
 
 NAMES = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6", "rleg6",
@@ -204,6 +209,59 @@ def score(runs):
 
 # ---------------------------------------------------------------- measuring a file
 
+def getup_players(runner, robot_type, data_dir):
+    # the runner's left tip is the dive; then the player's own get-up chain
+    return ["%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b %.2f 0 0 --data-dir %s --tip left --lie-timeout %.1f --getup "
+            "--seconds %.1f --log %s" % (runner, robot_type, KEEPER_X, data_dir, LIE_TIMEOUT, GETUP_SECONDS,
+                                          os.path.join(data_dir, "getup.log"))]
+
+
+def tip_dir(directory):
+    """A data directory whose runner/TipLeft.xml is the dive of directory (or the player's)."""
+    out = os.path.join(directory, "tip")
+    os.makedirs(os.path.join(out, "runner"), exist_ok=True)
+    src = os.path.join(directory, KEY)
+    shutil.copy(src if os.path.isfile(src) else os.path.join(ROOT, "data", KEY), os.path.join(out, "runner",
+                                                                                               "TipLeft.xml"))
+    return out
+
+
+def judge_getup(result, log_path):
+    """How a dive-and-get-up trial went: the lying posture code (None: never lay still), seconds from the fall to
+    upright, upright at the end."""
+    p = (result.get("players") or [{}])[0]
+    lying = None
+    try:
+        with open(log_path) as f:
+            for line in f:
+                if line.startswith("summary"):
+                    value = line.split(" lying_posture=", 1)[-1].split()[0]
+                    lying = int(value) if value.isdigit() else None
+    except OSError:
+        pass
+    ups = p.get("getup_seconds") or []
+    return {"lying": lying, "getup": ups[0] if ups else None, "up_at_end": bool(p.get("upright_at_end"))}
+
+
+def measure_getup(args, ns):
+    with tempfile.TemporaryDirectory(prefix="dive-") as tmp:
+        cand = os.path.join(tmp, "cand")
+        if args.data_dir:
+            shutil.copytree(args.data_dir, cand)
+        tip = tip_dir(cand)
+        out = os.path.join(tmp, "r.json")
+        cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(GETUP_SECONDS + LIE_TIMEOUT + 2.5), "--netns", ns,
+               "--json", out, "--quiet", "--soccer-var", "NotStandingMaxTime=1000", "--players"]
+        cmd += getup_players(args.runner, args.type, tip)
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
+        try:
+            with open(out) as f:
+                result = json.load(f)
+        except (OSError, ValueError):
+            result = {}
+        return judge_getup(result, os.path.join(tip, "getup.log"))
+
+
 def measure_one(args, shot, ns):
     for attempt in range(3):
         try:
@@ -233,6 +291,7 @@ def main():
     ap.add_argument("--data-dir", help="candidate files (default: the player's data)")
     ap.add_argument("--type", type=int, default=0)
     ap.add_argument("--reps", type=int, default=1)
+    ap.add_argument("--getups", type=int, default=0, help="also this many dive-and-get-up trials")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--ns-prefix", default="tune-keeper-m")
     ap.add_argument("--runner", default=os.path.join(ROOT, "build", "runner"))
@@ -263,13 +322,27 @@ def main():
             with lock:
                 free.append(ns)
 
+    def getup_job(i):
+        with lock:
+            ns = free.pop()
+        try:
+            return measure_getup(args, ns)
+        finally:
+            with lock:
+                free.append(ns)
+
     shots = SHOTS * args.reps
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         runs = list(pool.map(job, shots))
-    for r in runs:
+        getups = list(pool.map(getup_job, range(args.getups)))
+    for r in runs + getups:
         print(json.dumps(r))
     print(json.dumps({"type": args.type, "kept": sum(r["kept"] for r in runs), "trials": len(runs),
-                      "score_per_4": round(score(runs) * 4 / len(runs), 2)}))
+                      "score_per_4": round(score(runs) * 4 / len(runs), 2) if runs else None,
+                      "getups": len(getups), "lying": [g["lying"] for g in getups],
+                      "up_within_5s": sum(1 for g in getups if g["up_at_end"] and g["getup"] is not None
+                                          and g["getup"] <= 5),
+                      "getup_seconds": sorted(g["getup"] for g in getups if g["getup"] is not None)}))
 
 
 if __name__ == "__main__":
