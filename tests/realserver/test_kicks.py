@@ -1,8 +1,8 @@
 """The field player's kicks with the behaviour runner: the approach to a ball placed 0.6 m ahead, the stance, the
 walk-kick steps and the closing kick, once per kick family and robot type (the long kick, and the medium pass with
 its type-2 form). The robot must stay up, the ball must travel and go the way it was aimed; the thresholds sit below
-the spread measured over ten trials each (tools/ballplay/kicktune.py; data/README.md: 1.3-2.6 m, direction errors
-up to 24 degrees). A kick may still fall or graze the ball now and then (type 0's long kick fell once in 26), so one
+the spread measured over ten trials each (tools/ballplay/kicktune.py; data/README.md: 1.6-2.8 m, direction errors
+up to 21 degrees). A kick may still fall or graze the ball now and then (type 0's long kick fell once in 26), so one
 of the six trials may fall, one may miss its ball floor and one may go wide: kicks that tip the kicker over, miss or
 go wide as a rule fail."""
 import concurrent.futures
