@@ -44,6 +44,9 @@ class OmniWalkZMP : public Behavior {
   static constexpr int kComRecords = 1000;
   static constexpr int kPlanSteps = 6;
   static constexpr int kMaxHorizon = 500;
+  // Longest forward and backward steps (m) while the walk turns more than a degree a step.
+  static constexpr double kTurningForwardStep = 0.0672;
+  static constexpr double kTurningBackStep = 0.0336;
 
   OmniWalkZMP();
   ~OmniWalkZMP() override;
