@@ -31,9 +31,11 @@ float KickOffRunScheme::turnToward(TovAgentH& agent, Vector point) {
 
 bool KickOffRunScheme::toesAbsent() {
   AgentModel& body = Singleton<AgentModel>::getInstance();
+  // The models of robots without toes declare the toe joints without an axis; the server never reports them,
+  // so their angle never becomes -1.
   auto reads = [&body](int id) {
     Joint* j = body.getJoint(id);
-    return j == nullptr || j->getAngle() == -1.0f;
+    return j == nullptr || j->getAngle() == -1.0f || (j->axis[0] == 0 && j->axis[1] == 0 && j->axis[2] == 0);
   };
   return reads(22) && reads(23);
 }

@@ -34,7 +34,7 @@ class KickOffRunScheme {
   // Turns on the spot toward the point; the direction used, in degrees.
   static float turnToward(TovAgentH& agent, Vector point);
   // A robot without toes reads exactly -1 on both toe joints; a robot model
-  // without those joints counts the same.
+  // without those joints, or declaring them without an axis, counts the same.
   static bool toesAbsent();
   // The lying rules; true when they took the cycle, with `result` to return.
   static bool handleLying(TovAgentH& agent, Setplay& setplay, bool& result);

@@ -282,6 +282,25 @@ TEST_F(OmniWalkZMPPlan, CommandLimits) {
   walk.setWalkParameter(0.14, 0.15, 0, -30, true);
   EXPECT_NEAR(walk.turn, -(21 - 50 * 0.02), 1e-12);
 
+  // Turning more than 4 degrees a step, the forward step stays within 0.0672 m and the backward one within
+  // 0.0336 m; straight or nearly so it does not.
+  struct Step {
+    double lastX, x, turn, stepX;
+  };
+  const Step steps[] = {{0.0784, 0.0784, 0, 0.0784},      {0.0784, 0.0784, 4, 0.0784},
+                        {0.0784, 0.0784, 17.85, 0.0672},  {0.0784, 0.0784, -5, 0.0672},
+                        {-0.056, -0.056, 17.85, -0.0336}, {-0.056, -0.056, 0, -0.056},
+                        {0.05, 0.06, 10, 0.06}};
+  for (const Step& c : steps) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " turn " << c.turn);
+    walk.lastStepX = c.lastX;
+    walk.lastTurn = c.turn;
+    walk.setWalkParameter(0.14, c.x, 0, c.turn, true);
+    EXPECT_DOUBLE_EQ(walk.stepX, c.stepX);
+    walk.setDribbleParameter(0.14, c.x, 0, c.turn, 20, 20);
+    EXPECT_DOUBLE_EQ(walk.stepX, c.stepX);
+  }
+
   // Slow-walk mode and caller-given limits.
   walk.lastTurn = 0;
   walk.lastStepX = 0;

@@ -119,11 +119,13 @@ TEST_F(KickOffRun, ToeJointsDecideWhetherTheSprintStarts) {
     const char* what;
     float left, right;
     bool removeJoints;
+    bool noAxis;  // as the models of robot types 0-3 declare them; the server never reports them
     bool runs;
   };
-  const Case cases[] = {{"no toes", -1, -1, false, false},
-                        {"one toe moves", -1, -0.5f, false, true},
-                        {"no toe joints in the model", 0, 0, true, false}};
+  const Case cases[] = {{"no toes", -1, -1, false, false, false},
+                        {"one toe moves", -1, -0.5f, false, false, true},
+                        {"no toe joints in the model", 0, 0, true, false, false},
+                        {"toe joints without an axis, never reported", 0, 0, false, true, false}};
   for (const Case& c : cases) {
     agent::RC21FrontKickSetplay s;
     be(9, -1, 6, 90);
@@ -139,10 +141,23 @@ TEST_F(KickOffRun, ToeJointsDecideWhetherTheSprintStarts) {
         saved[id] = body.m_joints.at(id);
         body.m_joints.erase(id);
       }
+    std::map<int, Vector3f> axes;
+    if (c.noAxis)
+      for (int id : {22, 23}) {
+        Joint* j = body.getJoint(id);
+        axes[id] = j->getAxis();
+        j->axis[0] = j->axis[1] = j->axis[2] = 0;
+      }
     ws.setplayTime = 1.02f;
     EXPECT_EQ(s.execute(agent), c.runs) << c.what;
     EXPECT_EQ(s.supportStage, c.runs ? 2 : 1) << c.what;
     for (auto& j : saved) body.m_joints[j.first] = j.second;
+    for (auto& a : axes) {
+      Joint* j = body.getJoint(a.first);
+      j->axis[0] = a.second.x;
+      j->axis[1] = a.second.y;
+      j->axis[2] = a.second.z;
+    }
     setToes(0, 0);
     agent.currentBehavior = &idle;
   }
