@@ -85,7 +85,7 @@ def write(params, directory):
         write_behaviour(os.path.join(directory, KEY % t), HEAD, typed)
 
 
-def trial_cost(result, trace, log):
+def trial_cost(result, trace, log, lying=7):
     robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
     summary = ""
     if os.path.exists(log):
@@ -94,7 +94,7 @@ def trial_cost(result, trace, log):
                 if line.startswith("summary"):
                     summary = line
     fields = dict(kv.split("=", 1) for kv in summary.split()[1:] if "=" in kv)
-    if not robots or fields.get("lying_posture") != "7":
+    if not robots or fields.get("lying_posture") != str(lying):
         return None, fields.get("lying_posture")
     r = robots[0]
     ups = r.get("getup_seconds") or []
