@@ -38,6 +38,9 @@ KEY = "movs/type%d/getup/SuperGetUpBack2.xml"
 FRONT = os.path.join(SOURCE, "data", "movs", "type%d", "getup", "GetupFront.xml")
 LIMIT_S, HOLD_S = float(os.environ.get("BACK_LIMIT", "5")), 2.0
 TAIL_IN_FILE = os.environ.get("BACK_TAIL") == "1"
+# BACK_SWEEP=1: after the roll the front file's arm sweep (open, turn, over: arms out along the ground, turned, in
+# overhead) instead of holding them overhead; the push then works far more often.
+SWEEP = os.environ.get("BACK_SWEEP") == "1"
 ROLL_S = 3.0
 # The front file's slots from the chest push on (the ones before only bring the arms overhead).
 TAIL = ("push", "up", "frog", "squat", "catch", "rise")
@@ -73,7 +76,9 @@ for _slot, (_delta, _pose) in START.items():
     for _j, (_lo, _hi) in RANGE.items():
         ALL.append({"name": _slot + ":" + _j, "start": float(_pose.get(_j, -90 if _j in ("larm1", "rarm1") else 0)),
                     "step": 15.0, "low": _lo, "high": _hi})
-ALL.append({"name": "over:delta", "start": OVER[1], "step": 0.04, "low": 0.1, "high": 1.6})
+ALL.append({"name": "over:delta", "start": 0.2 if SWEEP else OVER[1], "step": 0.04, "low": 0.1, "high": 1.6})
+for _slot in ("open", "turn"):
+    ALL.append({"name": _slot + ":delta", "start": 0.4, "step": 0.04, "low": 0.1, "high": 1.0})
 for _slot, _delta, _pose in TAIL_START:
     ALL.append({"name": _slot + ":delta", "start": _delta, "step": 0.04, "low": 0.1, "high": 1.2})
     if _slot == "rise":  # ends in the stand pose
@@ -89,17 +94,27 @@ if os.environ.get("BACK_START"):
 # BACK_PARAMS: comma-separated names or "slot:*" ("*:*" all); default: the roll for BACK_GOAL=roll, the rest for up.
 _want = os.environ.get("BACK_PARAMS", ",".join(s + ":*" for s in START) if GOAL == "roll" else
                        "over:delta," + ",".join(s + ":*" for s in TAIL) if TAIL_IN_FILE else "over:delta").split(",")
+if SWEEP and "BACK_PARAMS" not in os.environ:
+    _want = ["open:delta", "turn:delta", "over:delta", "push:delta", "up:arm1", "squat:arm1", "squat:delta",
+             "catch:arm1", "catch:delta", "rise:delta"]
 PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and w[:-2] in ("*", q["name"].split(":")[0]))
                                 for w in _want)]
 FIXED = {q["name"]: q["start"] for q in ALL}
 
 
-def roll_slots(params):
+def roll_slots(params, robot_type=0):
     out = []
     for slot in START:
         pose = {j: round(params[slot + ":" + j]) for j in RANGE}
         out.append((slot, round(params[slot + ":delta"] / 0.02) * 0.02, pose))
-    out.append((OVER[0], round(params["over:delta"] / 0.02) * 0.02, OVER[2]))
+    if SWEEP:
+        front = read_behaviour(FRONT % robot_type)[1]
+        for s in front:
+            if s[0] in ("open", "turn", "over"):
+                out.append((s[0], max(1, round(params[s[0] + ":delta"] / 0.02)) * 0.02,
+                            {_inv[j]: a for j, a in s[3].items()}))
+    else:
+        out.append((OVER[0], round(params["over:delta"] / 0.02) * 0.02, OVER[2]))
     return out
 
 
@@ -139,7 +154,7 @@ def write(params, directory):
     full = dict(FIXED, **params)
     for t in TYPES:
         tail = [] if GOAL != "up" else tail_slots(params, t) if TAIL_IN_FILE else [REST]
-        write_file(os.path.join(directory, KEY % t), roll_slots(full) + tail)
+        write_file(os.path.join(directory, KEY % t), roll_slots(full, t) + tail)
 
 
 def runner_rows(log):
