@@ -28,7 +28,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from tune import IDS, read_behaviour  # noqa: E402  tools/getup/tune.py
+from tune import IDS, flat_face_down_from, read_behaviour, runner_rows, runner_summary  # noqa: E402
 
 GOAL = os.environ.get("BACK_GOAL", "up")
 NAME = "back"
@@ -157,35 +157,11 @@ def write(params, directory):
         write_file(os.path.join(directory, KEY % t), roll_slots(full, t) + tail)
 
 
-def runner_rows(log):
-    rows = []
-    with open(log) as f:
-        for line in f:
-            if line.startswith("t=") and "phase=run" in line:
-                kv = dict(w.split("=", 1) for w in line.split() if "=" in w)
-                rows.append((float(kv["run"]), float(kv["fz"]), float(kv["lz"])))
-    return rows
-
-
-def summary(log):
-    line = ""
-    if os.path.exists(log):
-        with open(log) as f:
-            for ln in f:
-                if ln.startswith("summary"):
-                    line = ln
-    return dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
-
-
 def roll_cost(rows):
     """Seconds until flat face down for good; 3-5 below that by how far over it got."""
     if not rows:
         raise RuntimeError("the runner never ran the roll")
-    flat = None
-    for t, fz, lz in reversed(rows):
-        if fz > -0.9 or abs(lz) > 0.3:
-            break
-        flat = t
+    flat = flat_face_down_from(rows)
     if flat is not None and flat <= ROLL_S - 0.3:
         return flat, {"flat_at": flat}
     over = [math.degrees(math.acos(max(-1.0, min(1.0, fz)))) / 180.0 for _, fz, _ in rows]
@@ -194,7 +170,7 @@ def roll_cost(rows):
 
 def up_cost(result, trace, log):
     robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
-    if not robots or summary(log).get("lying_posture") != "6":
+    if not robots or runner_summary(log).get("lying_posture") != "6":
         return None, "not_on_back"
     r = robots[0]
     ups = r.get("getup_seconds") or []

@@ -24,7 +24,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from tune import IDS, MIRRORED, read_behaviour, write_behaviour  # noqa: E402  tools/getup/tune.py
+from tune import IDS, MIRRORED, read_behaviour, runner_summary, write_behaviour  # noqa: E402  tools/getup/tune.py
 
 NAME = os.environ.get("GETFRONT_NAME", "getfront")
 START_TYPE = int(os.environ.get("GETFRONT_START", "0"))
@@ -55,10 +55,10 @@ PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and (w[:-2] 
 RISE = {q["name"]: q["start"] for q in ALL if q["name"].startswith("rise:")}
 
 
-def candidate(params):
-    """Slots of the start file with the given values; a rise that ends off the stand pose (arms or lean) is
-    followed by a settle slot into the start file's last pose."""
-    slots = [[s[0], s[1], s[2], dict(s[3])] for s in SLOTS]
+def candidate(params, start=None):
+    """Slots of the start file (or of the given start slots) with the given values; a rise that ends off the
+    stand pose (arms or lean) is followed by a settle slot into the start's last pose."""
+    slots = [[s[0], s[1], s[2], dict(s[3])] for s in (SLOTS if start is None else start)]
     stand = dict(slots[-1][3])
     byname = {s[0]: s for s in slots}
     for name, value in params.items():
@@ -87,13 +87,7 @@ def write(params, directory):
 
 def trial_cost(result, trace, log, lying=7):
     robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
-    summary = ""
-    if os.path.exists(log):
-        with open(log) as f:
-            for line in f:
-                if line.startswith("summary"):
-                    summary = line
-    fields = dict(kv.split("=", 1) for kv in summary.split()[1:] if "=" in kv)
+    fields = runner_summary(log)
     if not robots or fields.get("lying_posture") != str(lying):
         return None, fields.get("lying_posture")
     r = robots[0]

@@ -8,6 +8,10 @@ tip onto the left side, beam heading varied per evaluation.
 The right side's file is the mirror image. The best numbers go into tools/movs/motions.txt (poses sideLRoll1/2).
 """
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tune import flat_face_down_from, runner_rows  # noqa: E402  tools/getup/tune.py
 
 NAME = "getroll"
 KEY = "movs/getup/GetUpSideLeft.xml"
@@ -64,20 +68,11 @@ def evaluate(directory, ctx):
         ctx.program("runner"), heading, directory, KEY, RUN_S, log)
     ctx.run_trial([runner], RUN_S + 4, run_dir=os.path.join(directory, "trial"),
                   soccer_vars=["NotStandingMaxTime=1000"])
-    rows = []
-    with open(log) as f:
-        for line in f:
-            if line.startswith("t=") and "phase=run" in line:
-                kv = dict(w.split("=", 1) for w in line.split())
-                rows.append((float(kv["run"]), float(kv["fz"]), float(kv["lz"])))
+    rows = runner_rows(log)
     if not rows:
         raise RuntimeError("the runner never ran the roll")
     # Flat on the front from some time on: the earliest such time; otherwise how far down the front got.
-    flat = None
-    for t, fz, lz in reversed(rows):
-        if fz > -0.9 or abs(lz) > 0.3:
-            break
-        flat = t
+    flat = flat_face_down_from(rows)
     if flat is not None and flat <= RUN_S - 0.3:
         return -flat, {"flat_at": flat}
     return -RUN_S - 1.0 - min(fz for _, fz, _ in rows[-15:]), {"flat_at": None, "fz_end": rows[-1][1]}

@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from tune import IDS, MIRRORED, read_behaviour, write_behaviour  # noqa: E402  tools/getup/tune.py
+import front  # noqa: E402
 from front import trial_cost, JOINTS, BOUNDS, LIMIT_S, HOLD_S  # noqa: E402
 
 NAME = os.environ.get("GETSIDE_NAME", "getside")
@@ -52,21 +53,7 @@ PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and (w[:-2] 
 
 
 def candidate(params):
-    slots = [[s[0], s[1], s[2], dict(s[3])] for s in SLOTS]
-    stand = dict(slots[-1][3])
-    byname = {s[0]: s for s in slots}
-    for name, value in params.items():
-        slot, what = name.split(":")
-        s = byname[slot]
-        if what == "delta":
-            s[1] = max(1, round(value / 0.02)) * 0.02
-            continue
-        v = round(value, 2) if slot == "rise" else round(value)
-        s[3][IDS["l" + what]] = v
-        s[3][IDS["r" + what]] = -v if MIRRORED[what] else v
-    if slots[-1][3] != stand:
-        slots.append(["settle", 0.3, "", stand])
-    return slots
+    return front.candidate(params, SLOTS)
 
 
 def mirrored(moves):

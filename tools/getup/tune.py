@@ -62,6 +62,40 @@ def write_behaviour(path, head, slots):
         f.write("".join(out))
 
 
+def runner_summary(log):
+    """The key=value fields of the behaviour runner's last summary line ({} without a log or summary)."""
+    line = ""
+    try:
+        with open(log) as f:
+            for ln in f:
+                if ln.startswith("summary"):
+                    line = ln
+    except OSError:
+        pass
+    return dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
+
+
+def runner_rows(log):
+    """(seconds into the run, forward-axis up, left-axis up) of each runner log line of the run phase."""
+    rows = []
+    with open(log) as f:
+        for line in f:
+            if line.startswith("t=") and "phase=run" in line:
+                kv = dict(w.split("=", 1) for w in line.split() if "=" in w)
+                rows.append((float(kv["run"]), float(kv["fz"]), float(kv["lz"])))
+    return rows
+
+
+def flat_face_down_from(rows):
+    """The earliest run time from which the torso lies flat face down to the end, or None."""
+    flat = None
+    for t, fz, lz in reversed(rows):
+        if fz > -0.9 or abs(lz) > 0.3:
+            break
+        flat = t
+    return flat
+
+
 def apply(slots, params, values):
     slots = [[s[0], s[1], s[2], dict(s[3])] for s in slots]
     byname = {s[0]: s for s in slots}
