@@ -192,9 +192,9 @@ void OmniWalkZMP::commandTurnAndSteps(double newPeriod, double x, double y, doub
   stepX = xs;
   stepY = ys;
   turn = ts > 0 ? std::min(ts, turnLimit) : std::max(ts, -turnLimit);
-  // On the server the robots carry the longest steps only straight or nearly so: turning 6 to 18 degrees a step,
-  // they fell with forward steps of 0.078 m and backward ones of 0.056 m, never with 0.067 and 0.034, nor with
-  // the longest steps at 3 to 4 degrees (behaviour runner, types 0, 2 and 4).
+  // On the server the robots carry the longest steps only straight: turning 6 to 18 degrees a step, they fell with
+  // forward steps of 0.078 m and backward ones of 0.056 m, never with 0.067 and 0.034 (behaviour runner, types
+  // 0, 2 and 4); in games the limit from 1 degree on left fewer players fallen than from 4 degrees on.
   if (std::fabs(turn) > kTurningStepTurn) stepX = limit(stepX, -kTurningBackStep, kTurningForwardStep);
 }
 

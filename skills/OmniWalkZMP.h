@@ -45,7 +45,7 @@ class OmniWalkZMP : public Behavior {
   static constexpr int kPlanSteps = 6;
   static constexpr int kMaxHorizon = 500;
   // Longest forward and backward steps (m) while the walk turns more than kTurningStepTurn degrees a step.
-  static constexpr double kTurningStepTurn = 4;
+  static constexpr double kTurningStepTurn = 1;
   static constexpr double kTurningForwardStep = 0.0672;
   static constexpr double kTurningBackStep = 0.0336;
 

@@ -1,4 +1,5 @@
 // Walking to a target, strategic running and sprinting on the decision agent.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,8 +137,9 @@ TEST_F(MovingTest, WalkTakesOverOnlyFromEndedBehavioursAndThePreviewWalk) {
 }
 
 TEST_F(MovingTest, GaitRowsBySwitchAndRobotType) {
-  // Straight ahead at full speed with a 2 degree heading error: the forward
-  // limit, gain, swing height and period of the row, and the step factors.
+  // Straight ahead at full speed: the forward limit, swing height and period of
+  // the row, and the step factors; then with a 2 degree heading error the gain
+  // (turning, the walk keeps its forward step within 0.0672 m).
   struct Case {
     const char* what;
     bool slow, dribble;
@@ -163,8 +165,12 @@ TEST_F(MovingTest, GaitRowsBySwitchAndRobotType) {
     a.currentBehavior = walk();
     w.maxStepChange = 100;
     w.lastStepX = w.lastStepY = w.lastTurn = 0;
-    a.pathController(Vector(), 0, Vector(4, 0), 1, false, 0, 2);
+    a.pathController(Vector(), 0, Vector(4, 0), 1, false, 0, 0);
     EXPECT_NEAR(w.stepX, c.stepX, 1e-5) << c.what;
+    EXPECT_NEAR(w.turn, 0, 1e-6) << c.what;
+    w.lastStepX = w.lastStepY = w.lastTurn = 0;
+    a.pathController(Vector(), 0, Vector(4, 0), 1, false, 0, 2);
+    EXPECT_NEAR(w.stepX, std::min(c.stepX, OmniWalkZMP::kTurningForwardStep), 1e-5) << c.what;
     EXPECT_NEAR(w.stepY, 0, 1e-6) << c.what;
     EXPECT_NEAR(w.turn, c.turn, 1e-4) << c.what;
     EXPECT_NEAR(w.period, c.period, 1e-6) << c.what;

@@ -282,12 +282,12 @@ TEST_F(OmniWalkZMPPlan, CommandLimits) {
   walk.setWalkParameter(0.14, 0.15, 0, -30, true);
   EXPECT_NEAR(walk.turn, -(21 - 50 * 0.02), 1e-12);
 
-  // Turning more than 4 degrees a step, the forward step stays within 0.0672 m and the backward one within
-  // 0.0336 m; straight or nearly so it does not.
+  // Turning more than a degree a step, the forward step stays within 0.0672 m and the backward one within
+  // 0.0336 m; straight it does not.
   struct Step {
     double lastX, x, turn, stepX;
   };
-  const Step steps[] = {{0.0784, 0.0784, 0, 0.0784},      {0.0784, 0.0784, 4, 0.0784},
+  const Step steps[] = {{0.0784, 0.0784, 0, 0.0784},      {0.0784, 0.0784, 1, 0.0784},
                         {0.0784, 0.0784, 17.85, 0.0672},  {0.0784, 0.0784, -5, 0.0672},
                         {-0.056, -0.056, 17.85, -0.0336}, {-0.056, -0.056, 0, -0.056},
                         {0.05, 0.06, 10, 0.06}};
