@@ -130,12 +130,12 @@ def write_trace(path, rows):
             w.writerow([r[k] for k in ("t", "object", "x", "y", "z", "up_z", "play_mode", "game_time")])
 
 
-def eleven(args, seconds):
+def eleven(args, seconds, k=0):
     res, rows = run_trial(args, team(args, "Alpha", MATCH_TYPES), seconds, kickoff="Left")
     fallen, players = field_falls(res)
     ball = res.get("ball", {})
     if args.trace_dir:
-        write_trace(os.path.join(args.trace_dir, "eleven-%d.csv" % threading.get_ident()), rows)
+        write_trace(os.path.join(args.trace_dir, "%s-%d.csv" % (args.scenario, k)), rows)
     first = sorted(p["fall_times"][0] for p in players if p.get("fall_times"))
     return {"status": res.get("status"), "ball_travel": ball.get("distance_xy"),
             "ball_final": ball.get("final_pos"), "field_fallen": fallen, "field_players": len(players),
@@ -347,7 +347,7 @@ def main():
     summary = {}
     if s in ("eleven", "half"):
         secs = args.seconds or (120 if s == "eleven" else 300)
-        trials = list(pool.map(lambda k: eleven(args, secs), range(args.n)))
+        trials = list(pool.map(lambda k: eleven(args, secs, k), range(args.n)))
         summary = {"seconds": secs, "ball_travel": [t["ball_travel"] for t in trials],
                    "field_fallen": [t["field_fallen"] for t in trials], "goals": [t["goals"] for t in trials],
                    "conceded": [t["conceded"] for t in trials]}
