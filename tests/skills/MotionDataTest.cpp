@@ -810,6 +810,8 @@ TEST(MotionData, GeneratorRejectsBadDescriptions) {
       {"pose a hip=(-0.1,0,0.2) lfoot=(0,0.055,0.045) rfoot=(0,-0.055,0.045)\n"
        "file zero/ZeroKick.xml type=SlotBehavior\n  slot s 0.2 a support=both\n",
        "centre of mass"},
+      {"pose a lleg3=10\nfile zero/ZeroKick.xml type=SlotBehavior tuned=with_--limit_10\n  slot s 0.2 a\n",
+       "bad.motion:2: tuned= text may not hold"},
   };
   for (const Case& c : cases) {
     std::string dir = tempDir();

@@ -346,6 +346,11 @@ class Generator:
                 if len(words) < 2:
                     raise DescError("%s: %s needs a key" % (where, cmd))
                 opts = dict(self.kv(w, where) for w in words[2:])
+                # tuned= goes into the file's XML comment, which may not hold "--" nor end in "-".
+                tuned = opts.get("tuned", "")
+                if "--" in tuned or tuned.endswith("-"):
+                    raise DescError("%s: tuned= text may not hold \"--\" or end in \"-\" (it goes into an XML "
+                                    "comment)" % where)
                 keys = self.expand(words[1], where)
                 defs = []
                 for k in keys:
