@@ -15,14 +15,12 @@ robot upright throughout and at the end. Also a problem module of the tuning dri
 Needs root (network namespaces), like trial.py.
 """
 import argparse
-import concurrent.futures
 import csv
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -196,25 +194,15 @@ def main():
         write(params, directory)
     data, length = chain(directory)
     seconds = length + AFTER
-    free = ["%s-%d" % (args.ns_prefix, i + 1) for i in range(args.jobs)]
-    lock = threading.Lock()
+    def job(shot, ns):
+        for attempt in range(3):
+            try:
+                return measure_once(args, shot, ns, data, seconds)
+            except dive.Retry:
+                if attempt == 2:
+                    raise
 
-    def job(shot):
-        with lock:
-            ns = free.pop()
-        try:
-            for attempt in range(3):
-                try:
-                    return measure_once(args, shot, ns, data, seconds)
-                except dive.Retry:
-                    if attempt == 2:
-                        raise
-        finally:
-            with lock:
-                free.append(ns)
-
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        runs = list(pool.map(job, shots * args.reps))
+    runs = dive.harness.map_in_namespaces(args.ns_prefix, args.jobs, job, shots * args.reps)
     for r in runs:
         print(json.dumps(r))
     print(json.dumps({"type": args.type, "kept": sum(r["kept"] for r in runs), "in_front": sum(

@@ -16,7 +16,6 @@ arrived.
 Needs root (network namespaces), like trial.py.
 """
 import argparse
-import concurrent.futures
 import csv
 import json
 import os
@@ -26,6 +25,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "tune"))
+import harness  # noqa: E402  tools/tune/harness.py
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(os.path.join(ROOT, "..", "shared", "realserver",
                                                                              "trial.py"))
 NAME = "keeper"
@@ -309,32 +310,10 @@ def main():
         write(params, args.data_dir)
     if args.data_dir:
         args.data_dir = os.path.abspath(args.data_dir)
-    free = ["%s-%d" % (args.ns_prefix, i + 1) for i in range(args.jobs)]
-    import threading
-    lock = threading.Lock()
-
-    def job(shot):
-        with lock:
-            ns = free.pop()
-        try:
-            return measure_one(args, shot, ns)
-        finally:
-            with lock:
-                free.append(ns)
-
-    def getup_job(i):
-        with lock:
-            ns = free.pop()
-        try:
-            return measure_getup(args, ns)
-        finally:
-            with lock:
-                free.append(ns)
-
-    shots = SHOTS * args.reps
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        runs = list(pool.map(job, shots))
-        getups = list(pool.map(getup_job, range(args.getups)))
+    runs = harness.map_in_namespaces(args.ns_prefix, args.jobs, lambda shot, ns: measure_one(args, shot, ns),
+                                     SHOTS * args.reps)
+    getups = harness.map_in_namespaces(args.ns_prefix, args.jobs, lambda i, ns: measure_getup(args, ns),
+                                       range(args.getups))
     for r in runs + getups:
         print(json.dumps(r))
     print(json.dumps({"type": args.type, "kept": sum(r["kept"] for r in runs), "trials": len(runs),

@@ -10,16 +10,16 @@ the fallen height) and the robot stands 2 s after the get-up.
     python3 tools/keeper/hockey.py [--types 0,2,4] [--trials 10] [--jobs 2] [--data-dir DIR]
 """
 import argparse
-import concurrent.futures
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
-import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "tune"))
+import harness  # noqa: E402  tools/tune/harness.py
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(os.path.join(ROOT, "..", "shared", "realserver",
                                                                              "trial.py"))
 # crouch, get-up
@@ -103,21 +103,8 @@ def main():
         args.data = merged
     chains = CHAINS if args.chains == "all" else [c for c in CHAINS if c[0] in args.chains.split(",")]
     types = [int(t) for t in args.types.split(",")]
-    free = ["%s-%d" % (args.ns_prefix, i + 1) for i in range(args.jobs)]
-    lock = threading.Lock()
-
-    def job(spec):
-        with lock:
-            ns = free.pop()
-        try:
-            return run_one(args, *spec, ns)
-        finally:
-            with lock:
-                free.append(ns)
-
     specs = [(t, c, i) for t in types for c in chains for i in range(args.trials)]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        runs = list(pool.map(job, specs))
+    runs = harness.map_in_namespaces(args.ns_prefix, args.jobs, lambda spec, ns: run_one(args, *spec, ns), specs)
     summary = {}
     for r in runs:
         key = "type %d %s" % (r["type"], os.path.basename(r["chain"])[:-4])

@@ -4,9 +4,11 @@ tests both do: its command line, and the rerun of a trial whose connection phase
 In sync mode the server makes a connecting player's agent at once and waits for its (syn) from its fifth
 cycle on; when the player's scene message comes later than that (a busy machine), the robot is never
 built and the server waits for ever while the player waits for its first perception. Such a trial is
-run again.
+run again. Trials that run side by side each take a network namespace of their own (map_in_namespaces).
 """
+import concurrent.futures
 import sys
+import threading
 
 ATTEMPTS = 3
 
@@ -40,3 +42,22 @@ def rerun_stalled(once, stalled, on_stall=None):
         if on_stall:
             on_stall()
     return result, ATTEMPTS - 1
+
+
+def map_in_namespaces(prefix, jobs, fn, items):
+    """fn(item, netns) for every item on `jobs` threads, each call in a namespace of its own (prefix-1 to
+    prefix-jobs, reused as calls end); the results in the order of items."""
+    free = ["%s-%d" % (prefix, i + 1) for i in range(jobs)]
+    lock = threading.Lock()
+
+    def job(item):
+        with lock:
+            ns = free.pop()
+        try:
+            return fn(item, ns)
+        finally:
+            with lock:
+                free.append(ns)
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        return list(pool.map(job, items))
