@@ -12,7 +12,11 @@ Scenarios (our team is Left, its own goal at x = -15):
            line relative to it, when it arrived and when the keeper went down (s after the shot), its sideways
            reach, lowest torso height and up-vector, and how long it lay
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
-  penalty  --n attempts: a penaltyagent taker (Left) against a teamagent keeper (uniform 1, Right)
+  penalty  --n attempts: a penaltyagent taker (Left, types 0/2/4 in turn, beamed behind the ball on the centre
+           spot: --taker-beam) against a teamagent keeper (uniform 1, Right) in the server's penalty mode; an
+           attempt ends at the first goal (a keeper leaving its area gives one too) or after --seconds (40);
+           ok: the taker reached the ball and brought it into the kick zone (x >= 10, where it shoots) with no
+           fall before the attempt ended
   kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
            nominal spot by trainer command; ball distance and direction error, robot upright
 
@@ -242,10 +246,15 @@ def shot_detail(ball, keeper, t0, gap):
 
 
 def penalty_trial(args, k):
-    # the taker connects first, so its team is Left; the keeper is uniform 1 of the Right team
-    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha" % (args.penaltyagent, [0, 2, 4][k % 3]),
+    # A shoot-out: the server's penalty mode (a direct kick-off; the keeper must stay in its area), the ball on
+    # the centre spot, the taker beamed behind it by its start-up option; the taker connects first, so its team
+    # is Left; the keeper is uniform 1 of the Right team at its own start place.
+    beam = "" if args.taker_beam == "none" else " -b " + args.taker_beam
+    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, [0, 2, 4][k % 3], beam),
                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta" % (args.teamagent, [0, 2, 4][(k + 1) % 3])]
-    res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left")
+    res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left", soccer_vars=["PenaltyShootout=true"])
+    if args.trace_dir:
+        write_trace(os.path.join(args.trace_dir, "penalty-%d.csv" % k), rows)
     taker = series(rows, "Left-2")
     ball = series(rows, "ball")
     bt = {round(b[0], 2): b for b in ball}
@@ -255,14 +264,22 @@ def penalty_trial(args, k):
         if b and math.hypot(b[1] - x, b[2] - y) < 0.3:
             reach = t
             break
+    # the attempt ends at the first goal (the keeper leaving its area also gives one) or with the trial
+    end, how = next(((b[0], b[5]) for b in ball if b[5].startswith("Goal")), (float("inf"), None))
+    ball = [b for b in ball if b[0] < end]
     bx0 = ball[0][1] if ball else 0
     best = max((b[1] for b in ball), default=0)
+    # the kick zone starts 5 m before the goal line: where the taker shoots
+    zone = next((b[0] for b in ball if b[1] >= 10.0), None)
+    shot_in = next((b[0] for b in ball if b[1] > GOAL_X and abs(b[2]) < GOAL_HALF_WIDTH), None)
     tp = next((p for p in res.get("players", []) if p.get("robot") == "Left-2"), {})
-    falls = tp.get("falls")
+    falls = [t for t in tp.get("fall_times") or [] if t < end]
     kicked = best - bx0 > 1.0
-    ok = reach is not None and kicked and falls == 0
-    return {"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "falls": falls,
-            "fall_times": tp.get("fall_times"), "goal": goals_for(res), "ok": ok, "errors": res.get("errors")}
+    ok = reach is not None and reach < end and zone is not None and not falls
+    return {"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
+            "ball_in_goal_t": shot_in, "end_t": None if end == float("inf") else end, "falls": len(falls),
+            "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
+            "ok": ok, "errors": res.get("errors")}
 
 
 def match_trial(args, seconds):
@@ -332,9 +349,11 @@ def main():
     ap.add_argument("--aim", type=float, default=0.0, help="kick: intended direction (deg)")
     ap.add_argument("--ball-at", type=float, default=0.5)
     ap.add_argument("--kick-seconds", type=float, default=5.0)
+    ap.add_argument("--taker-beam", default="-0.5 0 0",
+                    help="penalty: the taker's start-up beam 'x y heading' (none: its formation place)")
     ap.add_argument("--control-cache", help="keeper: JSON file keeping the empty-goal controls by seed")
     ap.add_argument("--run-dir", help="keep every trial's server and player logs under here")
-    ap.add_argument("--trace-dir", help="eleven/half/keeper: keep each trial's trace here")
+    ap.add_argument("--trace-dir", help="eleven/half/keeper/penalty: keep each trial's trace here")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--json")
     args = ap.parse_args()
@@ -390,7 +409,11 @@ def main():
         trials = list(pool.map(lambda k: penalty_trial(args, k), range(args.n)))
         summary = {"attempts": len(trials), "ok": sum(1 for t in trials if t["ok"]),
                    "reached": sum(1 for t in trials if t["reach_t"] is not None),
-                   "no_fall": sum(1 for t in trials if t["falls"] == 0), "goals": sum(t["goal"] for t in trials)}
+                   "no_fall": sum(1 for t in trials if t["falls"] == 0),
+                   "kicked": sum(1 for t in trials if t["kicked"]),
+                   "kick_zone": sum(1 for t in trials if t["kick_zone_t"] is not None),
+                   "ball_in_goal": sum(1 for t in trials if t["ball_in_goal_t"] is not None),
+                   "goals": sum(t["goal"] for t in trials)}
     else:
         if not args.behaviour:
             ap.error("kick needs --behaviour")
