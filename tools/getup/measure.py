@@ -5,7 +5,9 @@ Each trial starts a fresh server (trial.py, sync mode, one network namespace) wi
 stands the robot, tips it onto the asked side and runs the player's own get-up chain (--getup). A trial passes
 when the server's ground truth shows the robot upright again within --limit seconds of the fall (getup_seconds,
 counting the zero pose the chain plays first), no second fall follows and it still stands --hold seconds later.
-The beam heading and position vary from trial to trial.
+The beam heading and position vary from trial to trial. Trials run in play-on (kick-off sent, the runner waits for
+it): before the kick-off the server freezes no joints on self-collisions, so a get-up that only works there fails in
+games.
 
     tools/getup/measure.py --runner build/runner [--data-dir DIR] [--types 0,2,4] [--sides front,back,left,right]
                            [--trials 10] [--jobs 4] [--netns tune-getup-] [--json out.json]
@@ -42,10 +44,10 @@ def run_one(opts, robot_type, side, i, netns):
         out = os.path.join(tmp, "out.json")
         log = os.path.join(tmp, "runner.log")
         cmd = [opts.runner, "-h", "127.0.0.1", "-u", "1", "-r", str(robot_type), "-b", "%g" % x, "%g" % y,
-               "%g" % heading, "--tip", side, "--getup", "--seconds", "%g" % run_s, "--log", log]
+               "%g" % heading, "--wait-play-on", "--tip", side, "--getup", "--seconds", "%g" % run_s, "--log", log]
         if opts.data_dir:
             cmd += ["--data-dir", os.path.abspath(opts.data_dir)]
-        argv = [sys.executable, TRIAL, "--sync", "--seconds", "%g" % (run_s + 4.0), "--json", out,
+        argv = [sys.executable, TRIAL, "--sync", "--kickoff", "Left", "--seconds", "%g" % (run_s + 4.0), "--json", out,
                 "--soccer-var", "NotStandingMaxTime=1000", "--players", " ".join(shlex.quote(c) for c in cmd)]
         env = dict(os.environ, RCSS3D_NETNS=netns)
         proc = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
