@@ -267,7 +267,7 @@ def penalty_trial(args, k):
             break
     # the attempt ends at the first goal (the keeper leaving its area also gives one) or with the trial
     end, how = next(((b[0], b[5]) for b in ball if b[5].startswith("Goal")), (float("inf"), None))
-    ball = [b for b in ball if b[0] < end]
+    ball = [b for b in ball if b[0] <= end]
     bx0 = ball[0][1] if ball else 0
     best = max((b[1] for b in ball), default=0)
     # the kick zone starts 5 m before the goal line: where the taker shoots
