@@ -252,7 +252,8 @@ def penalty_trial(args, k):
     beam = "" if args.taker_beam == "none" else " -b " + args.taker_beam
     players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, [0, 2, 4][k % 3], beam),
                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta" % (args.teamagent, [0, 2, 4][(k + 1) % 3])]
-    res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left", soccer_vars=["PenaltyShootout=true"])
+    mode = [] if args.no_penalty_mode else ["PenaltyShootout=true"]
+    res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left", soccer_vars=mode)
     if args.trace_dir:
         write_trace(os.path.join(args.trace_dir, "penalty-%d.csv" % k), rows)
     taker = series(rows, "Left-2")
@@ -266,7 +267,7 @@ def penalty_trial(args, k):
             break
     # the attempt ends at the first goal (the keeper leaving its area also gives one) or with the trial
     end, how = next(((b[0], b[5]) for b in ball if b[5].startswith("Goal")), (float("inf"), None))
-    ball = [b for b in ball if b[0] < end]
+    ball = [b for b in ball if b[0] <= end]
     bx0 = ball[0][1] if ball else 0
     best = max((b[1] for b in ball), default=0)
     # the kick zone starts 5 m before the goal line: where the taker shoots
@@ -351,6 +352,8 @@ def main():
     ap.add_argument("--kick-seconds", type=float, default=5.0)
     ap.add_argument("--taker-beam", default="-0.5 0 0",
                     help="penalty: the taker's start-up beam 'x y heading' (none: its formation place)")
+    ap.add_argument("--no-penalty-mode", action="store_true",
+                    help="penalty: a plain kick-off instead, so the keeper may leave its area and contest the ball")
     ap.add_argument("--control-cache", help="keeper: JSON file keeping the empty-goal controls by seed")
     ap.add_argument("--run-dir", help="keep every trial's server and player logs under here")
     ap.add_argument("--trace-dir", help="eleven/half/keeper/penalty: keep each trial's trace here")
