@@ -5,7 +5,8 @@ The start is a file written by tools/movs/motiongen.py; each parameter names a s
 (`push:leg3` sets lleg3 and rleg3, `push:arm2` sets larm2 and the mirrored rarm2) or a slot's duration
 (`push:delta`). Every candidate is written as a behaviour file into its own directory and scored by trials of the
 behaviour runner (tip onto --side, the player's get-up chain): the get-up time when the robot stood up within
---limit seconds and stayed up; otherwise 10 plus how far from upright it got. The best numbers go back into
+--limit seconds and stayed up; otherwise 10 plus how far from upright it got. Trials run in play-on, where the
+server freezes self-colliding joints as in a game. The best numbers go back into
 tools/movs/motions.txt by hand, and the file is regenerated from there.
 
     tools/getup/tune.py --runner build/runner --start data/movs --key movs/type%d/getup/GetupFront.xml \\
@@ -120,9 +121,10 @@ def score_trial(opts, data_dir, ns, i):
         run_s = opts.limit + opts.hold + 1.0 if opts.goal == "up" else opts.limit
         heading = (i * 137 + opts.seed * 31) % 360 - 180
         cmd = [opts.runner, "-h", "127.0.0.1", "-u", "1", "-r", str(opts.type), "-b", "-3", "0", str(heading),
-               "--tip", opts.side, "--seconds", "%g" % run_s, "--data-dir", data_dir, "--log", log]
+               "--wait-play-on", "--tip", opts.side, "--seconds", "%g" % run_s, "--data-dir", data_dir, "--log", log]
         cmd += ["--behaviour", opts.key] if opts.goal == "front" else ["--getup"]
-        argv = [sys.executable, TRIAL, "--sync", "--seconds", "%g" % (run_s + 4), "--json", out, "--trace", trace,
+        argv = [sys.executable, TRIAL, "--sync", "--kickoff", "Left", "--seconds", "%g" % (run_s + 4), "--json", out,
+                "--trace", trace,
                 "--soccer-var", "NotStandingMaxTime=1000", "--players", " ".join(shlex.quote(c) for c in cmd)]
         subprocess.run(argv, env=dict(os.environ, RCSS3D_NETNS=ns), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
