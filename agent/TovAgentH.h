@@ -10,6 +10,7 @@
 #include "agent/HumanoidAgent.h"
 #include "agent/KickParameters.h"
 #include "agent/OptimisationGlobals.h"
+#include "agent/RestartTakerBar.h"
 #include "geometry/Circle.h"
 #include "geometry/Resources.h"
 #include "geometry/Vector.h"
@@ -143,6 +144,9 @@ class TovAgentH : public HumanoidAgent {
 
   // --- Who plays the ball and which kick ---------------------------------------
   bool doActiveBehavior3(int number);
+  // Whether this player took our last restart and must leave the ball to another player.
+  RestartTakerBar restartTaker;
+  void updateRestartTaker();
   bool decideIfRequestPass();
   bool decideUseSlowKick(Vector target);
   bool decideUseFastKick(Vector target);

@@ -79,6 +79,8 @@ bool TovAgentH::doActiveBehavior3(int n) {
   const int mode = ws.gameState->playMode;
   const Player* pn = ws.getTovariansPlayer(n);
   if (pn == nullptr) return false;
+  // The taker of our restart leaves the ball to the others until one of them has touched it.
+  if (n == ws.unum && restartTaker.barred()) return false;
   const Vector B = ws.ball->position.to2d();
   const Vector G = ws.opponentGoalCenter;
   const Vector O = ws.ownGoalCenter;

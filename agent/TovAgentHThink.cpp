@@ -97,6 +97,8 @@ void TovAgentH::think() {
   ws.imuPitch = imuPitch;
   ws.imuYaw = imuYaw;
 
+  updateRestartTaker();
+
   strategy->selectedSetPlay = 0;
   float best = 0;
   for (std::size_t i = 0; i < setplays.size(); ++i) {
@@ -124,6 +126,26 @@ void TovAgentH::think() {
     if (sw.started) sw.showVariable("Now executing: ", currentBehavior->getName());
     currentBehavior->execute();
   }
+}
+
+void TovAgentH::updateRestartTaker() {
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector ball = ws.ball->position.to2d();
+  const float mine = (ws.getMe()->position.to2d() - ball).length();
+  bool nearest = true, other = false;
+  for (int team = 0; team < 2; ++team) {
+    for (int i = 1; i <= Strategy::MAX_PLAYERS; ++i) {
+      const Player* p = ws.getPlayer(team, i);
+      if (p == nullptr || (team == 0 && i == ws.unum)) continue;
+      // Only players placed by sight or message count: an unknown team-mate sits at the centre spot, and a lost
+      // opponent drifts off the pitch on a guess.
+      if (p->confidence < (team == 1 ? 0.2f : 0.05f)) continue;
+      const float d = (p->position.to2d() - ball).length();
+      if (team == 0 && d < mine) nearest = false;
+      if (d < RestartTakerBar::kTouchDistance) other = true;
+    }
+  }
+  restartTaker.update(ws.gameState->playMode, nearest && mine < RestartTakerBar::kTakerReach, other);
 }
 
 TovAgentH::PlayModeHandler TovAgentH::handlerForPlayMode(int m) {

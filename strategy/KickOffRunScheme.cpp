@@ -127,6 +127,8 @@ bool KickOffRunScheme::execute(TovAgentH& agent, Setplay& setplay, bool& started
     if (agent.currentBehavior != nullptr && !agent.currentBehavior->finished()) return true;
     int& stage = setplay.kickerStage;
     if (stage == 0) stage = 1;
+    // The pass took the kick-off: passing again before another player has touched the ball is a foul.
+    if (stage == 1 && agent.restartTaker.barred()) stage = 2;
     if (stage == 1) {
       agent.passMediumKick(passTarget);
       if (ws.ballSeenPosition.x < -1) stage = 2;

@@ -133,6 +133,8 @@ bool RC21DynamicKickSetplay::execute(TovAgentH& agent) {
       }
       kickerStage = 1;
     }
+    // The pass took the kick-off: passing again before another player has touched the ball is a foul.
+    if (kickerStage == 1 && agent.restartTaker.barred()) kickerStage = 2;
     if (kickerStage == 1) {
       agent.passMediumKick(passTarget);
       if (seenBall.x < -1) kickerStage = 2;

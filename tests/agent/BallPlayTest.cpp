@@ -74,6 +74,7 @@ class BallPlayTest : public ::testing::Test {
     ws.gameTime = 100;
     ws.clockTime = 100;
     ws.setplayRunning = false;
+    a.restartTaker = agent::RestartTakerBar();
     ws.lastGetupEndTime = 0;
     ws.passRequestBlockedUntil = 0;
     ws.opponentGoalCenter = Vector(15, 0);
@@ -236,6 +237,14 @@ TEST_F(BallPlayTest, ActivePlayerRules) {
          t.rank(3, 0.3f, 6, 1, 5, 4, 7);
        },
        6, true},
+      {"nearest and first to reach it, but took our kick-off: not until another player touched the ball",
+       [](BallPlayTest& t) {
+         t.placeMe(Vector(5.1f, 5), 180);
+         t.rank(6, 0.1f, 3, 2, 5, 6, 7);
+         t.a.restartTaker.update(GameState::OUR_KICKOFF, true, false);
+         t.a.restartTaker.update(GameState::PLAY_ON, true, false);
+       },
+       6, false},
       {"second nearest when the nearest stands",
        [](BallPlayTest& t) {
          t.putMate(3, Vector(4.7f, 5));
@@ -248,6 +257,57 @@ TEST_F(BallPlayTest, ActivePlayerRules) {
     SetUp();
     c.setup(*this);
     EXPECT_EQ(a.doActiveBehavior3(c.asked), c.active) << c.what;
+  }
+}
+
+// Who counts as our restart's taker and as another player at the ball, from the world model.
+TEST_F(BallPlayTest, RestartTakerFromTheWorldModel) {
+  struct Case {
+    const char* what;
+    std::function<void(BallPlayTest&)> setup;  // before play goes on
+    std::function<void(BallPlayTest&)> later;   // one cycle of play on after that
+    bool barredAfterKick;
+    bool barredLater;
+  };
+  const Vector ball(0, 0);
+  const std::vector<Case> cases = {
+      {"at the ball and nearest: barred until a team-mate reaches it",
+       [&](BallPlayTest& t) { t.placeMe(Vector(-0.2f, 0), 0); },
+       [&](BallPlayTest& t) { t.putMate(8, Vector(1.9f, 0.2f)); }, true, false},
+      {"an opponent reaching it lifts the bar too",
+       [&](BallPlayTest& t) { t.placeMe(Vector(-0.2f, 0), 0); },
+       [&](BallPlayTest& t) { t.putOpponent(9, Vector(2.2f, 0)); }, true, false},
+      {"a team-mate nearer to the ball took it",
+       [&](BallPlayTest& t) {
+         t.placeMe(Vector(-0.3f, 0), 0);
+         t.putMate(8, Vector(-0.15f, 0.1f));
+       },
+       [](BallPlayTest&) {}, false, false},
+      {"too far from the ball to have taken it",
+       [&](BallPlayTest& t) { t.placeMe(Vector(-0.6f, 0), 0); }, [](BallPlayTest&) {}, false, false},
+      {"a team-mate nobody has placed stays at the centre spot and counts for nothing",
+       [&](BallPlayTest& t) {
+         t.placeMe(Vector(-0.2f, 0), 0);
+         t.putMate(9, Vector(0, 0), 0);
+       },
+       [&](BallPlayTest& t) { t.placeBall(Vector(0.1f, 0)); }, true, true},
+      {"an opponent lost from sight counts for nothing",
+       [&](BallPlayTest& t) { t.placeMe(Vector(-0.2f, 0), 0); },
+       [&](BallPlayTest& t) { t.putOpponent(9, Vector(2.1f, 0), 0.1f); }, true, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    placeBall(ball);
+    ws.gameState->playMode = GameState::OUR_KICKOFF;
+    c.setup(*this);
+    a.updateRestartTaker();
+    ws.gameState->playMode = GameState::PLAY_ON;
+    placeBall(Vector(2, 0));
+    a.updateRestartTaker();
+    EXPECT_EQ(a.restartTaker.barred(), c.barredAfterKick) << c.what;
+    c.later(*this);
+    a.updateRestartTaker();
+    EXPECT_EQ(a.restartTaker.barred(), c.barredLater) << c.what;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "agent/RestartTakerBar.h"
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -21,6 +22,7 @@
 #include "support/ScriptedAgent.h"
 #include "support/ScriptedAgentTest.h"
 #include "world/Ball.h"
+#include "world/GameState.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -42,6 +44,7 @@ class KickOffRun : public ScriptedAgentTest<KickOffRun, 4> {
     body.agentState = 0;
     setToes(0, 0);
     agent.currentBehavior = &idle;
+    agent.restartTaker = agent::RestartTakerBar();
   }
   void TearDown() override { agent.currentBehavior = &idle; }
 
@@ -371,6 +374,31 @@ TEST_F(KickOffRun, BackReceiverRunsToTheTargetTheApproachPointAndTheBall) {
   body.fallen = true;
   body.agentState = 6;
   EXPECT_FALSE(s.execute(agent));
+}
+
+// Play went on from our kick-off: the kicker that stood at the ball took it and passes no more (a second
+// touch before another player's is a foul); one that was away from the ball (a dropped ball) still passes.
+TEST_F(KickOffRun, KickerStopsPassingOnceItTookTheKickOff) {
+  agent::RC19BackKickSetplay back;
+  agent::RC21FrontKickSetplay front;
+  agent::RC21DynamicKickSetplay dynamic;
+  agent::Setplay* const plays[] = {&back, &front, &dynamic};
+  for (agent::Setplay* s : plays) {
+    for (bool tookIt : {true, false}) {
+      SCOPED_TRACE(tookIt ? "took the kick-off" : "away from the ball");
+      s->reset();
+      agent.restartTaker = agent::RestartTakerBar();
+      be(6, -0.6f, -0.2f, -16);
+      ballAt(1.5f, 0);
+      EXPECT_TRUE(s->execute(agent));  // first call: stance
+      agent.currentBehavior = &idle;
+      agent.restartTaker.update(GameState::OUR_KICKOFF, tookIt, false);
+      agent.restartTaker.update(GameState::PLAY_ON, tookIt, false);
+      EXPECT_EQ(s->execute(agent), !tookIt);
+      EXPECT_EQ(s->kickerStage, tookIt ? 2 : 1);
+      EXPECT_EQ(agent.currentBehavior == &idle, tookIt);
+    }
+  }
 }
 
 TEST_F(KickOffRun, BackKickerPassesUntilTheBallComesBack) {

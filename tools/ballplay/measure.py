@@ -4,7 +4,9 @@
     python3 tools/ballplay/measure.py SCENARIO [options]
 
 Scenarios (our team is Left, its own goal at x = -15):
-  eleven   our eleven alone after kick-off (default 120 s): ball travel, field players fallen, goals
+  eleven   our eleven alone after kick-off (default 120 s): ball travel, field players fallen, goals, seconds
+           of play on and free kicks against us (fouls: only our team is on the pitch); --settle S gives the
+           players S simulated seconds after the last connection to take their kick-off places
   half     the same for 300 s: goals
   keeper   one keeper (unum 1) of --type against --shots shots at goal from 6-10 m at 4-8 m/s,
            and the same shots on an empty goal (the control, so "stopped" counts only shots that score there;
@@ -134,17 +136,34 @@ def write_trace(path, rows):
             w.writerow([r[k] for k in ("t", "object", "x", "y", "z", "up_z", "play_mode", "game_time")])
 
 
+def mode_seconds(rows):
+    """Seconds spent in each play mode and the play modes in the order entered, from the trace."""
+    spent, order, last = {}, [], None
+    for t, _, _, _, _, mode in series(rows, "ball"):
+        if last is not None:
+            spent[last[1]] = spent.get(last[1], 0.0) + t - last[0]
+        if not order or order[-1] != mode:
+            order.append(mode)
+        last = (t, mode)
+    return {m: round(v, 2) for m, v in spent.items()}, order
+
+
 def eleven(args, seconds, k=0):
-    res, rows = run_trial(args, team(args, "Alpha", MATCH_TYPES), seconds, kickoff="Left")
+    extra = ["--settle", str(args.settle)] if args.settle is not None else []
+    res, rows = run_trial(args, team(args, "Alpha", MATCH_TYPES), seconds, kickoff="Left", extra=extra)
     fallen, players = field_falls(res)
     ball = res.get("ball", {})
     if args.trace_dir:
         write_trace(os.path.join(args.trace_dir, "%s-%d.csv" % (args.scenario, k)), rows)
     first = sorted(p["fall_times"][0] for p in players if p.get("fall_times"))
+    spent, order = mode_seconds(rows)
     return {"status": res.get("status"), "ball_travel": ball.get("distance_xy"),
             "ball_final": ball.get("final_pos"), "field_fallen": fallen, "field_players": len(players),
             "first_falls": first, "goals": goals_for(res), "conceded": goals_for(res, "Right"),
-            "errors": res.get("errors")}
+            "play_on_seconds": spent.get("PlayOn", 0.0),
+            # a free kick to the other side: with only our team on the pitch, a foul of ours
+            "free_kicks_against": sum(1 for m in order if m in ("free_kick_right", "direct_free_kick_right")),
+            "modes": order, "mode_seconds": spent, "errors": res.get("errors")}
 
 
 def shot_list(n, seed):
@@ -357,6 +376,9 @@ def main():
     ap.add_argument("--control-cache", help="keeper: JSON file keeping the empty-goal controls by seed")
     ap.add_argument("--run-dir", help="keep every trial's server and player logs under here")
     ap.add_argument("--trace-dir", help="eleven/half/keeper/penalty: keep each trial's trace here")
+    ap.add_argument("--settle", type=float,
+                    help="eleven/half: simulated seconds between the last connection and the kick-off (the "
+                         "harness default is 1 s, too short for the players to take their kick-off places)")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--json")
     args = ap.parse_args()
@@ -372,7 +394,9 @@ def main():
         trials = list(pool.map(lambda k: eleven(args, secs, k), range(args.n)))
         summary = {"seconds": secs, "ball_travel": [t["ball_travel"] for t in trials],
                    "field_fallen": [t["field_fallen"] for t in trials], "goals": [t["goals"] for t in trials],
-                   "conceded": [t["conceded"] for t in trials]}
+                   "conceded": [t["conceded"] for t in trials],
+                   "play_on_seconds": [t["play_on_seconds"] for t in trials],
+                   "free_kicks_against": [t["free_kicks_against"] for t in trials]}
     elif s == "keeper":
         shots = shot_list(args.shots, args.seed)
         # the control depends only on the shots: --control-cache keeps it between runs
