@@ -27,7 +27,8 @@ import motiongen  # noqa: E402
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
     os.path.join(ROOT, "..", "shared", "realserver", "trial.py"))
 
-# Kick block parameters: timing (s), stance hip height, swing foot relative to the ball (m, deg), torso lean.
+# Kick block parameters: timing (s), stance hip height, swing foot relative to the ball (m, deg), torso lean (dlean:
+# the strike's lean less the draw-back's), lx: how far ahead the left foot steps back down after the walk-kick steps.
 COMMON = [
     {"name": "hz", "start": 0.22, "step": 0.01, "low": 0.2, "high": 0.24},
     {"name": "shift", "start": 0.56, "step": 0.1, "low": 0.3, "high": 1.0},
@@ -42,11 +43,17 @@ COMMON = [
     {"name": "bpitch", "start": 5.0, "step": 5.0, "low": -15.0, "high": 35.0},
     {"name": "sx", "start": -0.06, "step": 0.01, "low": -0.12, "high": 0.0},
     {"name": "sz", "start": 0.075, "step": 0.005, "low": 0.055, "high": 0.1},
+    {"name": "spitch", "start": 0.0, "step": 5.0, "low": -30.0, "high": 40.0},
     {"name": "cy", "start": 0.003, "step": 0.005, "low": -0.01, "high": 0.025},
     {"name": "sy", "start": 0.01, "step": 0.01, "low": -0.04, "high": 0.04},
     {"name": "syaw", "start": 0.0, "step": 4.0, "low": -20.0, "high": 20.0},
     {"name": "byaw", "start": -8.0, "step": 3.0, "low": -20.0, "high": 0.0},
     {"name": "lean", "start": 0.0, "step": 4.0, "low": -15.0, "high": 15.0},
+    {"name": "dlean", "start": 0.0, "step": 5.0, "low": -30.0, "high": 15.0},
+    {"name": "lx", "start": 0.0, "step": 0.02, "low": -0.02, "high": 0.1},
+    {"name": "twist", "start": 0.0, "step": 4.0, "low": 0.0, "high": 20.0},
+    {"name": "bdz", "start": 0.0, "step": 0.01, "low": -0.03, "high": 0.03},
+    {"name": "sdz", "start": 0.0, "step": 0.01, "low": -0.04, "high": 0.02},
     {"name": "restep", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
     {"name": "land", "start": 0.3, "step": 0.06, "low": 0.1, "high": 0.6},
     {"name": "onright", "start": 0.4, "step": 0.06, "low": 0.2, "high": 0.8},
@@ -110,9 +117,10 @@ def block(kick, p, tuned=None):
     q = PREFIX[kick]
     f = lambda v: ("%.4f" % v).rstrip("0").rstrip(".")
     restep = p["restep"] > 0
+    lx = f(p.get("lx", 0.0))
     # tyaw: the right foot turns out under load while the left foot is up, turning the body that much to the left
     rturn = "(%s,%s,0.05,0,0,%s)" % (f(p["rx"]), f(p["ry"]), f(-p["tyaw"]))
-    rbase = " lfoot=(0,%s,0.05) rfoot=%s" % (f(p["ly"]), rturn) if restep else ""
+    rbase = " lfoot=(%s,%s,0.05) rfoot=%s" % (lx, f(p["ly"]), rturn) if restep else ""
     lines = [
         "pose %sStand stand hip=(0,0,%s)%s" % (q, f(p["hz"]), rbase),
         "pose %sShift %sStand balance=left comy=%s" % (q, q, f(p["cy"])),
@@ -122,20 +130,27 @@ def block(kick, p, tuned=None):
             "pose %sWalkEnd stand hip=(0,0,%s) lfoot=%s rfoot=%s" % (q, f(p["hz"]), WALK_END_LEFT, WALK_END_RIGHT),
             "pose %sLand %sWalkEnd rfoot=(%s,%s,0.05) balance=both" % (q, q, f(p["rx"]), f(p["ry"])),
             "pose %sOnRight %sLand balance=right comy=%s" % (q, q, f(p["rcy"])),
-            "pose %sLeftUp %sOnRight lfoot=(0,%s,0.07) rfoot=%s balance=right comy=%s"
-            % (q, q, f(p["ly"]), rturn, f(p["rcy"])),
-            "pose %sLeftDown %sOnRight lfoot=(0,%s,0.05) rfoot=%s balance=right comy=%s"
-            % (q, q, f(p["ly"]), rturn, f(p["rcy"])),
-            "pose %sEnd stand hip=(0,0,%s) lfoot=(0,%s,0.05)" % (q, f(p["hz"]), f(p["ly"])),
+            "pose %sLeftUp %sOnRight lfoot=(%s,%s,0.07) rfoot=%s balance=right comy=%s"
+            % (q, q, lx, f(p["ly"]), rturn, f(p["rcy"])),
+            "pose %sLeftDown %sOnRight lfoot=(%s,%s,0.05) rfoot=%s balance=right comy=%s"
+            % (q, q, lx, f(p["ly"]), rturn, f(p["rcy"])),
+            "pose %sEnd stand hip=(0,0,%s) lfoot=(%s,%s,0.05)%s" % (q, f(p["hz"]), lx, f(p["ly"]),
+                                                                  " rfoot=(%s,-0.055,0.05)" % lx if p["lx"] else ""),
         ]
+    # twist: the standing foot turned out in the draw-back, so the hip's yaw joint adds to the strike; bdz/sdz: hip
+    # height changes, so the standing knee adds to it too
+    bextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["bdz"]) if p["bdz"] else "",
+                       " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else "")
+    sextra = " hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else ""
     lines += [
-        "pose %sLift %sShift rfoot=(0,-0.055,0.08) balance=left comy=%s" % (q, q, f(p["cy"])),
-        "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110"
-        % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"])),
-        "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,0,0,%s) balance=left comy=%s lean=%s larm1=-110 rarm1=-60"
-        % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["syaw"]), f(p["cy"]), f(p["lean"])),
-        "pose %sRetract %sShift rfoot=(0.03,-0.06,0.08) balance=left comy=%s" % (q, q, f(p["cy"])),
-        "pose %sDown %sShift rfoot=(0,-0.055,0.051) balance=left comy=%s" % (q, q, f(p["cy"])),
+        "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
+        "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110%s"
+        % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"]), bextra),
+        "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-110 rarm1=-60%s"
+        % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["spitch"]), f(p["syaw"]), f(p["cy"]), f(p["lean"] + p["dlean"]),
+           sextra),
+        "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s" % (q, q, f(p["lx"] + 0.03), f(p["cy"])),
+        "pose %sDown %sShift rfoot=(%s,-0.055,0.051) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
         "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%s%s note=%s%s%s"
         % (k["keys"], f(p["ballx"]), f(p["bally"]), q, "WalkEnd" if restep else "Stand", k["note"], k["extra"],
            " tuned=" + tuned if tuned else ""),
