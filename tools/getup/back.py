@@ -13,7 +13,8 @@ at best). BACK_GOAL=up (default) scores the whole file through the player's get-
 seconds when up within BACK_LIMIT (5) s and still up at the end; 5-8 when up in time but falling again; 10-20 when
 not up in time (by the best up-vector z / torso height reached in time). Score: minus the mean cost over BACK_TRIALS
 trials a type (beam heading and place varied) for the types in BACK_TYPES. BACK_START names a JSON file of parameter
-values to start from (a previous search's best); BACK_PARAMS picks the searched ones ("roll:*,over:delta").
+values to start from (a previous search's best; with BACK_GOAL=up the roll starts from the landed file's numbers);
+BACK_PARAMS picks the searched ones ("roll:*,over:delta").
 
     BACK_GOAL=roll BACK_TYPES=0 /usr/bin/python3 tools/tune/tune.py tools/getup/back.py --evals 300 --jobs 3
 
@@ -86,9 +87,19 @@ for _slot, _delta, _pose in TAIL_START:
     for _j, (_lo, _hi, _step) in TAIL_JOINTS.items():
         ALL.append({"name": "%s:%s" % (_slot, _j), "start": float(_pose["l" + _j]), "step": _step, "low": _lo,
                     "high": _hi})
+# Searches of what follows the roll (BACK_GOAL=up) start from the landed roll, not the hand design above (which never
+# reaches the front).
+LANDED = os.path.join(SOURCE, "data", "movs", "type0", "getup", "SuperGetUpBack2.xml")
+_given = {}
+if GOAL != "roll" and os.path.exists(LANDED):
+    for _s in read_behaviour(LANDED)[1]:
+        if _s[0] in START:
+            _given[_s[0] + ":delta"] = _s[1]
+            _given.update({"%s:%s" % (_s[0], _inv[j]): a for j, a in _s[3].items()})
 if os.environ.get("BACK_START"):
     with open(os.environ["BACK_START"]) as _f:
-        _given = json.load(_f)
+        _given.update(json.load(_f))
+if _given:
     for _q in ALL:
         _q["start"] = float(_given.get(_q["name"], _q["start"]))
 # BACK_PARAMS: comma-separated names or "slot:*" ("*:*" all); default: the roll for BACK_GOAL=roll, the rest for up.
