@@ -3,6 +3,7 @@
 (each record: the skill's observation, then its 20 network outputs).
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
+      [--posture-ramp A B]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -14,7 +15,9 @@ out / 7 * scale + posture (NeuralSkillSupport::computeSpeeds), so
 out = 7 * (angle + 7 * v - posture) / scale. With --hold (a teacher that holds its command
 for each network step, server_rollout --hold) v is the walk's command of the step's
 first cycle. --posture-after K: stop steps from K on are labelled 0 (the skill's start posture,
-a stand) instead of the walk's steps on the spot, which never come to rest. Stop steps after the 14th are zeroed
+a stand) instead of the walk's steps on the spot, which never come to rest. --posture-ramp A B: the
+label of stop step s is the walk's scaled by 1 - w, w = (s - A + 1) / (B - A + 1) clipped to [0, 1], so
+the steps on the spot fade into the start posture from step A to step B. Stop steps after the 14th are zeroed
 by the skill and are left out; rows of a cycle where the robot was falling
 (posture 2-9) and the steps after it are left out too.
 """
@@ -30,7 +33,7 @@ SCALE = np.array([90, 90, 45, 45, 100, 100, 130, 130, 75, 75, 45, 45, 120, 120, 
 OBS = {"sprint": (68, 80, 1), "sprintstop": (68, 80, 2), "run": (148, 68, 1), "runstop": (216, 78, 2)}
 
 
-def labels(rows, kind, hold, posture_after=None):
+def labels(rows, kind, hold, posture_after=None, ramp=None):
     start, n, want = OBS[kind]
     xs, ys = [], []
     bad = np.nonzero((rows[:, 4] >= 6) & (rows[:, 4] <= 9))[0]
@@ -45,6 +48,8 @@ def labels(rows, kind, hold, posture_after=None):
         out = 7.0 * (rows[i, 8:28] + 7.0 * v - POSTURE) / SCALE
         if want == 2 and posture_after is not None and rows[i, 3] >= posture_after:
             out = np.zeros(20)
+        if want == 2 and ramp is not None:
+            out = out * (1.0 - min(1.0, max(0.0, (rows[i, 3] - ramp[0] + 1.0) / (ramp[1] - ramp[0] + 1.0))))
         xs.append(rows[i, start:start + n])
         ys.append(out)
     return xs, ys
@@ -60,13 +65,20 @@ def main(argv):
         i = argv.index("--posture-after")
         posture_after = int(argv[i + 1])
         argv = argv[:i] + argv[i + 2:]
+    ramp = None
+    if "--posture-ramp" in argv:
+        i = argv.index("--posture-ramp")
+        ramp = (int(argv[i + 1]), int(argv[i + 2]))
+        if ramp[1] < ramp[0]:
+            sys.exit("server_labels: --posture-ramp A B needs A <= B")
+        argv = argv[:i] + argv[i + 3:]
     kind, out = argv[0], argv[1]
     xs, ys = [], []
     for path in argv[2:]:
         rows = np.fromfile(path, dtype="<f4")
         if len(rows) % ROW:
             sys.exit("server_labels: %s is not a record file" % path)
-        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after)
+        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp)
         xs += x
         ys += y
     if not xs:

@@ -44,6 +44,7 @@ parallel=${NETS_PARALLEL:-3}
 # 14 (the skill itself ends in its start posture), which stood more often without a fall.
 export LABELS=--hold
 early_stops="--posture-after 6"
+final_stops="--posture-ramp 2 8"
 
 run_jobs() {  # list nets
   local list=$1 nets=$2 n=1000000
@@ -73,6 +74,9 @@ for type in $types; do
     nets=$next
     round=$((round + 1))
   done
+  # The shipped stops: the same records relabelled so the steps on the spot fade into the start
+  # posture from step 2 to step 8 (the robot stands sooner and as surely).
+  STOPS_ONLY=1 STOP_LABELS=$final_stops "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   case "$type" in
     0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;

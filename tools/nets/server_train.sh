@@ -3,7 +3,8 @@
 # (teacher and DAgger episodes, see server_regenerate.sh) into a directory of network files.
 #   tools/nets/server_train.sh TYPE RECORDS_DIR OUT_DIR [EPOCHS]
 # Episodes whose number ends in 9 are held out. LABELS=--hold: records of the held teacher;
-# STOP_LABELS: further server_labels.py options for the stop networks (e.g. --posture-after 6).
+# STOP_LABELS: further server_labels.py options for the stop networks (e.g. --posture-ramp 2 8);
+# STOPS_ONLY=1: the stop networks alone (the other files in OUT_DIR are left as they are).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +29,7 @@ train() {  # kind n_in file records...
   local kind=$1 n_in=$2 file=$3
   shift 3
   [ "$file" = - ] && return 0
+  case "$kind" in *stop) ;; *) [ "${STOPS_ONLY:-0}" = 1 ] && return 0 ;; esac
   local extra=""
   case "$kind" in *stop) extra=${STOP_LABELS:-} ;; esac
   # shellcheck disable=SC2086
