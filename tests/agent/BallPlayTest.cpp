@@ -722,21 +722,41 @@ TEST_F(BallPlayTest, DistanceTuningWritesTheOutputsInParameterOrder) {
 
 // --- The field player ------------------------------------------------------------
 
-TEST_F(BallPlayTest, LyingRightAfterAGetupWaitsWithoutWalking) {
-  ws.clockTime = 50.3f;
-  ws.lastGetupEndTime = 50;
-  body.agentState = 6;
-  body.fallen = true;
-  FakeBehavior walking("walk", true);
-  a.currentBehavior = &walking;
-  a.BehaveNormalPlayer();
-  // No get-up on an untrusted reading, and no walk started on the ground either.
-  EXPECT_EQ(a.currentBehavior, &walking);
-  ws.clockTime = 50.5f;
-  body.agentState = 6;
-  a.currentBehavior = &walking;
-  a.BehaveNormalPlayer();
-  EXPECT_EQ(a.currentBehavior, a.superGetUpBack2);
+TEST_F(BallPlayTest, FallReactionRightAfterAGetupAndDuringAKick) {
+  // The side and back get-ups end face down, which reads as lying or as falling forward.
+  FakeBehavior walking("walk", true), kick("kick", false), ground("ground", false);
+  Behavior* const savedKick = a.zelmo10mKickType2;
+  Behavior* const savedGround = a.goalieHockeyGround;
+  a.zelmo10mKickType2 = &kick;
+  a.goalieHockeyGround = &ground;
+  struct Case {
+    const char* what;
+    float sinceGetup;
+    unsigned posture;
+    Behavior* current;
+    Behavior* expected;
+  };
+  const Case cases[] = {
+      {"lying right after a get-up waits, no get-up and no walk", 0.3f, 6, &walking, &walking},
+      {"falling forward right after a get-up waits, no walk on the ground", 0.3f, 2, &walking, &walking},
+      {"lying on a side right after a get-up waits", 0.3f, 9, &walking, &walking},
+      {"lying once the reading is trusted gets up", 0.5f, 6, &walking, a.superGetUpBack2},
+      {"a kick stops for the get-up once the robot lies", 10, 6, &kick, a.superGetUpBack2},
+      {"a kick goes on while the robot only tilts", 10, 2, &kick, &kick},
+      {"the keeper's ground pose is held while lying", 10, 6, &ground, &ground},
+  };
+  for (const Case& c : cases) {
+    ws.clockTime = 50 + c.sinceGetup;
+    ws.lastGetupEndTime = 50;
+    body.agentState = c.posture;
+    body.fallen = c.posture >= AgentModel::LYING_ON_BACK;
+    body.falling = c.posture >= AgentModel::FALLING_FORWARD && c.posture <= AgentModel::FALLING_RIGHT;
+    a.currentBehavior = c.current;
+    a.BehaveNormalPlayer();
+    EXPECT_EQ(a.currentBehavior, c.expected) << c.what;
+  }
+  a.zelmo10mKickType2 = savedKick;
+  a.goalieHockeyGround = savedGround;
 }
 
 TEST_F(BallPlayTest, ASprintThatStartsFallingGoesOn) {
