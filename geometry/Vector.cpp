@@ -3,16 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-Vector::Vector(float a, float b, CoordSystemT cs) { setVector(a, b, cs); }
-
-void Vector::setVector(float a, float b, CoordSystemT cs) {
-  if (cs == CARTESIAN) {
-    x = a;
-    y = b;
-  } else {
-    x = a * Cos(b);
-    y = a * Sin(b);
-  }
+void Vector::setPolar(float length, float direction) {
+  x = length * Cos(direction);
+  y = length * Sin(direction);
 }
 
 Vector Vector::getVectorFromPolar(float length, float direction) const {
@@ -20,13 +13,6 @@ Vector Vector::getVectorFromPolar(float length, float direction) const {
 }
 
 void Vector::operator=(float f) { x = y = f; }
-
-float Vector::length() const { return std::sqrt(x * x + y * y); }
-
-float Vector::getDistanceTo(Vector p) const {
-  float dx = x - p.x, dy = y - p.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
 
 float Vector::getDirection() const {
   if (std::fabs(static_cast<double>(x)) < 1e-10 && std::fabs(static_cast<double>(y)) < 1e-10) return 0;

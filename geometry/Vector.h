@@ -1,6 +1,7 @@
 #ifndef GEOMETRY_VECTOR_H
 #define GEOMETRY_VECTOR_H
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -16,9 +17,19 @@ class Vector {
   float x;
   float y;
 
-  Vector(float a = 0, float b = 0, CoordSystemT cs = CARTESIAN);
+  // Inline: every arithmetic operator below builds one, nearly always from Cartesian values.
+  Vector(float a = 0, float b = 0, CoordSystemT cs = CARTESIAN) : x(a), y(b) {
+    if (cs != CARTESIAN) setPolar(a, b);
+  }
 
-  void setVector(float a, float b, CoordSystemT cs = CARTESIAN);
+  void setVector(float a, float b, CoordSystemT cs = CARTESIAN) {
+    if (cs != CARTESIAN) {
+      setPolar(a, b);
+      return;
+    }
+    x = a;
+    y = b;
+  }
   Vector getVectorFromPolar(float length, float direction) const;
   void operator=(float f);
 
@@ -49,8 +60,11 @@ class Vector {
   bool operator==(const float& f) const { return x == f && y == f; }
   bool operator!=(const float& f) const { return x != f || y != f; }
 
-  float length() const;
-  float getDistanceTo(Vector p) const;
+  float length() const { return std::sqrt(x * x + y * y); }
+  float getDistanceTo(Vector p) const {
+    const float dx = x - p.x, dy = y - p.y;
+    return std::sqrt(dx * dx + dy * dy);
+  }
   // In [-180, 180]; 0 for a practically zero vector.
   float getDirection() const;
   float innerProduct(const Vector& v) const { return x * v.x + y * v.y; }
@@ -79,6 +93,9 @@ class Vector {
 
   std::string str(CoordSystemT cs = CARTESIAN) const;
   void show(CoordSystemT cs = CARTESIAN) const;
+
+ private:
+  void setPolar(float length, float direction);
 };
 
 std::ostream& operator<<(std::ostream& os, Vector v);
