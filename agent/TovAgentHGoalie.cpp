@@ -65,12 +65,20 @@ void TovAgentH::BehaveGoalie() {
   }
 
   const Player* me = ws.getMe();
-  const bool down = std::fabs(me->inclinationFront) > 50 || std::fabs(me->inclinationSide) > 50 ||
-                    among(c, {goalieHockeyGround, goalieHockeyLeft, goalieHockeyRight, goalieHockey,
-                              goalieHockeyDefend});
+  const bool crouched =
+      among(c, {goalieHockeyGround, goalieHockeyLeft, goalieHockeyRight, goalieHockey, goalieHockeyDefend});
+  const bool down = std::fabs(me->inclinationFront) > 50 || std::fabs(me->inclinationSide) > 50 || crouched;
   Behavior* stop = slotStop;
   if (down) {
     const bool covering = !shot && goalCovered();
+    // Tipped over with nothing to hold: a keeper propped on an arm or a leg after a dive or a roll reads
+    // "falling", which no lying test catches, and walking to the guard point on the ground flips it about. The
+    // field player's fall reaction lays it down so that it gets up; while a reading right after a get-up is not
+    // trusted yet, the last motion's pose stays.
+    if (!shot && !covering && body.falling && !crouched && !goalieInHockeyPose) {
+      fallReaction();
+      return;
+    }
     if (shot || covering) {
       // Hold the pose; a held crouch turns into the defence when the shot comes.
       if (c != stop) {

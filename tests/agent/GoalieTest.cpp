@@ -76,6 +76,7 @@ class Goalie : public ::testing::Test {
     ws.lastGetupEndTime = 0;
     body.agentState = 0;
     body.fallen = false;
+    body.falling = false;
     a.goalieInHockeyPose = false;
     a.currentBehavior = &other;
     a.stoppedBehavior = nullptr;
@@ -264,6 +265,42 @@ TEST_F(Goalie, DownItHoldsAndDefends) {
   a.BehaveGoalie();
   EXPECT_EQ(a.currentBehavior, stop);
   EXPECT_EQ(a.stoppedBehavior, hockey);
+}
+
+// Left propped after a dive or a roll, the keeper reads "falling" and never "lying": with nothing to hold it
+// is laid down by the fall reaction instead of walking to its point on the ground.
+TEST_F(Goalie, TippedOverWithNothingToHoldItIsLaidDownNotWalked) {
+  struct Case {
+    const char* what;
+    unsigned state;
+    float front, side, sinceGetup;
+    bool shot;
+    Member expected;  // null: the current behaviour stays; slotStop is checked apart
+  };
+  const Case cases[] = {
+      {"face down, propped", AgentModel::FALLING_FORWARD, 77, -30, 5, false, &TovAgentH::zeroPosition},
+      {"on the back, propped", AgentModel::FALLING_BACKWARD, -70, -40, 5, false, &TovAgentH::zeroPosition},
+      {"on the left side", AgentModel::FALLING_LEFT, 5, -60, 5, false, &TovAgentH::getUpSideLeft},
+      {"right after a get-up", AgentModel::FALLING_FORWARD, 77, -30, 0.2f, false, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    a.currentBehavior = &other;
+    body.agentState = k.state;
+    body.falling = true;
+    ws.getMe()->inclinationFront = k.front;
+    ws.getMe()->inclinationSide = k.side;
+    ws.lastGetupEndTime = ws.clockTime - k.sinceGetup;
+    a.BehaveGoalie();
+    EXPECT_EQ(a.currentBehavior, k.expected != nullptr ? the(k.expected) : &other);
+  }
+
+  // A shot still comes first: the pose is held.
+  a.currentBehavior = &other;
+  ws.lastGetupEndTime = 0;
+  shotIn(0.5f, 0, 1);
+  a.BehaveGoalie();
+  EXPECT_EQ(a.currentBehavior, stop);
 }
 
 TEST_F(Goalie, NearestToABallByTheGoalPlaysIt) {

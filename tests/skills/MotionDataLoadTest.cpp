@@ -555,13 +555,14 @@ TEST_F(MotionFiles, LeftDivesAndBlocksGoToTheRobotsLeft) {
     else
       EXPECT_GT(std::fabs(left), std::fabs(right) + 0.02) << key;
   }
-  // The full dives fold the dive-side leg away: that ankle ends nearer the hips than the other one.
+  // The full dives fold the dive-side leg away: at the end of the dive (before it lies down flat) that ankle is
+  // nearer the hips than the other one.
   for (const char* k : {"goalie/FallToLeft2", "goalie/FallToRight2"}) {
     std::string key = std::string("movs/") + k + ".xml";
     std::unique_ptr<Behavior> b(MDLParser::parse(key, true));
     auto* s = dynamic_cast<SlotBehavior*>(b.get());
     ASSERT_TRUE(s);
-    pose(slotPose(*s, s->getSlots().back().name));
+    pose(slotPose(*s, "dive"));
     double left = m.getJoint(12)->getRelPosition().z, right = m.getJoint(13)->getRelPosition().z;
     if (std::string(k).find("Left") != std::string::npos)
       EXPECT_GT(std::fabs(right), std::fabs(left) + 0.05) << key;

@@ -569,10 +569,13 @@ TEST(MotionData, MirrorPairs) {
 // Which way each Left motion goes, in the robot's own frame (y to its left): the caller's "right" may be the
 // robot's left, so these are stated here rather than read from the names.
 TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
-  auto lastSlot = [](const std::string& key) {
+  // the pose at the end of the named slot (default: the last one)
+  auto lastSlot = [](const std::string& key, const std::string& upTo = "") {
     std::map<int, double> pose;
-    for (const Slot& s : all().at(key).slots)
+    for (const Slot& s : all().at(key).slots) {
       for (const Move& m : s.moves) pose[m.id] = m.angle;
+      if (s.name == upTo) break;
+    }
     return pose;
   };
   // the block stretches the left leg out (left hip roll positive) further than the right one turns in
@@ -591,9 +594,9 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
     EXPECT_LT(p[13], -10.0);
   }
   // the full dive folds the left leg away and rolls the torso left over the right foot (right hip and ankle
-  // rolls summing positive with that sole flat); on the server it lands on the left
+  // rolls summing positive with that sole flat); on the server it lands on the left, then lies down flat
   {
-    auto p = lastSlot("movs/goalie/FallToLeft2.xml");
+    auto p = lastSlot("movs/goalie/FallToLeft2.xml", "dive");
     EXPECT_GT(std::fabs(p[8]), std::fabs(p[9]) + 30.0);
     EXPECT_GT(p[5] + p[13], 20.0);
   }
