@@ -87,13 +87,7 @@ void TovAgentH::Getup() {
 bool TovAgentH::fallReaction() {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   const AgentModel& body = Singleton<AgentModel>::getInstance();
-  const Behavior* c = currentBehavior;
-  // A kick is not played on to its end by a robot that already lies: only a get-up, a zero pose or the keeper's
-  // ground pose is.
-  if (busyDoingBehavior() &&
-      (!body.fallen || isGetUp(*this, c) ||
-       among(c, {zeroZMPWalk, zeroWalkPosition, zeroPosition, zeroPositionFast, goalieHockeyGround, goalieHockeyGetUp})))
-    return true;
+  if (busyDoingBehavior()) return true;
   if (body.agentState <= AgentModel::GETTING_UP) return false;
   // A posture reading right after a get-up is not trusted; a robot that does not read upright (the side and back
   // files end face down, read as lying or falling forward) still waits for a trusted reading rather than starting
@@ -103,6 +97,7 @@ bool TovAgentH::fallReaction() {
     Getup();
     return true;
   }
+  const Behavior* c = currentBehavior;
   if (body.falling && c != static_cast<Behavior*>(neuralSprint) && c != static_cast<Behavior*>(neuralRun)) {
     falling();
     return true;

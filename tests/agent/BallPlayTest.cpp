@@ -724,11 +724,9 @@ TEST_F(BallPlayTest, DistanceTuningWritesTheOutputsInParameterOrder) {
 
 TEST_F(BallPlayTest, FallReactionRightAfterAGetupAndDuringAKick) {
   // The side and back get-ups end face down, which reads as lying or as falling forward.
-  FakeBehavior walking("walk", true), kick("kick", false), ground("ground", false);
+  FakeBehavior walking("walk", true), kick("kick", false);
   Behavior* const savedKick = a.zelmo10mKickType2;
-  Behavior* const savedGround = a.goalieHockeyGround;
   a.zelmo10mKickType2 = &kick;
-  a.goalieHockeyGround = &ground;
   struct Case {
     const char* what;
     float sinceGetup;
@@ -741,9 +739,7 @@ TEST_F(BallPlayTest, FallReactionRightAfterAGetupAndDuringAKick) {
       {"falling forward right after a get-up waits, no walk on the ground", 0.3f, 2, &walking, &walking},
       {"lying on a side right after a get-up waits", 0.3f, 9, &walking, &walking},
       {"lying once the reading is trusted gets up", 0.5f, 6, &walking, a.superGetUpBack2},
-      {"a kick stops for the get-up once the robot lies", 10, 6, &kick, a.superGetUpBack2},
-      {"a kick goes on while the robot only tilts", 10, 2, &kick, &kick},
-      {"the keeper's ground pose is held while lying", 10, 6, &ground, &ground},
+      {"a kick runs to its end while the robot lies", 10, 6, &kick, &kick},
   };
   for (const Case& c : cases) {
     ws.clockTime = 50 + c.sinceGetup;
@@ -756,7 +752,6 @@ TEST_F(BallPlayTest, FallReactionRightAfterAGetupAndDuringAKick) {
     EXPECT_EQ(a.currentBehavior, c.expected) << c.what;
   }
   a.zelmo10mKickType2 = savedKick;
-  a.goalieHockeyGround = savedGround;
 }
 
 TEST_F(BallPlayTest, ASprintThatStartsFallingGoesOn) {
