@@ -7,7 +7,9 @@ when the server's ground truth shows the robot upright again within --limit seco
 counting the zero pose the chain plays first), no second fall follows and it still stands --hold seconds later.
 The beam heading and position vary from trial to trial. Trials run in play-on (kick-off sent, the runner waits for
 it): before the kick-off the server freezes no joints on self-collisions, so a get-up that only works there fails in
-games.
+games. Each trial also records the behaviour the chain ran first (`first`): for a face-down robot the chain plays the
+zero pose first or not by its inclination reading, and the front get-up works far more often after it; each cell
+line splits its passes by that first behaviour.
 
     tools/getup/measure.py --runner build/runner [--data-dir DIR] [--types 0,2,4] [--sides front,back,left,right]
                            [--trials 10] [--jobs 4] [--netns tune-getup-] [--json out.json]
@@ -53,7 +55,7 @@ def run_one(opts, robot_type, side, i, netns):
         proc = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                               timeout=300)
         res = {"type": robot_type, "side": side, "trial": i, "ok": False, "getup": None, "posture": None,
-               "why": None}
+               "why": None, "first": None}
         try:
             with open(out) as f:
                 data = json.load(f)
@@ -66,6 +68,8 @@ def run_one(opts, robot_type, side, i, netns):
                 for line in f:
                     if line.startswith("summary"):
                         summary = line.strip()
+                    elif res["first"] is None and " phase=run " in line and "behaviour=" in line:
+                        res["first"] = line.split("behaviour=", 1)[1].split()[0]
         except OSError:
             pass
         fields = dict(kv.split("=", 1) for kv in summary.split()[1:] if "=" in kv)
@@ -125,12 +129,18 @@ def main():
             times = sorted(r["getup"] for r in rs if r["getup"] is not None)
             passed = sum(r["ok"] for r in rs)
             med = statistics.median(times) if times else None
+            firsts = {}
+            for r in rs:
+                n = firsts.setdefault(r["first"] or "-", [0, 0])
+                n[0] += r["ok"]
+                n[1] += 1
             cells.append({"type": int(t), "side": s, "passed": passed, "trials": len(rs), "median": med,
-                          "worst": times[-1] if times else None,
+                          "worst": times[-1] if times else None, "by_first": firsts,
                           "fails": [(r["trial"], r["getup"], r["why"]) for r in rs if not r["ok"]]})
-            print("type %s %-5s %2d/%-2d median %s worst %s %s" % (
+            print("type %s %-5s %2d/%-2d median %s worst %s (first: %s) %s" % (
                 t, s, passed, len(rs), "-" if med is None else "%.2f" % med,
                 "-" if not times else "%.2f" % times[-1],
+                ", ".join("%s %d/%d" % (k, v[0], v[1]) for k, v in sorted(firsts.items())),
                 "" if passed == len(rs) else "fails %s" % cells[-1]["fails"]), flush=True)
     if opts.json:
         with open(opts.json, "w") as f:
