@@ -38,6 +38,21 @@ JOINTS = ("arm1", "leg3", "leg4", "leg5")
 
 HEAD, SLOTS = read_behaviour(os.path.join(START_DIR, KEY % START_TYPE))
 BOUNDS = {"arm1": (-120.0, 120.0), "leg3": (-25.0, 100.0), "leg4": (-130.0, 0.0), "leg5": (-45.0, 75.0)}
+
+
+def joint_param(slot, joint, moves):
+    """A slot's left/right joint pair as a search parameter, starting from the slot's value."""
+    return {"name": "%s:%s" % (slot, joint), "start": moves[IDS["l" + joint]],
+            "step": 15.0 if slot == "rise" and joint == "arm1" else 8.0 if joint == "arm1" else 3.0,
+            "low": BOUNDS[joint][0], "high": BOUNDS[joint][1]}
+
+
+def selected(params, variable):
+    """The parameters the environment variable names (comma-separated names or "slot:*"); default all of them."""
+    want = os.environ.get(variable, "*:*").split(",")
+    return [q for q in params if any(w == q["name"] or (w.endswith(":*") and (w[:-2] in ("*", q["name"].split(":")[0])))
+                                     for w in want)]
+
 ALL = []
 for _name, _delta, _extra, _moves in SLOTS:
     ALL.append({"name": "%s:delta" % _name, "start": _delta, "step": 0.04, "low": 0.1, "high": 1.2})
@@ -45,13 +60,8 @@ for _name, _delta, _extra, _moves in SLOTS:
         for _j in JOINTS:
             if _name == "rise" and _j == "leg4":
                 continue
-            ALL.append({"name": "%s:%s" % (_name, _j), "start": _moves[IDS["l" + _j]],
-                        "step": 15.0 if _name == "rise" and _j == "arm1" else 8.0 if _j == "arm1" else 3.0,
-                        "low": BOUNDS[_j][0], "high": BOUNDS[_j][1]})
-# GETFRONT_PARAMS: comma-separated names or "slot:*"; default every parameter.
-_want = os.environ.get("GETFRONT_PARAMS", "*:*").split(",")
-PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and (w[:-2] in ("*", q["name"].split(":")[0])))
-                                for w in _want)]
+            ALL.append(joint_param(_name, _j, _moves))
+PARAMS = selected(ALL, "GETFRONT_PARAMS")
 RISE = {q["name"]: q["start"] for q in ALL if q["name"].startswith("rise:")}
 
 

@@ -23,7 +23,7 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from tune import IDS, MIRRORED, read_behaviour, write_behaviour  # noqa: E402  tools/getup/tune.py
 import front  # noqa: E402
-from front import trial_cost, JOINTS, BOUNDS, LIMIT_S, HOLD_S  # noqa: E402
+from front import trial_cost, JOINTS, LIMIT_S, HOLD_S  # noqa: E402
 
 NAME = os.environ.get("GETSIDE_NAME", "getside")
 TYPES = [int(t) for t in os.environ.get("GETSIDE_TYPES", "0").split(",")]
@@ -44,12 +44,8 @@ for _name, _delta, _extra, _moves in SLOTS:
         for _j in JOINTS:
             if _name == "rise" and _j == "leg4":
                 continue
-            ALL.append({"name": "%s:%s" % (_name, _j), "start": _moves[IDS["l" + _j]],
-                        "step": 15.0 if _name == "rise" and _j == "arm1" else 8.0 if _j == "arm1" else 3.0,
-                        "low": BOUNDS[_j][0], "high": BOUNDS[_j][1]})
-_want = os.environ.get("GETSIDE_PARAMS", "*:*").split(",")
-PARAMS = [q for q in ALL if any(w == q["name"] or (w.endswith(":*") and (w[:-2] in ("*", q["name"].split(":")[0])))
-                                for w in _want)]
+            ALL.append(front.joint_param(_name, _j, _moves))
+PARAMS = front.selected(ALL, "GETSIDE_PARAMS")
 
 
 def candidate(params):
