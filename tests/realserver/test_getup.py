@@ -5,7 +5,8 @@ Per cell (robot type, lying side) three trials with varied beam heading and plac
 passes when the server's ground truth shows the robot upright within 5 s of the fall (zero pose included) and still
 upright 2 s later, and the runner saw it lying on the asked side. At most one failing trial per cell. Trials run
 before the kick-off, where the server freezes no joints on self-collisions: in play no cell meets the 5 s target yet
-(type 0 front 4 of 12 in play-on against 29 of 30 before the kick-off). The full measurement (ten trials per cell) is tools/getup/measure.py; its last results are in data/README.md.
+(type 0 front 4 of 12 in play-on against 29 of 30 before the kick-off). The full measurement (ten trials per
+cell) is tools/getup/measure.py; its last results are in data/README.md.
 """
 import concurrent.futures
 import os
