@@ -19,7 +19,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" -LE realserver
 
 # The real-server trials, verbose so that each one's summary line, or why it was skipped, shows.
 # Where ../shared/realserver exists they must run: a skipped one fails the run. They run side by
-# side (each in network namespaces of its own; sync mode keeps their results independent of load).
+# side, each in network namespaces of its own. Sync mode keeps the pace of a trial apart from the load, but
+# not its start (the server runs freely until a robot connects), so outcomes vary from run to run and every
+# threshold allows for the rate measured under load.
 realserver_log=build/realserver-tests.log
 ctest --test-dir build -V -L realserver -j "$jobs" 2>&1 | tee "$realserver_log"
 if [ -d "$shared" ] && grep -Eq '\*\*\*Skipped|Not Run|No tests were found' "$realserver_log"; then
