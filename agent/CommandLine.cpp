@@ -94,6 +94,9 @@ int CommandLine::parse(int argc, const char* const* argv) {
       if (!has(1)) return 2;
       moveWord = argv[i + 1];
       i += 2;
+    } else if (w == "-shootout") {
+      shootout = true;
+      i += 1;
     } else if (w == "--high-level-optimize") {
       if (!has(1)) return 2;
       SetplayConfiguration::setHighLevelSkillToOptimize(argv[i + 1]);

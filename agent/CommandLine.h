@@ -22,6 +22,9 @@ class CommandLine {
   std::string optType;
   std::string fileWord;
   std::string moveWord;
+  // "-shootout": the server plays a penalty shoot-out (its PenaltyShootout rule), in which a keeper that leaves
+  // its penalty area gives the other side a goal. The server does not tell its players.
+  bool shootout = false;
 
   // Scans the words; "--high-level-optimize" and "-delta" take effect at once.
   // Returns -1 when the program goes on, else its exit status: 0 after

@@ -159,6 +159,8 @@ class TovAgentH : public HumanoidAgent {
   void checkFoul();
 
   // --- Goalkeeper --------------------------------------------------------------
+  // A penalty shoot-out ("-shootout"): the keeper must not leave its penalty area.
+  bool shootout = false;
   void BehaveGoalie();
   Vector GoalieSBSPPos(Vector ball);
   void GoalieGotoSBSPPoint2(Vector P);

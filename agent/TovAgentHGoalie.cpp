@@ -47,9 +47,13 @@ void TovAgentH::BehaveGoalie() {
     return;
   }
 
-  // Our goal kick is taken as a field player.
-  auto playTheBall = [this] {
-    if (goalieInHockeyPose)
+  // Our goal kick is taken as a field player. In a shoot-out a keeper outside its penalty area gives the other
+  // side a goal, and the field player's approach and dribble carry it out: it keeps to its guard point, which lies
+  // inside the area.
+  auto playTheBall = [this, guard] {
+    if (shootout)
+      GoalieGotoSBSPPoint2(guard);
+    else if (goalieInHockeyPose)
       Getup();
     else
       BehaveNormalPlayer();

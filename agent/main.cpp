@@ -29,6 +29,7 @@ int play(int argc, char** argv) {
   const unsigned uniformNumber = static_cast<unsigned>(options.uniformNumber);
   auto* player = new agent::TovAgentH(options.modelFile(), robotType, options.teamName, uniformNumber, options.host,
                                       options.port, beam, options.optimize, options.optHost, options.optType);
+  player->shootout = options.shootout;
   player->run();
 }
 

@@ -78,6 +78,7 @@ class Goalie : public ::testing::Test {
     body.fallen = false;
     body.falling = false;
     a.goalieInHockeyPose = false;
+    a.shootout = false;
     a.currentBehavior = &other;
     a.stoppedBehavior = nullptr;
     placeKeeper(Vector(-14.2f, 0), 0);
@@ -320,6 +321,40 @@ TEST_F(Goalie, NearestToABallByTheGoalPlaysIt) {
   a.currentBehavior = &other;
   a.BehaveGoalie();
   EXPECT_EQ(a.currentBehavior, the(&TovAgentH::zeroZMPWalk));
+}
+
+// In a shoot-out a keeper outside its penalty area gives the other side a goal: where it would play the ball as
+// a field player, it keeps to its point.
+TEST_F(Goalie, InAShootOutItNeverGoesOutToPlayTheBall) {
+  struct Case {
+    const char* what;
+    int playMode;
+    Vector ball;
+  };
+  const Case cases[] = {
+      {"play on, ball 2 m out by the post", GameState::PLAY_ON, {-13, 1.5f}},
+      {"play on, ball 1.5 m before the goal", GameState::PLAY_ON, {-13.5f, 0}},
+      {"our goal kick", GameState::OUR_GOAL_KICK, {-14, 1}},
+  };
+  Behavior* stand = the(&TovAgentH::zeroZMPWalk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ws.gameState->playMode = c.playMode;
+    ws.ball->position = Vector3f(c.ball.x, c.ball.y, 0);
+    ws.ballEstimator.newestPos = ws.ball->position;
+    ws.distanceToBall = 1;
+    ws.closestToBallDistance[0] = 1;
+    placeKeeper(a.GoalieSBSPPos(c.ball), (c.ball - Vector(-22.5f, 0)).getDirection());
+    for (bool shootout : {false, true}) {
+      a.shootout = shootout;
+      a.currentBehavior = &other;
+      a.BehaveGoalie();
+      if (shootout)
+        EXPECT_EQ(a.currentBehavior, stand);
+      else
+        EXPECT_NE(a.currentBehavior, stand);
+    }
+  }
 }
 
 TEST_F(Goalie, FarFromItsPointItWalksOrGetsUpFirst) {

@@ -42,6 +42,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
   EXPECT_EQ(cl.uniformNumber, 0);
   EXPECT_FALSE(cl.showWindow);
   EXPECT_FALSE(cl.hasBeam);
+  EXPECT_FALSE(cl.shootout);
   EXPECT_FALSE(agent::stdoutIsRewardChannel());
 }
 
@@ -67,10 +68,12 @@ TEST(CommandLine, OptionsAreReadInTurn) {
   EXPECT_TRUE(cl.optimize);
   EXPECT_EQ(cl.optHost, "opt");
   EXPECT_EQ(cl.optType, "default");
+  EXPECT_FALSE(cl.shootout);
 
   CommandLine s;
-  EXPECT_EQ(parse(s, {"-s", "-b", "1.5", "-2", "90", "-t", "-h"}), -1);
+  EXPECT_EQ(parse(s, {"-s", "-shootout", "-b", "1.5", "-2", "90", "-t", "-h"}), -1);
   EXPECT_TRUE(s.showWindow);
+  EXPECT_TRUE(s.shootout);
   EXPECT_FALSE(s.debugControls);
   EXPECT_EQ(s.teamName, "-h");
   EXPECT_FLOAT_EQ(s.beam.x, 1.5f);

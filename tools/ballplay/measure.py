@@ -15,7 +15,8 @@ Scenarios (our team is Left, its own goal at x = -15):
            reach, lowest torso height and up-vector, and how long it lay
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
   penalty  --n attempts: a penaltyagent taker (Left, types 0/2/4 in turn, beamed behind the ball on the centre
-           spot: --taker-beam) against a teamagent keeper (uniform 1, Right) in the server's penalty mode; an
+           spot: --taker-beam) against a teamagent keeper (uniform 1, Right, started with -shootout unless
+           --keeper-not-told) in the server's penalty mode; an
            attempt ends at the first goal (a keeper leaving its area gives one too) or after --seconds (40);
            ok: the taker reached the ball and brought it into the kick zone (x >= 10, where it shoots) with no
            fall before the attempt ended
@@ -269,8 +270,11 @@ def penalty_trial(args, k):
     # the centre spot, the taker beamed behind it by its start-up option; the taker connects first, so its team
     # is Left; the keeper is uniform 1 of the Right team at its own start place.
     beam = "" if args.taker_beam == "none" else " -b " + args.taker_beam
+    # the keeper is told of the shoot-out (the server does not tell its players); a build without the option
+    # skips the word
+    told = "" if args.no_penalty_mode or args.keeper_not_told else " -shootout"
     players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, [0, 2, 4][k % 3], beam),
-               "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta" % (args.teamagent, [0, 2, 4][(k + 1) % 3])]
+               "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta%s" % (args.teamagent, [0, 2, 4][(k + 1) % 3], told)]
     mode = [] if args.no_penalty_mode else ["PenaltyShootout=true"]
     res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left", soccer_vars=mode)
     if args.trace_dir:
@@ -292,6 +296,9 @@ def penalty_trial(args, k):
     # the kick zone starts 5 m before the goal line: where the taker shoots
     zone = next((b[0] for b in ball if b[1] >= 10.0), None)
     shot_in = next((b[0] for b in ball if b[1] > GOAL_X and abs(b[2]) < GOAL_HALF_WIDTH), None)
+    # where the server's shoot-out rule looks: the keeper's torso in front of its penalty area or beside it
+    keeper_out = next((r[0] for r in series(rows, "Right-1")
+                       if r[0] <= end and r[5] != "BeforeKickOff" and (r[1] < GOAL_X - 1.8 or abs(r[2]) > 3.0)), None)
     tp = next((p for p in res.get("players", []) if p.get("robot") == "Left-2"), {})
     falls = [t for t in tp.get("fall_times") or [] if t < end]
     kicked = best - bx0 > 1.0
@@ -299,7 +306,7 @@ def penalty_trial(args, k):
     return {"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": None if end == float("inf") else end, "falls": len(falls),
             "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
-            "ok": ok, "errors": res.get("errors")}
+            "ok": ok, "keeper_out_t": keeper_out, "errors": res.get("errors")}
 
 
 def match_trial(args, seconds):
@@ -371,6 +378,8 @@ def main():
     ap.add_argument("--kick-seconds", type=float, default=5.0)
     ap.add_argument("--taker-beam", default="-0.5 0 0",
                     help="penalty: the taker's start-up beam 'x y heading' (none: its formation place)")
+    ap.add_argument("--keeper-not-told", action="store_true",
+                    help="penalty: start the keeper without -shootout")
     ap.add_argument("--no-penalty-mode", action="store_true",
                     help="penalty: a plain kick-off instead, so the keeper may leave its area and contest the ball")
     ap.add_argument("--control-cache", help="keeper: JSON file keeping the empty-goal controls by seed")
@@ -440,7 +449,8 @@ def main():
                    "kicked": sum(1 for t in trials if t["kicked"]),
                    "kick_zone": sum(1 for t in trials if t["kick_zone_t"] is not None),
                    "ball_in_goal": sum(1 for t in trials if t["ball_in_goal_t"] is not None),
-                   "goals": sum(t["goal"] for t in trials)}
+                   "goals": sum(t["goal"] for t in trials),
+                   "keeper_out": sum(1 for t in trials if t["keeper_out_t"] is not None)}
     else:
         if not args.behaviour:
             ap.error("kick needs --behaviour")
