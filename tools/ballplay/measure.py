@@ -45,6 +45,8 @@ TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
 MATCH_TYPES = [0, 0, 0, 2, 2, 2, 4, 4, 4, 0, 2]
 GOAL_X = 15.0
 GOAL_HALF_WIDTH = 1.05
+KICKOFF_SLACK = 20.0  # s the penalty trial runs on for a late kick-off
+SHOT_SLACK = 30.0  # s the keeper trial runs on for shots the server places late
 ROLL_LOSS = 1.5   # m/s of ball speed lost per metre rolled (measured: 7 m/s rolls 4.7 m)
 
 _ns_lock = threading.Lock()
@@ -191,16 +193,25 @@ def keeper_trial(args, robot_type, shots, with_keeper):
         t0 = 4.0 + k * gap
         at.append((t0 - 0.5, "(playMode PlayOn)"))
         at.append((t0, "(ball (pos %.3f %.3f 0.042) (vel %.3f %.3f 0))" % (m * sx, sy, m * vx, vy)))
-    seconds = 4.0 + len(shots) * gap
+    # the server may take the trainer commands many seconds late (seen: 17-24 s under load): the trial runs on
+    # for the late shots, and each shot is timed from when the ball was seen placed
+    seconds = 4.0 + len(shots) * gap + SHOT_SLACK
     players = ["%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Alpha" % (args.teamagent, robot_type)]
     res, rows = run_trial(args, players, seconds, kickoff="Left", at=at,
                           soccer_vars=["NotStandingMaxTime=1000"])
     if args.trace_dir and with_keeper:
         write_trace(os.path.join(args.trace_dir, "keeper-t%d-s%d.csv" % (robot_type, args.seed)), rows)
     ball = series(rows, "ball")
+    starts = shot_starts(ball, [(m * sx, sy) for (sx, sy, _, _, _) in shots])
     outcome = []
-    for k in range(len(shots)):
-        t0, t1 = 4.0 + k * gap, 4.0 + (k + 1) * gap - 0.6
+    for k, t0 in enumerate(starts):
+        if t0 is None:
+            outcome.append(None)  # never placed: counts neither way
+            continue
+        t1 = t0 + gap - 0.6
+        later = [t for t in starts[k + 1:] if t is not None]
+        if later:
+            t1 = min(t1, later[0] - 0.1)
         goal = False
         for (t, x, y, z, _, pm) in ball:
             if t0 + 0.2 <= t <= t1 and (m * x < -GOAL_X - 0.05 and abs(y) < GOAL_HALF_WIDTH or "Goal" in pm):
@@ -213,9 +224,26 @@ def keeper_trial(args, robot_type, shots, with_keeper):
         p = kp[0]
         out.update({"falls": p.get("falls"), "getup_seconds": p.get("getup_seconds"),
                     "upright_at_end": p.get("upright_at_end"), "seconds_upright": p.get("seconds_upright"),
-                    "per_shot": [shot_detail(ball, series(rows, "Left-1"), 4.0 + k * gap, gap)
-                                 for k in range(len(shots))]})
+                    "shot_starts": starts,
+                    "per_shot": [None if t0 is None else shot_detail(ball, series(rows, "Left-1"), t0, gap)
+                                 for t0 in starts]})
     return out
+
+
+def shot_starts(ball, places):
+    """When each shot's ball was seen placed: the first jump of 1 m or more between two samples that lands
+    within 0.8 m of the shot's start (the ball moves up to 0.3 m a sample), after the previous shot's."""
+    starts, after = [], 0.0
+    for (px, py) in places:
+        t0 = None
+        for a, b in zip(ball, ball[1:]):
+            if b[0] >= after and math.hypot(b[1] - a[1], b[2] - a[2]) >= 1.0 and math.hypot(b[1] - px, b[2] - py) < 0.8:
+                t0 = b[0]
+                break
+        starts.append(t0)
+        if t0 is not None:
+            after = t0 + 1.0
+    return starts
 
 
 def upright(z, up):
@@ -276,11 +304,21 @@ def penalty_trial(args, k):
     players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, [0, 2, 4][k % 3], beam),
                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta%s" % (args.teamagent, [0, 2, 4][(k + 1) % 3], told)]
     mode = [] if args.no_penalty_mode else ["PenaltyShootout=true"]
-    res, rows = run_trial(args, players, args.seconds or 40, kickoff="Left", soccer_vars=mode)
+    # the kick-off command can take effect seconds late (seen: up to 17 s under load): the trial runs on, and
+    # the attempt's time counts from the kick-off
+    seconds = args.seconds or 40
+    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", soccer_vars=mode)
     if args.trace_dir:
         write_trace(os.path.join(args.trace_dir, "penalty-%d.csv" % k), rows)
-    taker = series(rows, "Left-2")
     ball = series(rows, "ball")
+    k0 = next((b[0] for b in ball if b[5] != "BeforeKickOff"), None)
+    if k0 is None:
+        return {"status": res.get("status"), "error": "no kick-off", "reach_t": None, "ball_max_x": 0,
+                "kick_zone_t": None, "ball_in_goal_t": None, "end_t": None, "falls": 0, "fall_times": [],
+                "kicked": False, "goal": False, "ok": False, "keeper_out_t": None, "errors": res.get("errors")}
+    rows = [dict(r, t="%.3f" % (float(r["t"]) - k0)) for r in rows if float(r["t"]) >= k0]
+    ball = series(rows, "ball")
+    taker = series(rows, "Left-2")
     bt = {round(b[0], 2): b for b in ball}
     reach = None
     for (t, x, y, z, up, pm) in taker:
@@ -288,8 +326,9 @@ def penalty_trial(args, k):
         if b and math.hypot(b[1] - x, b[2] - y) < 0.3:
             reach = t
             break
-    # the attempt ends at the first goal (the keeper leaving its area also gives one) or with the trial
-    end, how = next(((b[0], b[5]) for b in ball if b[5].startswith("Goal")), (float("inf"), None))
+    # the attempt ends at the first goal (the keeper leaving its area also gives one) or after its seconds
+    end, how = next(((b[0], b[5]) for b in ball if b[5].startswith("Goal") and b[0] <= seconds),
+                    (float(seconds), None))
     ball = [b for b in ball if b[0] <= end]
     bx0 = ball[0][1] if ball else 0
     best = max((b[1] for b in ball), default=0)
@@ -300,11 +339,11 @@ def penalty_trial(args, k):
     keeper_out = next((r[0] for r in series(rows, "Right-1")
                        if r[0] <= end and r[5] != "BeforeKickOff" and (r[1] < GOAL_X - 1.8 or abs(r[2]) > 3.0)), None)
     tp = next((p for p in res.get("players", []) if p.get("robot") == "Left-2"), {})
-    falls = [t for t in tp.get("fall_times") or [] if t < end]
+    falls = [round(t - k0, 3) for t in tp.get("fall_times") or [] if k0 <= t < end + k0]
     kicked = best - bx0 > 1.0
     ok = reach is not None and reach < end and zone is not None and not falls
     return {"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
-            "ball_in_goal_t": shot_in, "end_t": None if end == float("inf") else end, "falls": len(falls),
+            "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
             "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
             "ok": ok, "keeper_out_t": keeper_out, "errors": res.get("errors")}
 
@@ -409,7 +448,7 @@ def main():
     elif s == "keeper":
         shots = shot_list(args.shots, args.seed)
         # the control depends only on the shots: --control-cache keeps it between runs
-        key = "seed%d-shots%d-gap%g" % (args.seed, args.shots, args.shot_gap)
+        key = "seed%d-shots%d-gap%g-placed" % (args.seed, args.shots, args.shot_gap)
         cache = {}
         if args.control_cache and os.path.isfile(args.control_cache):
             with open(args.control_cache) as f:
@@ -425,14 +464,15 @@ def main():
                 json.dump(cache, f)
         trials = [kt, ct]
         on_target = [i for i, g in enumerate(ct["goals"]) if g]
-        stopped = [i for i in on_target if not kt["goals"][i]]
+        stopped = [i for i in on_target if kt["goals"][i] is False]
         ups = kt.get("getup_seconds") or []
         # a fall without a get-up to its end counts as a slow one
         slow = [g for g in ups if g is None or g > 5] + [None] * max(0, (kt.get("falls") or 0) - len(ups))
         # after a goal the keeper is beamed upright: what counts is how long it lies after a dive that kept it out
         dives = [p for i, p in enumerate(kt.get("per_shot") or []) if p and i in stopped and dove(p)]
         summary = {"type": args.type, "shots": len(shots), "on_target": len(on_target), "stopped": len(stopped),
-                   "conceded": sum(kt["goals"]), "keeper_falls": kt.get("falls"),
+                   "conceded": sum(1 for g in kt["goals"] if g),
+                   "placed": sum(1 for a, b in zip(kt["goals"], ct["goals"]) if a is not None and b is not None), "keeper_falls": kt.get("falls"),
                    "getup_seconds": kt.get("getup_seconds"), "getups_over_5s": len(slow),
                    "up_after_stopping_dives": [p["up_after"] for p in dives],
                    "upright_at_end": kt.get("upright_at_end")}
