@@ -14,7 +14,8 @@ seconds when up within BACK_LIMIT (5) s and still up at the end; 5-8 when up in 
 not up in time (by the best up-vector z / torso height reached in time). Score: minus the mean cost over BACK_TRIALS
 trials a type (beam heading and place varied) for the types in BACK_TYPES. BACK_START names a JSON file of parameter
 values to start from (a previous search's best; with BACK_GOAL=up the roll starts from the landed file's numbers);
-BACK_PARAMS picks the searched ones ("roll:*,over:delta").
+BACK_PARAMS picks the searched ones ("roll:*,over:delta"). Trials run in play-on (kick-off sent,
+the runner waits for it), where the server freezes self-colliding joints as in a game.
 
     BACK_GOAL=roll BACK_TYPES=0 /usr/bin/python3 tools/tune/tune.py tools/getup/back.py --evals 300 --jobs 3
 
@@ -214,9 +215,11 @@ def evaluate(directory, ctx):
             trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
             what = "--behaviour %s" % KEY if GOAL == "roll" else "--getup"
             run_s = ROLL_S if GOAL == "roll" else LIMIT_S + HOLD_S + 1.0
-            cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip back %s --seconds %g --data-dir %s --log %s" % (
+            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip back %s --seconds %g --data-dir %s "
+                   "--log %s") % (
                 ctx.program("runner"), t, x, y, heading, what, run_s, directory, log)
-            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, soccer_vars=["NotStandingMaxTime=1000"],
+            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, kickoff="Left",
+                                   soccer_vars=["NotStandingMaxTime=1000"],
                                    extra=["--trace", trace])
             if GOAL == "roll":
                 cost, why = roll_cost(runner_rows(log))

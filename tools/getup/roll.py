@@ -1,7 +1,8 @@
 """Tuning problem (tools/tune/tune.py) for the roll that starts the side get-up: lying on its left side, the robot
 plays two tuned slots and one slot with both arms overhead; the score is how soon it lies flat on its front
 (torso forward axis pointing down, `fz` below -0.9 in the runner's log, and staying so), from the behaviour runner's
-tip onto the left side, beam heading varied per evaluation.
+tip onto the left side, beam heading varied per evaluation. Trials run in play-on (kick-off sent,
+the runner waits for it), where the server freezes self-colliding joints as in a game.
 
     /usr/bin/python3 tools/tune/tune.py tools/getup/roll.py --evals 200 --jobs 3
 
@@ -64,9 +65,10 @@ def write(params, directory):
 def evaluate(directory, ctx):
     log = os.path.join(directory, "runner.log")
     heading = (ctx.index * 137 + 17) % 360 - 180
-    runner = "%s -h 127.0.0.1 -u 1 -r 0 -b -3 0 %d --tip left --data-dir %s --behaviour %s --seconds %g --log %s" % (
+    runner = ("%s -h 127.0.0.1 -u 1 -r 0 -b -3 0 %d --wait-play-on --tip left --data-dir %s --behaviour %s "
+              "--seconds %g --log %s") % (
         ctx.program("runner"), heading, directory, KEY, RUN_S, log)
-    ctx.run_trial([runner], RUN_S + 4, run_dir=os.path.join(directory, "trial"),
+    ctx.run_trial([runner], RUN_S + 4, run_dir=os.path.join(directory, "trial"), kickoff="Left",
                   soccer_vars=["NotStandingMaxTime=1000"])
     rows = runner_rows(log)
     if not rows:

@@ -7,7 +7,8 @@ any file whose first two slots are the roll, `swing` and `roll`).
 A candidate is scored by the behaviour runner: tipped onto its left or right side (alternating), the player's own
 get-up chain, GETSIDE_TRIALS trials for each robot type in GETSIDE_TYPES with varied beam heading and place, costed
 as tools/getup/front.py does (get-up seconds when up within 5 s and still up; more when late, falling again or never
-up). Score: minus the mean cost.
+up). Score: minus the mean cost. Trials run in play-on (kick-off sent,
+the runner waits for it), where the server freezes self-colliding joints as in a game.
 
     GETSIDE_TYPES=0,2,4 GETSIDE_TRIALS=1 GETSIDE_PARAMS="push:delta,squat:arm1,catch:*,rise:delta" \\
         /usr/bin/python3 tools/tune/tune.py tools/getup/side.py --evals 48 --jobs 3 --popsize 6 --workdir build/tune/side
@@ -80,9 +81,11 @@ def evaluate(directory, ctx):
             run_dir = os.path.join(directory, "t%d-%d" % (t, k))
             log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
             trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
-            cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip %s --getup --seconds %g --data-dir %s --log %s" % (
+            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip %s --getup --seconds %g --data-dir %s "
+                   "--log %s") % (
                 ctx.program("runner"), t, x, y, heading, side, run_s, directory, log)
-            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, soccer_vars=["NotStandingMaxTime=1000"],
+            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, kickoff="Left",
+                                   soccer_vars=["NotStandingMaxTime=1000"],
                                    extra=["--trace", trace])
             cost, why = trial_cost(result, trace, log, lying=8 if side == "left" else 9)
             details["%d-%d-%s" % (t, k, side)] = [cost, why]
