@@ -78,7 +78,8 @@ Vector KickOffRunScheme::approachPoint(TovAgentH& agent) {
 }
 
 bool KickOffRunScheme::execute(TovAgentH& agent, Setplay& setplay, bool& started, Vector passTarget,
-                               bool (*startSignal)(), RunMemory memory, bool firstCallStance) {
+                               bool (*startSignal)(), RunMemory memory, bool firstCallStance,
+                               bool (*leaveSignal)()) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   if (firstCallStance && !started) {
     makeCurrent(agent, agent.zeroZMPWalk);
@@ -95,7 +96,7 @@ bool KickOffRunScheme::execute(TovAgentH& agent, Setplay& setplay, bool& started
     float h = 0;
     if (stage <= 1) h = turnToward(agent, passTarget);
     if (stage == 0) {
-      if (!startSignal()) return !(ws.ballSeenPosition.x < -1.5f);
+      if (!startSignal()) return !(ws.ballSeenPosition.x < -1.5f) && !(leaveSignal != nullptr && leaveSignal());
       stage = 1;
       memory.initTimeState1 = static_cast<int>(T);
     }

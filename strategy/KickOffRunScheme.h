@@ -23,11 +23,12 @@ class KickOffRunScheme {
     int& initTimeState1;
   };
 
-  // One cycle of the scheme; `startSignal` releases the receivers from stage 0.
-  // Without `firstCallStance` the first call neither takes the walk stance
-  // nor marks the run as started.
+  // One cycle of the scheme; `startSignal` releases the receivers from stage 0,
+  // `leaveSignal`, when given, lets a receiver still waiting there leave the
+  // set play. Without `firstCallStance` the first call neither takes the walk
+  // stance nor marks the run as started.
   static bool execute(TovAgentH& agent, Setplay& setplay, bool& started, Vector passTarget, bool (*startSignal)(),
-                      RunMemory memory, bool firstCallStance = true);
+                      RunMemory memory, bool firstCallStance = true, bool (*leaveSignal)() = nullptr);
 
   // The steps the dynamic variant shares.
   static void makeCurrent(TovAgentH& agent, Behavior* behaviour);

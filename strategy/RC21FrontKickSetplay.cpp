@@ -53,6 +53,12 @@ bool kickerLiftsItsFoot() {
   return kicker != nullptr && kicker->rightFoot.seen && kicker->rightFoot.position.z > 0.15f;
 }
 
+// Our passes lift the foot only about 0.08-0.10 m: a receiver that sees the
+// ball gone forward without that signal plays on instead of standing until
+// the set play ends. (Starting the run then instead brought the type-4
+// runners down on the turn back to a ball that lies behind them.)
+bool ballLeftWithoutTheSignal() { return Singleton<WorldState>::getInstance().ballSeenPosition.x > 0.2f; }
+
 }  // namespace
 
 bool RC21FrontKickSetplay::execute(TovAgentH& agent) {
@@ -60,7 +66,8 @@ bool RC21FrontKickSetplay::execute(TovAgentH& agent) {
   static int initTimeState1 = 0;
   Singleton<Strategy>::getInstance();
   return KickOffRunScheme::execute(agent, *this, started, passTarget, kickerLiftsItsFoot,
-                                   KickOffRunScheme::RunMemory{SecondTarget, initTimeState1});
+                                   KickOffRunScheme::RunMemory{SecondTarget, initTimeState1}, true,
+                                   ballLeftWithoutTheSignal);
 }
 
 }  // namespace agent

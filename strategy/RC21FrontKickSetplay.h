@@ -7,7 +7,8 @@
 namespace agent {
 
 // The forward kick of 2019 with a target further up the field; the receivers
-// set off when they see the kicker lift its right foot.
+// set off when they see the kicker lift its right foot, and leave the set play
+// when they see the ball gone forward without it.
 class RC21FrontKickSetplay : public Setplay {
  public:
   RC21FrontKickSetplay();

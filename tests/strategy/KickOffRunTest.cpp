@@ -94,19 +94,39 @@ class KickOffRun : public ScriptedAgentTest<KickOffRun, 4> {
 
 }  // namespace
 
-TEST_F(KickOffRun, FrontReceiversWaitForTheKickersFoot) {
+TEST_F(KickOffRun, FrontReceiversStartOnTheKickersFootOrLeaveWhenTheBallGoesWithoutIt) {
+  struct Case {
+    const char* what;
+    bool footSeen;
+    float footZ, ballX;
+    bool stays;  // in the set play
+    int stage;
+  };
+  const Case cases[] = {
+      {"foot high but not seen", false, 0.3f, 0, true, 0},
+      {"foot at 0.15 m, not above", true, 0.15f, 0, true, 0},
+      {"foot raised", true, 0.2f, 0, true, 1},
+      {"foot raised, ball already forward", true, 0.2f, 0.5f, true, 1},
+      // Our passes lift the foot about 0.08-0.10 m: waiting on would stand until the set play ends.
+      {"pass kick's foot, ball rolling forward", true, 0.098f, 0.3f, false, 0},
+      {"ball at rest beyond 2 m", false, 0, 2.1f, false, 0},
+      {"ball barely moved", true, 0.098f, 0.2f, true, 0},
+      {"ball gone back", false, 0, -1.6f, false, 0},
+  };
+  for (const Case& c : cases) {
+    agent::RC21FrontKickSetplay s;
+    be(8, -0.5f, 5, 90);
+    ws.setplayTime = 0.5f;
+    kickerFoot(c.footSeen, c.footZ);
+    ws.ballSeenPosition = Vector3f(c.ballX, 0, 0);
+    EXPECT_EQ(s.execute(agent), c.stays) << c.what;
+    EXPECT_EQ(agent.currentBehavior, agent.zeroZMPWalk) << c.what;  // the first call's stance
+    EXPECT_EQ(s.supportStage, c.stage) << c.what;
+    agent.currentBehavior = &idle;
+  }
+
   agent::RC21FrontKickSetplay s;
   be(8, -0.5f, 5, 90);
-  kickerFoot(false, 0.3f);
-  EXPECT_TRUE(s.execute(agent));
-  EXPECT_EQ(agent.currentBehavior, agent.zeroZMPWalk);  // the first call's stance
-  kickerFoot(true, 0.15f);                              // not above 0.15 m
-  EXPECT_TRUE(s.execute(agent));
-  EXPECT_EQ(s.supportStage, 0);
-  ws.ballSeenPosition = Vector3f(-1.6f, 0, 0);
-  EXPECT_FALSE(s.execute(agent));
-
-  ws.ballSeenPosition = Vector3f(1, 0, 0);  // the start test is the foot, not the ball
   kickerFoot(true, 0.2f);
   EXPECT_TRUE(s.execute(agent));
   EXPECT_EQ(s.supportStage, 1);  // int(0.5) = 0 but still facing away

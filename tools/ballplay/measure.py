@@ -91,6 +91,7 @@ def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra):
                 cmd += ["--soccer-var", v]
             cmd += list(extra)
             if args.run_dir:
+                os.makedirs(args.run_dir, exist_ok=True)
                 d = tempfile.mkdtemp(prefix="run-", dir=args.run_dir)
                 cmd += ["--keep", "--run-dir", d]
             proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=ROOT)
