@@ -186,6 +186,8 @@ TovAgentH::TovAgentH(const std::string& modelFile, unsigned robotType, const std
   calibration->init();
 
   omniWalkZMP = new OmniWalkZMP();
+  neuralRun->setHandoverWalk(omniWalkZMP);
+  neuralSprint->setHandoverWalk(omniWalkZMP);
   runningZMP = new RunningZMP();
   kickToTargetSkill = new kickToTarget();
   omniDirectionalKick = new OmniDirectionalKick();

@@ -153,6 +153,9 @@ void NeuralRun::resetHistories() {
 
 void NeuralRun::init() {
   state = -40;
+  const double now = world().clockTime;
+  const bool walking = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, now);
+  leadWalk = walking ? handover : walk.get();
   setVar("stop", 0);
   setVar("kick", 0);
   gave_up = !usable;
@@ -286,16 +289,7 @@ void NeuralRun::compute_action() {
 void NeuralRun::commit_actions() { NeuralSkillSupport::sendSpeeds(speeds, 20); }
 
 void NeuralRun::leadInStep() {
-  const unsigned type = NeuralSkillSupport::robotType();
-  if (type == 0)
-    walk->setDribbleParameter(0.14, 0, 0, 0, 8.5779, 13.9411);
-  else if (type == 4)
-    walk->setDribbleParameter(0.14, 0, 0, 0, 14.0117, 16.1226);
-  else
-    walk->setWalkParameter(0.14, 0, 0, 0, true);
-  walk->stepHeight = 0.065;
-  walk->comHeight = (type == 1 || type == 3) ? 0.22 : 0.2;
-  walk->execute();
+  NeuralSkillSupport::stepInPlace(leadWalk != nullptr ? *leadWalk : *walk);
   ++state;
 }
 

@@ -32,6 +32,11 @@ class NeuralRun : public Behavior {
   void compute_action();
   void commit_actions();
 
+  // The walk the player walks with: a run started while it steps steps on in
+  // place on it (its stride shrinking step by step) instead of on the own
+  // walk, whose fresh plan mid-stride throws the robot over.
+  void setHandoverWalk(OmniWalkZMP* walking) { handover = walking; }
+
   // The run polynomial over its 50 inputs, in the order of kRunInputs.
   static float polynomial(const float* inputs);
   static void resetHistories();
@@ -54,6 +59,8 @@ class NeuralRun : public Behavior {
   NeuralNet* net_kick = nullptr;
   int step = 0;
   std::unique_ptr<OmniWalkZMP> walk;
+  OmniWalkZMP* handover = nullptr;
+  OmniWalkZMP* leadWalk = nullptr;  // the walk of this start's lead-in
   bool gave_up = false;
   bool usable = false;
 

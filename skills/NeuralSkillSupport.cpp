@@ -9,6 +9,7 @@
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
 #include "physics/Types.h"
+#include "skills/OmniWalkZMP.h"
 #include "skills/networks/NeuralNet.h"
 
 float NeuralSkillSupport::evaluate(const Polynomial& p, const float* u) {
@@ -114,4 +115,21 @@ void NeuralSkillSupport::sweepHead(int& staleCycles, bool& turningLeft, bool& ga
     actions.moveJoint(0, -1);
     if (jointAngle(0) < -89.0f) gaveUp = true;
   }
+}
+
+void NeuralSkillSupport::stepInPlace(OmniWalkZMP& walk) {
+  const unsigned type = robotType();
+  if (type == 0)
+    walk.setDribbleParameter(0.14, 0, 0, 0, 8.5779, 13.9411);
+  else if (type == 4)
+    walk.setDribbleParameter(0.14, 0, 0, 0, 14.0117, 16.1226);
+  else
+    walk.setWalkParameter(0.14, 0, 0, 0, true);
+  walk.stepHeight = 0.065;
+  walk.comHeight = (type == 1 || type == 3) ? 0.22 : 0.2;
+  walk.execute();
+}
+
+bool NeuralSkillSupport::stillStepping(const OmniWalkZMP& walk, double now) {
+  return now - walk.stepStartTime <= walk.period + 0.03;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class NeuralNet;
+class OmniWalkZMP;
 
 // Pieces shared by the learned locomotion skills (sprint and run): reading the
 // body, sending joint speeds, the start-posture test and the check of a network
@@ -47,6 +48,11 @@ class NeuralSkillSupport {
   // two stale cycles the neck turns left to its end, then right; reaching the
   // right end sets `gaveUp`.
   static void sweepHead(int& staleCycles, bool& turningLeft, bool& gaveUp);
+
+  // One cycle of the run's lead-in: the walk commanded to step in place.
+  static void stepInPlace(OmniWalkZMP& walk);
+  // The walk planned a step within its last period (it is what moves the legs).
+  static bool stillStepping(const OmniWalkZMP& walk, double now);
 
   // Turns a relative bearing into (-180, 180] the way both skills need it.
   static float wrapBearing(float a);

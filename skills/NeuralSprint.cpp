@@ -6,6 +6,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/NeuralSkillSupport.h"
+#include "skills/OmniWalkZMP.h"
 #include "skills/networks/NeuralNet.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -105,7 +106,7 @@ void NeuralSprint::resetHistories() {
 }
 
 void NeuralSprint::init() {
-  state = 0;
+  state = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, world().clockTime) ? -40 : 0;
   setVar("stop", 0);
   gave_up = !usable;
 }
@@ -172,6 +173,11 @@ void NeuralSprint::commit_actions() { NeuralSkillSupport::sendSpeeds(speeds, 20)
 void NeuralSprint::execute() {
   if (!usable) return;
   Actions& actions = Singleton<Actions>::getInstance();
+  if (state < 0) {
+    NeuralSkillSupport::stepInPlace(*handover);
+    ++state;
+    return;
+  }
   if (state == 0) {
     if (!NeuralSkillSupport::postureReached(posture)) {
       NeuralSkillSupport::driveToPosture(posture, 0.2f);

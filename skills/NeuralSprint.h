@@ -7,11 +7,13 @@
 #include "skills/Behavior.h"
 
 class NeuralNet;
+class OmniWalkZMP;
 
 // Learned straight-line sprint: a network turns an 80-value observation of the
 // body into speeds for joints 2 to 21 while the caller keeps writing the target
 // into "x" and "y"; "stop" hands over to a second network that halts the
-// robot. States: 0 start posture, 1 waiting for a heading, 2 sprint, 3 stop.
+// robot. States: -40..-1 stepping on in place (started while the walk
+// stepped), 0 start posture, 1 waiting for a heading, 2 sprint, 3 stop.
 class NeuralSprint : public Behavior {
  public:
   // Loads the networks of the body model's robot type from prefix + file name.
@@ -30,6 +32,11 @@ class NeuralSprint : public Behavior {
   void compute_action();
   void commit_actions();
 
+  // The walk the player walks with: a sprint started while it steps first
+  // steps on in place on it, as the run does, before the start posture (driven
+  // from mid-stride, the robot falls).
+  void setHandoverWalk(OmniWalkZMP* walking) { handover = walking; }
+
   // The sparse coefficient table of observation slot 1 (slots 2..79 as inputs).
   static float polynomial(const float* obs);
   // Zeroes the class-wide histories, as at program start. Tests only.
@@ -46,6 +53,7 @@ class NeuralSprint : public Behavior {
   float speeds[20] = {};
   NeuralNet* net_sprint = nullptr;
   NeuralNet* net_stop = nullptr;
+  OmniWalkZMP* handover = nullptr;
   int step = 0;
   bool gave_up = false;
   // False when a network is missing or unfit: the skill then never runs.

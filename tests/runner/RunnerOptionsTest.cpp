@@ -39,10 +39,11 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FLOAT_EQ(o.walkTurn, -20.0f);
 
   RunnerOptions s;
-  ASSERT_EQ(parse(s, {"--skill", "sprint-rot", "3", "-2.5", "-r", "4"}), -1);
+  ASSERT_EQ(parse(s, {"--skill", "sprint-rot", "3", "-2.5", "-r", "4", "--walk-first", "2"}), -1);
   EXPECT_EQ(s.task, RunnerOptions::Task::Skill);
   EXPECT_EQ(s.behaviourKey, "sprint-rot");
   EXPECT_FLOAT_EQ(s.targetY, -2.5f);
+  EXPECT_FLOAT_EQ(s.walkFirst, 2.0f);
 
   RunnerOptions k;
   ASSERT_EQ(parse(k, {"-r", "4", "--kick", "dovik", "5", "0"}), -1);
@@ -84,6 +85,9 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk", "0.5", "0", "1e400"},
       {"--behaviour", "a.xml", "--getup"},       // two things to run
       {"--data-dir", ""},
+      {"--walk-first", "-1", "--skill", "run", "1", "2"},
+      {"--walk-first", "nan", "--skill", "run", "1", "2"},
+      {"--walk-first", "2", "--getup"},         // walks only before a skill
       {"--frobnicate"},
       {"-h"},
   };

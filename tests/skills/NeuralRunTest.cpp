@@ -137,6 +137,58 @@ TEST_F(NeuralRunTest, LeadInWalksFortyCyclesThenPostureEntry) {
   EXPECT_EQ(r->state, 1);
 }
 
+// A skill started while the player's walk steps steps on in place on that walk
+// (its stride shrinking), not on a fresh plan; from a stand it starts as before.
+TEST_F(NeuralRunTest, StartWhileTheWalkStepsStepsOnInPlaceOnIt) {
+  struct Case {
+    const char* what;
+    float idleSeconds;  // since the walk last stepped
+    bool handedOver;
+  };
+  const Case cases[] = {
+      {"walking", 0.02f, true},
+      {"stopped a second ago", 1.0f, false},
+  };
+  auto stepWalk = [](OmniWalkZMP& w) {
+    w.init();
+    for (int k = 0; k < 30; ++k) {
+      w.setWalkParameter(0.14, 0.05, 0, 0, true);
+      w.execute();
+      world().clockTime += 0.02f;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OmniWalkZMP walking;
+    stepWalk(walking);
+    world().clockTime += c.idleSeconds - 0.02f;
+    std::unique_ptr<NeuralRun> r(new NeuralRun(runNet.get(), stopNet.get(), kickNet.get()));
+    r->setHandoverWalk(&walking);
+    r->init();
+    auto sprintNet = slotZeroNet(80, 20), sprintStop = slotZeroNet(80, 20);
+    std::unique_ptr<NeuralSprint> s(new NeuralSprint(sprintNet.get(), sprintStop.get()));
+    s->setHandoverWalk(&walking);
+    s->init();
+    EXPECT_EQ(r->leadWalk, c.handedOver ? &walking : r->walk.get());
+    EXPECT_EQ(s->state, c.handedOver ? -40 : 0);
+    const double planned = walking.stepStartTime;
+    for (int k = 0; k < 40; ++k) {
+      cycle(*r);
+      world().clockTime += 0.02f;
+    }
+    EXPECT_EQ(r->state, 0);
+    EXPECT_EQ(walking.stepStartTime > planned, c.handedOver) << "the lead-in steps the walk it continues";
+    if (!c.handedOver) continue;
+    for (int k = 0; k < 40; ++k) {
+      testing_support::takeCycleText();
+      s->execute();
+      EXPECT_GT(count(testing_support::takeCycleText(), "("), 0) << "the walk sends its joints";
+      world().clockTime += 0.02f;
+    }
+    EXPECT_EQ(s->state, 0) << "then the start posture";
+  }
+}
+
 TEST_F(NeuralRunTest, PostureEntryAfterGetupsAndOtherwise) {
   struct Case {
     const char* what;

@@ -5,7 +5,7 @@ trials side by side, one network namespace each), and the main walk at full forw
 
   skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
                 [--data-dir DIR] [--walk] [--prefix NS] [--parallel 3]
-                [--build DIR] [--jsonl OUT]
+                [--build DIR] [--runner PROGRAM] [--walk-first S] [--jsonl OUT]
 
 Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
 that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
@@ -16,6 +16,10 @@ so a fall in its stop counts too; the runner's sprint is never stopped, so for i
 a second after the arrival count.
 --walk: the main walk at forward 0.7 for 14 s; its speed over the last 10 s.
 --data-dir: network files read in place of data/ (runner --data-dir).
+--walk-first S: the player's walk toward the target for S seconds hands over to the skill, as in a
+game (runner --walk-first); the skill's start then is S seconds in, and a fall also records when it
+came after that start (`fall_after`, negative: still walking) and the skill's state then (`fall_state`).
+--runner A[,B...]: other builds' runner programs, their trials interleaved (builds measured side by side).
 """
 import argparse
 import concurrent.futures
@@ -63,7 +67,7 @@ def run_slot(a, slots, job):
 
 
 def run_job(a, slot, job):
-    rtype, skill, bearing, k = job
+    rtype, skill, bearing, k, runner = job
     with tempfile.TemporaryDirectory() as tmp:
         js, tr, lg = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log"))
         if skill == "walk":
@@ -72,19 +76,22 @@ def run_job(a, slot, job):
             seconds = 16
         else:
             start, target = start_of(bearing, k)
-            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], SKILL_SECONDS)
+            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], SKILL_SECONDS + a.walk_first)
+            if a.walk_first:
+                what += " --walk-first %g" % a.walk_first
             # The player's y (beam, target) is the server's (the trace's) -y.
             target = (target[0], -target[1])
-            seconds = SKILL_SECONDS + 3
+            seconds = SKILL_SECONDS + a.walk_first + 3
         cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on %s --log %s" % (
-            shlex.quote(os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
+            shlex.quote(runner or os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
         if a.data_dir:
             cmd += " --data-dir " + shlex.quote(a.data_dir)
         env = dict(os.environ, RCSS3D_NETNS="%s-%d" % (a.prefix, slot))
         subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js,
                         "--trace", tr, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=900)
-        res = {"type": rtype, "skill": skill, "bearing": bearing, "k": k, "data": a.data_dir or "main"}
+        res = {"type": rtype, "skill": skill, "bearing": bearing, "k": k,
+               "data": a.data_dir or (os.path.basename(runner) if runner else "main")}
         try:
             p = json.load(open(js))["players"][0]
             log = open(lg).read().splitlines()
@@ -105,7 +112,7 @@ def run_job(a, slot, job):
         end = p.get("exit_time")
         if end is None:
             end = p.get("last_seen") or seconds
-        t0 = end - last_run
+        t0 = end - last_run + a.walk_first
         rows = [r for r in read_trace(tr, p["robot"]) if r[0] >= t0 - 0.05]
         falls = [t for t in p.get("fall_times") or [] if t <= end + 0.1]
         believed = summary.get("why") == "fell"
@@ -130,6 +137,17 @@ def run_job(a, slot, job):
             falls = [t for t in falls if t < arrive + 1]
             believed = believed and end < arrive + 1
         res["gt_fell"] = 1 if falls else 0
+        if falls:
+            res["fall_after"] = round(falls[0] - t0, 2)
+            # The skill's state a quarter second before the server saw the fall.
+            state = "-"
+            fall_run = falls[0] - (t0 - a.walk_first)
+            for l in runs:
+                w = dict(x.split("=", 1) for x in l.split() if "=" in x)
+                if w.get("phase") == "run" and float(w["run"]) > fall_run - 0.25:
+                    break
+                state = w.get("state", "-")
+            res["fall_state"] = state
         res["fell"] = 1 if falls or believed else 0
         # Closest approach before a fall: the runner's sprint goes on past its target.
         until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
@@ -170,10 +188,13 @@ def main(argv):
     ap.add_argument("--parallel", type=int, default=3)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     ap.add_argument("--jsonl", default="")
+    ap.add_argument("--runner", default="")
+    ap.add_argument("--walk-first", type=float, default=0.0)
     a = ap.parse_args(argv)
     a.build = os.path.abspath(a.build)
     if a.data_dir:
         a.data_dir = os.path.abspath(a.data_dir)
+    runners = [os.path.abspath(r) for r in a.runner.split(",")] if a.runner else [""]
     types = [int(t) for t in a.types.split(",")]
     jobs = []
     for t in types:
@@ -182,6 +203,7 @@ def main(argv):
         for s in [s for s in a.skills.split(",") if s]:
             for b in [int(b) for b in a.bearings.split(",")]:
                 jobs += [(t, s, b, k) for k in range(a.runs)]
+    jobs = [j + (r,) for j in jobs for r in runners]
     out = open(a.jsonl, "a") if a.jsonl else None
     results = []
     with concurrent.futures.ThreadPoolExecutor(a.parallel) as pool:

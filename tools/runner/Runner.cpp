@@ -189,6 +189,10 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         stop(now, false, "fell");
         return;
       }
+      if (options_.task == RunnerOptions::Task::Skill && elapsed < options_.walkFirst) {
+        walkToTarget(agent);
+        break;
+      }
       const bool ended = options_.task == RunnerOptions::Task::Skill ? skillStep(agent) : kickStep(agent, elapsed);
       if (ended && !doneOnce_) {
         doneOnce_ = true;
@@ -219,6 +223,17 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         break;
     }
   }
+}
+
+void Runner::walkToTarget(agent::TovAgentH& agent) {
+  // As goToStrategicPoint walks before the distance hands the player to a skill.
+  WorldState& ws = Singleton<WorldState>::getInstance();
+  const Vector target(options_.targetX, options_.targetY);
+  const Vector own(ws.myPosition.x, ws.myPosition.y);
+  const float direction = (target - own).getDirection();
+  const Vector next = agent.omniMidLevel->pathPlanningtotarget(target, direction, 0, false, false, false,
+                                                                Circle(Vector(0, 0), 0));
+  agent.pathController(target, direction, next, own.getDistanceTo(target), true, 0, 0);
 }
 
 bool Runner::skillStep(agent::TovAgentH& agent) {
@@ -320,9 +335,15 @@ void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture
   // The up components of the torso's forward and left axes tell how far a roll got (face up 1 0, on the left side
   // 0 1, face down -1 0), which the posture code alone does not.
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  std::fprintf(log_, "t=%.2f run=%.2f phase=%s behaviour=%s posture=%u fz=%.2f lz=%.2f\n", now,
+  // The learned skills' own state (lead-in, posture, heading, run, stop) places a fall in the skill.
+  int state = -99;
+  if (agent.currentBehavior != nullptr && agent.currentBehavior == agent.neuralRun) state = agent.neuralRun->state;
+  if (agent.currentBehavior != nullptr && agent.currentBehavior == agent.neuralSprint) state = agent.neuralSprint->state;
+  std::fprintf(log_, "t=%.2f run=%.2f phase=%s behaviour=%s posture=%u fz=%.2f lz=%.2f", now,
                runStart_ < 0 ? 0.0f : now - runStart_, phaseName(phase_), name.empty() ? "-" : name.c_str(), posture,
                ws.torsoXAxis.z, ws.torsoYAxis.z);
+  if (state != -99) std::fprintf(log_, " state=%d", state);
+  std::fputc('\n', log_);
 }
 
 void Runner::formatSummary() {

@@ -37,6 +37,7 @@ class Runner {
   void enterRun(agent::TovAgentH& agent, float now);
   void runStep(agent::TovAgentH& agent, float now);
   // One cycle of a learned skill or a kick towards the target; true when it ended on its own.
+  void walkToTarget(agent::TovAgentH& agent);
   bool skillStep(agent::TovAgentH& agent);
   bool kickStep(agent::TovAgentH& agent, float elapsed);
   void stop(float now, bool finished, const char* why);

@@ -52,6 +52,8 @@ const char* RunnerOptions::usage() {
          "                           kick it towards (X, Y) as the field player does\n"
          "run:\n"
          "  --seconds S              simulated seconds the named thing may run (10)\n"
+         "  --walk-first S           with --skill: the player's walk toward the target for\n"
+         "                           S seconds first, then the skill (as a game hands over)\n"
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
          "  --help                   this text\n";
@@ -93,7 +95,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     int n = 0;
     if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
-        w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log")
+        w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first")
       n = 1;
     else if (w == "-b" || w == "--beam" || w == "--walk" || w == "--skill" || w == "--kick")
       n = 3;
@@ -138,6 +140,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--seconds") {
       if (!readFloat(v, seconds) || seconds <= 0 || seconds > 3600)
         return fail("invalid seconds '%s': use seconds above 0, at most 3600", v);
+    } else if (w == "--walk-first") {
+      if (!readFloat(v, walkFirst) || walkFirst < 0 || walkFirst > 600)
+        return fail("invalid walk time '%s': use seconds from 0 to 600", v);
     } else if (w == "--data-dir") {
       if (*v == '\0') return fail("empty directory for %s", argv[i]);
       dataDir = v;
@@ -178,5 +183,6 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
   const bool toes = (task == Task::Skill && (behaviourKey == "sprint-rot" || behaviourKey == "gait4")) ||
                     (task == Task::Kick && behaviourKey == "dovik");
   if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
+  if (walkFirst > 0 && task != Task::Skill) return fail("--walk-first needs --skill%s", "");
   return -1;
 }
