@@ -14,6 +14,7 @@
 #include "skills/CalibrationBehaviorV2.h"
 #include "skills/SlotStop.h"
 #include "world/Ball.h"
+#include "world/Field.h"
 #include "world/GameConditions.h"
 #include "world/GameState.h"
 #include "world/Player.h"
@@ -48,10 +49,15 @@ void TovAgentH::BehaveGoalie() {
   }
 
   // Our goal kick is taken as a field player. In a shoot-out a keeper outside its penalty area gives the other
-  // side a goal, and the field player's approach and dribble carry it out: it keeps to its guard point, which lies
-  // inside the area.
-  auto playTheBall = [this, guard] {
-    if (shootout)
+  // side a goal, and the field player's approach and dribble carry it about: it plays the ball in play only while
+  // the ball and itself lie well inside the area, and otherwise keeps to its guard point, which lies inside.
+  auto wellInside = [half](Vector p, float margin) {
+    return p.x < -half + static_cast<float>(Field::cPenaltyLength) - margin &&
+           std::fabs(p.y) < static_cast<float>(Field::cHalfPenaltyWidth) - margin;
+  };
+  auto playTheBall = [&] {
+    if (shootout && (ws.gameState->playMode == GameState::OUR_GOAL_KICK || !wellInside(ball, 0.6f) ||
+                     !wellInside(ws.getMe()->position.to2d(), 0.4f)))
       GoalieGotoSBSPPoint2(guard);
     else if (goalieInHockeyPose)
       Getup();

@@ -323,20 +323,25 @@ TEST_F(Goalie, NearestToABallByTheGoalPlaysIt) {
   EXPECT_EQ(a.currentBehavior, the(&TovAgentH::zeroZMPWalk));
 }
 
-// In a shoot-out a keeper outside its penalty area gives the other side a goal: where it would play the ball as
-// a field player, it keeps to its point.
+// In a shoot-out a keeper outside its penalty area gives the other side a goal: it plays the ball as a field
+// player only in play and while the ball lies 0.6 m and itself 0.4 m inside the area (x < -13.2, |y| < 3);
+// otherwise it keeps to its point.
 TEST_F(Goalie, InAShootOutItNeverGoesOutToPlayTheBall) {
   struct Case {
     const char* what;
     int playMode;
     Vector ball;
+    Vector keeper;  // (0, 0): on its point
+    bool playsInAShootOut;
   };
   const Case cases[] = {
-      {"play on, ball 2 m out by the post", GameState::PLAY_ON, {-13, 1.5f}},
-      {"play on, ball 1.5 m before the goal", GameState::PLAY_ON, {-13.5f, 0}},
-      {"our goal kick", GameState::OUR_GOAL_KICK, {-14, 1}},
+      {"ball 2 m out by the post", GameState::PLAY_ON, {-13, 1.5f}, {0, 0}, false},
+      {"ball 0.3 m inside the area's front edge", GameState::PLAY_ON, {-13.5f, 0}, {0, 0}, false},
+      {"ball 0.5 m inside the area's side", GameState::PLAY_ON, {-14.2f, 2.5f}, {0, 0}, false},
+      {"ball well inside", GameState::PLAY_ON, {-14, 1}, {0, 0}, true},
+      {"ball well inside, keeper near the front edge", GameState::PLAY_ON, {-14, 1}, {-13.5f, 1}, false},
+      {"our goal kick (the approach to it went wide)", GameState::OUR_GOAL_KICK, {-14, 1}, {0, 0}, false},
   };
-  Behavior* stand = the(&TovAgentH::zeroZMPWalk);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ws.gameState->playMode = c.playMode;
@@ -344,15 +349,21 @@ TEST_F(Goalie, InAShootOutItNeverGoesOutToPlayTheBall) {
     ws.ballEstimator.newestPos = ws.ball->position;
     ws.distanceToBall = 1;
     ws.closestToBallDistance[0] = 1;
-    placeKeeper(a.GoalieSBSPPos(c.ball), (c.ball - Vector(-22.5f, 0)).getDirection());
-    for (bool shootout : {false, true}) {
+    const bool onItsPoint = c.keeper.x == 0;
+    placeKeeper(onItsPoint ? a.GoalieSBSPPos(c.ball) : c.keeper, (c.ball - Vector(-22.5f, 0)).getDirection());
+    // What keeping to its point does from here: on its point it stands.
+    a.currentBehavior = &other;
+    a.GoalieGotoSBSPPoint2(a.GoalieSBSPPos(c.ball));
+    Behavior* const guarding = a.currentBehavior;
+    if (onItsPoint) EXPECT_EQ(guarding, the(&TovAgentH::zeroZMPWalk));
+    for (bool shootout : {true, false}) {  // the field player's moves leave state behind: the shoot-out first
       a.shootout = shootout;
       a.currentBehavior = &other;
       a.BehaveGoalie();
-      if (shootout)
-        EXPECT_EQ(a.currentBehavior, stand);
-      else
-        EXPECT_NE(a.currentBehavior, stand);
+      if (shootout && !c.playsInAShootOut)
+        EXPECT_EQ(a.currentBehavior, guarding) << a.currentBehavior->getName() << " / " << guarding->getName();
+      else if (onItsPoint)
+        EXPECT_NE(a.currentBehavior, guarding);  // it goes for the ball
     }
   }
 }
