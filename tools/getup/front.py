@@ -4,7 +4,7 @@ Searches slot durations and the arm and leg pitches of the ground slots (push, u
 rise of one start file (GETFRONT_START: its robot type, GETFRONT_START_DIR: the directory holding movs/, default
 data/), written for every robot type in GETFRONT_TYPES; GETFRONT_PARAMS picks the parameters ("catch:*,rise:delta";
 default all). A rise that ends off the stand pose gets a settle slot into it. A candidate is scored by the behaviour
-runner: tipped onto its front, the player's own get-up chain (zero pose first where the chain plays it),
+runner in play-on: tipped onto its front, the player's own get-up chain (zero pose first where the chain plays it),
 GETFRONT_TRIALS trials a type with varied beam heading and place. Cost of a trial: the get-up seconds when up within
 5 s and still up at the end; 5-8 when up late or falling again (by the share of the rest of the run it stood); 10-20
 when never up (by the best up-vector z / torso height it reached). Score: minus the mean cost.
@@ -129,10 +129,12 @@ def evaluate(directory, ctx):
             run_dir = os.path.join(directory, "t%d-%d" % (t, k))
             log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
             trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
-            cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip front --getup --seconds %g --data-dir %s --log %s" % (
-                ctx.program("runner"), t, x, y, heading, run_s, directory, log)
-            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, soccer_vars=["NotStandingMaxTime=1000"],
-                                   extra=["--trace", trace])
+            # In play-on, as in games: before the kick-off no joint is frozen on self-collision and the tip ends
+            # differently.
+            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip front --getup --seconds %g --data-dir %s "
+                   "--log %s" % (ctx.program("runner"), t, x, y, heading, run_s, directory, log))
+            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, kickoff="Left",
+                                   soccer_vars=["NotStandingMaxTime=1000"], extra=["--trace", trace])
             cost, why = trial_cost(result, trace, log)
             details["%d-%d" % (t, k)] = [cost, why]
             if cost is not None:
