@@ -13,8 +13,11 @@ import realserver as rs
 BALL = (-5.0, 0.0)
 TARGET = (10.0, 0.0)
 SECONDS = 16
-# (runner kick, robot type, least ball travel in m)
-CASES = [(name, rtype, 1.0) for name in ("slow-long", "pass-medium") for rtype in (0, 2, 4)]
+# (runner kick, robot type, least ball travel in m). The long kick of types 0 and 4 carried at least 2.91 and 3.35 m
+# in 66 and 36 runner trials (none under 2 m; type 0 used to glance off the ball in about one kick in seven); type
+# 2's fell under 1 m once in 50.
+CASES = [(name, rtype, 2.0 if name == "slow-long" and rtype != 2 else 1.0)
+         for name in ("slow-long", "pass-medium") for rtype in (0, 2, 4)]
 WIDE = 30  # degrees off the aim
 
 
