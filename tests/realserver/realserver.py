@@ -73,7 +73,8 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     cycle on; when the player's scene message comes later than that (a busy machine), the robot is never built
     and the server waits for ever while the player waits for its first perception. So when no player gets its robot for connect_stall wall seconds,
     the trial is stopped and run again, at most twice; "connect_retries" in the result counts that
-    (connect_stall=None: no such watch, for trials where a player is meant not to connect).
+    (connect_stall=None: no such watch, for trials where a player is meant not to connect). A trial whose player
+    ended normally before the harness saw its robot is run again the same way.
     """
     # A namespace of this trial's own: two runs of the suite at once (two clones, or a check beside a
     # landing) must not meet on one server port, and it is removed after the trial.
@@ -81,8 +82,9 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     try:
         result, retries = harness.rerun_stalled(
             lambda: _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall),
-            lambda r: r is None,
-            lambda: print("note: trial in %s stalled while a player connected; run again" % netns))
+            lambda r: r is None or (connect_stall is not None and _outran_harness(r)),
+            lambda: print("note: trial in %s stalled while a player connected, or a player finished before the "
+                          "harness saw its robot; run again" % netns))
         if result is None:
             print("FAILED: trial in %s stalled three times while players connected" % netns)
             sys.exit(1)
@@ -90,6 +92,12 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
         return result
     finally:
         subprocess.run(["ip", "netns", "del", netns], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def _outran_harness(result):
+    """A player that ended normally before the harness saw its robot: a short sync-mode trial runs far faster
+    than real time, and on a busy machine the harness can read the server's stream too late for it."""
+    return any("did not connect: exited with status 0" in e for e in result.get("errors", []))
 
 
 def _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall):
