@@ -8,6 +8,7 @@ project: there a skip would hide a broken install, so the test fails instead.
 import itertools
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -91,7 +92,21 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
         result["connect_retries"] = retries
         return result
     finally:
-        subprocess.run(["ip", "netns", "del", netns], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _end_namespace(netns)
+
+
+def _end_namespace(netns):
+    """Kills what still runs in the trial's namespace, then removes it. A harness stopped while a connection
+    stalled has left its server running there (one in about six stalls on a busy machine), and an orphaned server
+    spins at full speed for the rest of the suite."""
+    pids = subprocess.run(["ip", "netns", "pids", netns], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          text=True).stdout.split()
+    for pid in pids:
+        try:
+            os.kill(int(pid), signal.SIGKILL)
+        except (ProcessLookupError, ValueError):
+            pass
+    subprocess.run(["ip", "netns", "del", netns], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def _outran_harness(result):
