@@ -21,14 +21,26 @@ CASES = [(name, rtype, 2.0 if name == "slow-long" and rtype != 2 else 1.0)
 WIDE = 30  # degrees off the aim
 
 
+def ball_placed(result):
+    """Whether the harness saw the ball arrive at its placement. On a busy machine the server can apply the
+    trainer command seconds late, and a ball left on the centre spot would read as a 5 m kick straight ahead."""
+    return any("ball" in rec.get("applied", {}) for rec in result.get("commands", ())
+               if rec["cmd"].startswith("(ball"))
+
+
 def kick(case):
     name, rtype, _ = case
     runner = rs.player(1, rtype, team="Runner", name="runner",
                        extra="-b %g %g 0 --wait-play-on --kick %s %g %g --seconds %d"
                        % (BALL[0] - 0.6, BALL[1], name, TARGET[0], TARGET[1], SECONDS))
-    return rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left",
-                        soccer_vars=["NotStandingMaxTime=1000"],
-                        extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL])
+    for _ in range(3):
+        result = rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left",
+                              soccer_vars=["NotStandingMaxTime=1000"],
+                              extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL])
+        if ball_placed(result):
+            return result
+        print("note: %s type %d: the ball was not seen at its place; run again" % (name, rtype))
+    return result
 
 
 rs.require_server()
@@ -44,6 +56,9 @@ for (name, rtype, least), result in zip(CASES, results):
     heading = math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0]))
     what = "%s type %d" % (name, rtype)
     checks.expect(p["connected"], "%s: the runner's robot did not connect" % what)
+    if not ball_placed(result):
+        checks.expect(False, "%s: the ball was never seen at its place in three trials" % what)
+        continue
     if p["falls"] != 0:
         fell.append("%s at %s s" % (what, p.get("fall_times")))
     if dist < least:
