@@ -8,6 +8,10 @@
 namespace {
 const double kGap[3] = {0.15, 0.21, 0.27};
 const double kTouchDistance = 0.3;
+// How far one step's speed may stray from the pairing's mean: vision noise at 10 m is ~0.6 m/s over one
+// step, and over a pairing a rolling ball slows by under a fifth.
+const float kSteadySlack = 2.0f;
+const float kSteadyShare = 0.3f;
 }  // namespace
 
 BallEstimator::BallEstimator()
@@ -122,4 +126,23 @@ Vector3f BallEstimator::estimatedFinalPos5() const { return finalFrom(newestPos,
 Vector3f BallEstimator::estimatedFinalPosAway() const {
   const WorldState& ws = Singleton<WorldState>::getInstance();
   return finalFrom(Vector3f(ws.ballPosition), estimatedVelAway(0));
+}
+
+bool BallEstimator::unsettled() const {
+  const int n = olderIndex;
+  if (n <= 0 || n >= static_cast<int>(positions.size())) return false;
+  if (n < 2) return true;
+  auto velocity = [this](int newer, int older) {
+    const Vector3f d = positions[newer] - positions[older];
+    const float dt = times[newer] - times[older];
+    return Vector3f(d.x / dt, d.y / dt, 0);
+  };
+  const Vector3f mean = velocity(0, n);
+  const float slack = kSteadySlack + kSteadyShare * mean.length();
+  for (int i = 0; i < n; ++i) {
+    // Samples share no time only if fed so; such a step says nothing steady.
+    if (!(times[i] > times[i + 1])) return true;
+    if ((velocity(i, i + 1) - mean).length() > slack) return true;
+  }
+  return false;
 }

@@ -30,6 +30,10 @@ class BallEstimator {
   Vector3f estimatedFinalPos4() const;
   Vector3f estimatedFinalPos5() const;
   Vector3f estimatedFinalPosAway() const;
+  // True while the base pairing's samples show no one steady roll: a single step (the ball unseen in between)
+  // or steps whose speeds disagree (placed, kicked or stopped within the pairing). Its estimate is then no
+  // estimate of a rolling ball. False without a pairing.
+  bool unsettled() const;
 
   // The sample step itself, given the world-state values update() reads.
   void addSample(const Vector3f& position, float time, double teammateDistance, double opponentDistance);

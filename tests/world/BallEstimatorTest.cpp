@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "geometry/Singleton.h"
 #include "world/BallEstimator.h"
@@ -120,6 +122,34 @@ TEST(BallEstimator, OneMetrePerSecond) {
   EXPECT_NEAR(e.estimatedTime(0.5f), std::log(1 - 0.5 * 1.05719) / -1.05719, 1e-4);
   EXPECT_NEAR(e.estimatedTime(0.5f), 0.71, 0.01);
   EXPECT_EQ(e.estimatedTime(1.0f), 100000);
+}
+
+// The base pairing's estimate stands for a rolling ball only when every step of it rolls alike.
+TEST(BallEstimator, UnsettledWhileThePairingSpansAJumpOrAGap) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> samples;  // (x, time), oldest first
+    bool unsettled;
+  };
+  const Case cases[] = {
+      {"no pairing yet", {{0, 1.00f}, {0.3f, 1.06f}}, false},
+      {"at rest", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {0, 1.18f}}, false},
+      {"rolling at 6 m/s", {{0, 1.00f}, {0.36f, 1.06f}, {0.71f, 1.12f}, {1.05f, 1.18f}}, false},
+      {"rolling, vision noise", {{0, 1.00f}, {0.40f, 1.06f}, {0.68f, 1.12f}, {1.07f, 1.18f}}, false},
+      {"placed 8 m away", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {8, 1.18f}}, true},
+      {"placed, then rolling", {{0, 1.00f}, {0, 1.06f}, {8, 1.12f}, {7.64f, 1.18f}}, true},
+      {"kicked from rest at 12 m/s", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {0.72f, 1.18f}}, true},
+      {"seen again after 2 s", {{0, 1.00f}, {3, 3.00f}}, true},
+      {"seen again, then rolling", {{0, 1.00f}, {3, 3.00f}, {3.36f, 3.06f}}, true},
+      {"placed, then four rolling samples", {{0, 1.00f}, {8, 1.06f}, {7.64f, 1.12f}, {7.29f, 1.18f}, {6.95f, 1.24f}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BallEstimator e;
+    for (const auto& s : c.samples) e.addSample(Vector3f(s.first, 0, 0.042f), s.second, kFar, kFar);
+    EXPECT_EQ(e.unsettled(), c.unsettled);
+  }
 }
 
 class BallEstimatorWorld : public ::testing::Test {

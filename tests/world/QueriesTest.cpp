@@ -200,6 +200,19 @@ TEST_F(ShotQueries, OpponentShot) {
   EXPECT_FALSE(ws.isOpponentShot(&t));
 }
 
+TEST_F(ShotQueries, NoShotWhileThePathSpansTheBallsJump) {
+  // A ball placed 8 m out and rolling at the goal: the path is trusted once four samples show it rolling.
+  const float x[] = {-1, -1, -1, -7, -7.36f, -7.71f, -8.05f};
+  float t = -1;
+  for (int i = 0; i < 7; ++i) {
+    ws.ballEstimator.addSample(Vector3f(x[i], 0, 0.042f), 10 + 0.06f * i, 20, 20);
+    if (i < 3) continue;  // at rest
+    ballPath(Vector3f(x[i], 0, 0.042f), Vector3f(-16, 0, 0.042f));
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ws.isOpponentShot(&t), i >= 6);
+  }
+}
+
 TEST_F(ShotQueries, GoalkeeperShotTimeInTheUpdate) {
   ws.setUnum(1);
   ws.me->position = Vector3f(-14, 0, 0.5f);
