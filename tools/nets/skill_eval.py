@@ -20,6 +20,11 @@ a second after the arrival count.
 game (runner --walk-first); the skill's start then is S seconds in, and a fall also records when it
 came after that start (`fall_after`, negative: still walking) and the skill's state then (`fall_state`).
 --runner A[,B...]: other builds' runner programs, their trials interleaved (builds measured side by side).
+--data-dir=A,B: network sets measured side by side the same way ("-": the shipped files).
+--logs DIR: each trial's runner log and trace are kept there.
+The summary ends with the server's falls per skill and type, by the skill's state a quarter second before
+(-40..-1 lead-in, 0 posture, 1 heading, 2 running, 3 stop, "-" after the skill ended: the stand pose;
+"end<1.5s": within 1.5 s of the skill's end, mostly a stop that left the robot tipping).
 """
 import argparse
 import concurrent.futures
@@ -28,6 +33,7 @@ import math
 import os
 import queue
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -67,7 +73,7 @@ def run_slot(a, slots, job):
 
 
 def run_job(a, slot, job):
-    rtype, skill, bearing, k, runner = job
+    rtype, skill, bearing, k, runner, data_dir = job
     with tempfile.TemporaryDirectory() as tmp:
         js, tr, lg = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log"))
         if skill == "walk":
@@ -84,14 +90,20 @@ def run_job(a, slot, job):
             seconds = SKILL_SECONDS + a.walk_first + 3
         cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on %s --log %s" % (
             shlex.quote(runner or os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
-        if a.data_dir:
-            cmd += " --data-dir " + shlex.quote(a.data_dir)
+        if data_dir:
+            cmd += " --data-dir " + shlex.quote(data_dir)
         env = dict(os.environ, RCSS3D_NETNS="%s-%d" % (a.prefix, slot))
         subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js,
                         "--trace", tr, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=900)
         res = {"type": rtype, "skill": skill, "bearing": bearing, "k": k,
-               "data": a.data_dir or (os.path.basename(runner) if runner else "main")}
+               "data": data_dir or (os.path.basename(runner) if runner else "main")}
+        if a.logs:
+            name = "%s-%d-%s-%d-%d" % (os.path.basename(res["data"]), rtype, skill, bearing, k)
+            for src, ext in ((lg, "log"), (tr, "csv"), (js, "json")):
+                if os.path.exists(src):
+                    shutil.copy(src, os.path.join(a.logs, "%s.%s" % (name, ext)))
+            res["log"] = name
         try:
             p = json.load(open(js))["players"][0]
             log = open(lg).read().splitlines()
@@ -142,12 +154,19 @@ def run_job(a, slot, job):
             # The skill's state a quarter second before the server saw the fall.
             state = "-"
             fall_run = falls[0] - (t0 - a.walk_first)
+            last_state = None
             for l in runs:
                 w = dict(x.split("=", 1) for x in l.split() if "=" in x)
                 if w.get("phase") == "run" and float(w["run"]) > fall_run - 0.25:
                     break
                 state = w.get("state", "-")
+                if "state" in w:
+                    last_state = (float(w["run"]), w["state"])
             res["fall_state"] = state
+            if state == "-" and last_state:
+                # A stop that tips the robot lands after the skill handed it to the stand pose.
+                res["since_end"] = round(fall_run - last_state[0], 2)
+                res["end_state"] = last_state[1]
         res["fell"] = 1 if falls or believed else 0
         # Closest approach before a fall: the runner's sprint goes on past its target.
         until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
@@ -173,6 +192,20 @@ def summarise(results):
         lines.append("%-28s type %d %-10s %-3s runs %2d falls %2d arrived %2d covered %.1f m speed %.2f (min %.2f)" % (
             os.path.basename(str(key[0])), key[1], key[2], key[3], len(rs), falls, len(arr), cov,
             sum(sp) / len(sp) if sp else 0, min(sp) if sp else 0))
+    # Where the server saw the falls: per data set, type and skill, by the skill's state.
+    states = {}
+    for r in results:
+        if r.get("gt_fell") and r["skill"] != "walk":
+            key = (str(r["data"]), r["type"], r["skill"])
+            by = states.setdefault(key, {})
+            st = r.get("fall_state", "?")
+            if st == "-" and r.get("since_end", 9) < 1.5:
+                st = "end<1.5s"
+            by[st] = by.get(st, 0) + 1
+    for key in sorted(states):
+        lines.append("%-28s type %d %-10s server falls by state: %s" % (
+            os.path.basename(key[0]), key[1], key[2],
+            " ".join("%s:%d" % (st, n) for st, n in sorted(states[key].items()))))
     return lines
 
 
@@ -190,10 +223,12 @@ def main(argv):
     ap.add_argument("--jsonl", default="")
     ap.add_argument("--runner", default="")
     ap.add_argument("--walk-first", type=float, default=0.0)
+    ap.add_argument("--logs", default="")
     a = ap.parse_args(argv)
     a.build = os.path.abspath(a.build)
-    if a.data_dir:
-        a.data_dir = os.path.abspath(a.data_dir)
+    if a.logs:
+        os.makedirs(a.logs, exist_ok=True)
+    data_dirs = [("" if d == "-" else os.path.abspath(d)) for d in a.data_dir.split(",")] if a.data_dir else [""]
     runners = [os.path.abspath(r) for r in a.runner.split(",")] if a.runner else [""]
     types = [int(t) for t in a.types.split(",")]
     jobs = []
@@ -203,7 +238,7 @@ def main(argv):
         for s in [s for s in a.skills.split(",") if s]:
             for b in [int(b) for b in a.bearings.split(",")]:
                 jobs += [(t, s, b, k) for k in range(a.runs)]
-    jobs = [j + (r,) for j in jobs for r in runners]
+    jobs = [j + (r, d) for j in jobs for r in runners for d in data_dirs]
     out = open(a.jsonl, "a") if a.jsonl else None
     results = []
     with concurrent.futures.ThreadPoolExecutor(a.parallel) as pool:
