@@ -184,19 +184,19 @@ void HumanoidAgent::DecideLookingDirection2() {
     float bestPan = 0;
     float bestScore = -1;
     for (int pan = -120; pan <= 120; pan += 20) {
+      // One head turn for all the points: the same transform every point's own call would build.
+      const Matrix4D view = ws.panTiltTransform(static_cast<float>(pan), tilt);
       float seen[8];
       int count = 0;
       for (LandMark* landmark : ws.landmarks) {
         if (landmark == nullptr) continue;
-        const Vector3f p =
-            ws.absoluteTorelativeCoordinatesPanTilt(static_cast<float>(pan), tilt, landmark->position).toPolar();
+        const Vector3f p = (view * (landmark->position - ws.me->position)).toPolar();
         if (std::fabs(p.z) < 59 && std::fabs(p.y) < 59) seen[count++] = std::fabs(p.y);
       }
       // Few values: a plain insertion sort, ascending.
       for (int a = 1; a < count; ++a)
         for (int k = a; k > 0 && seen[k - 1] > seen[k]; --k) std::swap(seen[k - 1], seen[k]);
-      const float b = std::fabs(
-          ws.absoluteTorelativeCoordinatesPanTilt(static_cast<float>(pan), tilt, ws.ball->position).toPolar().y);
+      const float b = std::fabs((view * (ws.ball->position - ws.me->position)).toPolar().y);
       float score;
       if (b < 59) {
         const float m = count >= 2 ? std::max(b, seen[1]) : 0;

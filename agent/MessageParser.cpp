@@ -1,6 +1,7 @@
 #include "agent/MessageParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +25,7 @@ const Sexp* element(const Sexp* list, int n) {
   return e;
 }
 
-// Numbers read as the C conversions do: text that is not a number gives 0.
-float toFloat(const Sexp* atom) { return std::strtof(atom->text, nullptr); }
+float toFloat(const Sexp* atom) { return MessageParser::readFloat(atom->text, atom->length); }
 
 // `count` numeric atoms after the head of `list`; false when any is missing.
 bool readNumbers(const Sexp* list, int count, float* out) {
@@ -78,6 +78,35 @@ std::optional<Vector3f> lastPolar(const Sexp* object) {
 }
 
 }  // namespace
+
+// The server writes plain decimals ("-12.34"). With at most 2^24 as digits and 10^k, k <= 10, both
+// floats are exact and one division rounds once, so the quotient is the correctly rounded value
+// strtof gives; anything else (exponents, long mantissas, inf, blanks) goes to strtof itself.
+float MessageParser::readFloat(const char* text, std::size_t length) {
+  static const float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* p = text;
+  const char* const end = text + length;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  std::uint32_t mantissa = 0;
+  int fraction = -1, digits = 0;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+      if (mantissa > (1u << 24)) return std::strtof(text, nullptr);
+      ++digits;
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return std::strtof(text, nullptr);
+    }
+  }
+  if (digits == 0 || fraction > 10) return std::strtof(text, nullptr);
+  const float v = static_cast<float>(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+  return negative ? -v : v;
+}
 
 MessageParser::MessageParser() : MessageParser(Singleton<WorldState>::getInstance()) {}
 

@@ -49,6 +49,8 @@ class MessageParser {
   static std::optional<Vector3f> parseCartesianCoords(const Sexp* element);
   // Three numeric atoms starting at `first`.
   static std::optional<Vector3f> parseVector3f(const Sexp* first);
+  // The float strtof reads from a NUL-terminated atom of `length` characters (0 for no number).
+  static float readFloat(const char* text, std::size_t length);
   void parseTime(const Sexp* list);
   void parseMyOri(const Sexp* object);
   void parseMyPos(const Sexp* object);

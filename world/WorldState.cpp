@@ -521,14 +521,16 @@ Vector3f WorldState::absoluteToRelativeCoordinates(Vector3f p) const {
   return fieldToHead * (p - me->position);
 }
 
-Vector3f WorldState::absoluteTorelativeCoordinatesPanTilt(float pan, float tilt, Vector3f p) const {
+Matrix4D WorldState::panTiltTransform(float pan, float tilt) const {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const float yaw = jointAngle(model, 0);
   const float pitch = jointAngle(model, 1);
-  const Matrix4D m = Matrix4D::rotation(Vector3f(0, 1, 0), tilt) *
-                     Matrix4D::rotation(Vector3f(0, 0, 1), yaw - pan) *
-                     Matrix4D::rotation(Vector3f(0, 1, 0), -pitch) * fieldToHead;
-  return m * (p - me->position);
+  return Matrix4D::rotation(Vector3f(0, 1, 0), tilt) * Matrix4D::rotation(Vector3f(0, 0, 1), yaw - pan) *
+         Matrix4D::rotation(Vector3f(0, 1, 0), -pitch) * fieldToHead;
+}
+
+Vector3f WorldState::absoluteTorelativeCoordinatesPanTilt(float pan, float tilt, Vector3f p) const {
+  return panTiltTransform(pan, tilt) * (p - me->position);
 }
 
 Vector WorldState::getRelativeToMe(Vector p) const { return p - me->position.to2d(); }

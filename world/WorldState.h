@@ -107,6 +107,8 @@ class WorldState {
   Vector3f relativeToAbsoluteCoordinates(Vector3f v) const;
   Vector3f absoluteToRelativeCoordinates(Vector3f p) const;
   Vector3f absoluteTorelativeCoordinatesPanTilt(float pan, float tilt, Vector3f p) const;
+  // Its transform, for many points seen with one head turn: apply it to p - me->position.
+  Matrix4D panTiltTransform(float pan, float tilt) const;
   Vector getRelativeToMe(Vector p) const;
   Vector getRelativeToFoot(Vector p) const;
   float getGlobalDir(Vector p) const;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <functional>
 #include <string>
 
@@ -234,4 +238,36 @@ TEST_F(MessageParserTest, SyntaxErrorsAndUnknownLists) {
   EXPECT_FLOAT_EQ(ws.gameState->clockTime, 3);
 }
 
+// Bit for bit what strtof reads: the server's decimals (fast path) and every other form (passed on).
+TEST(MessageParserNumbers, ReadFloatIsStrtofBitForBit) {
+  auto expectSame = [](const std::string& t) {
+    const float got = MessageParser::readFloat(t.c_str(), t.size()), want = std::strtof(t.c_str(), nullptr);
+    std::uint32_t g, w;
+    std::memcpy(&g, &got, 4);
+    std::memcpy(&w, &want, 4);
+    EXPECT_EQ(g, w) << "'" << t << "': " << got << " vs " << want;
+  };
+  for (const char* t :
+       {"0", "-0", "-0.00", "+0.5", ".5", "-.5", "5.", "-", "+", ".", "", "12.34", "-59.97", "398.36", "16777216",
+        "16777217", "-16777217", "167772161", "1677721.7", "0.0000000001", "0.00000000001", "1.0000000001",
+        "0.1234567891", "1e3", "-1.5E-2", "inf", "-nan", "0x1p3", " 7", "7 ", "1.2.3", "1-2", "9999999999", "abc",
+        "00000000000000000000001.25", "3.4028235e38", "1e-45", "0.1", "0.2", "0.3", "8388609.5", "16777215.9"})
+    expectSame(t);
+  // Server forms and a little past the fast path: up to 8 digits, 0 to 12 after the point, both signs.
+  std::mt19937 rng(44);
+  for (int i = 0; i < 300000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 8), fraction = static_cast<int>(rng() % 13);
+    std::string t = rng() % 2 ? "-" : "";
+    std::string d;
+    for (int k = 0; k < digits; ++k) d += static_cast<char>('0' + rng() % 10);
+    if (fraction >= digits)
+      t += "0." + std::string(static_cast<size_t>(fraction - digits), '0') + d;
+    else
+      t += d.substr(0, static_cast<size_t>(digits - fraction)) + (fraction ? "." + d.substr(digits - fraction) : "");
+    expectSame(t);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 }  // namespace
+
