@@ -3,7 +3,7 @@
 (each record: the skill's observation, then its 20 network outputs).
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
-      [--posture-ramp A B]
+      [--posture-ramp A B] [--repeat-early K S]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -19,7 +19,9 @@ a stand) instead of the walk's steps on the spot, which never come to rest. --po
 label of stop step s is the walk's scaled by 1 - w, w = (s - A + 1) / (B - A + 1) clipped to [0, 1], so
 the steps on the spot fade into the start posture from step A to step B. Stop steps after the 14th are zeroed
 by the skill and are left out; rows of a cycle where the robot was falling
-(posture 2-9) and the steps after it are left out too.
+(posture 2-9) and the steps after it are left out too. --repeat-early K S (sprint): the network steps
+whose step count is at most S (the sprint counts up from its start) appear K times, after all the others
+in file order, so that the start, where the clone falls most, weighs more.
 """
 import sys
 
@@ -72,7 +74,16 @@ def main(argv):
         if ramp[1] < ramp[0]:
             sys.exit("server_labels: --posture-ramp A B needs A <= B")
         argv = argv[:i] + argv[i + 3:]
+    repeat = None
+    if "--repeat-early" in argv:
+        i = argv.index("--repeat-early")
+        repeat = (int(argv[i + 1]), float(argv[i + 2]))
+        argv = argv[:i] + argv[i + 3:]
+        if repeat[0] < 1:
+            sys.exit("server_labels: --repeat-early K S needs K >= 1")
     kind, out = argv[0], argv[1]
+    if repeat and kind != "sprint":
+        sys.exit("server_labels: --repeat-early is for the sprint (its step counts up from the start)")
     xs, ys = [], []
     for path in argv[2:]:
         rows = np.fromfile(path, dtype="<f4")
@@ -84,6 +95,9 @@ def main(argv):
     if not xs:
         sys.exit("server_labels: no network steps in the records")
     data = np.hstack([np.array(xs, np.float64), np.array(ys, np.float64)]).astype("<f4")
+    if repeat:
+        early = data[data[:, 0] <= repeat[1]]
+        data = np.concatenate([data] + [early] * (repeat[0] - 1))
     if not np.all(np.isfinite(data)):
         sys.exit("server_labels: non-finite value")
     data.tofile(out)

@@ -77,6 +77,10 @@ for type in $types; do
   # The shipped stops: the same records relabelled so the steps on the spot fade into the start
   # posture from step 2 to step 8 (the robot stands sooner and as surely).
   STOPS_ONLY=1 STOP_LABELS=$final_stops "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
+  # Type 4's sprint fell mostly in its first two seconds: those network steps weigh three times.
+  if [ "$type" = 4 ]; then
+    SPRINT_ONLY=1 SPRINT_LABELS="--repeat-early 3 33" "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
+  fi
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   case "$type" in
     0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;

@@ -4,7 +4,9 @@
 #   tools/nets/server_train.sh TYPE RECORDS_DIR OUT_DIR [EPOCHS]
 # Episodes whose number ends in 9 are held out. LABELS=--hold: records of the held teacher;
 # STOP_LABELS: further server_labels.py options for the stop networks (e.g. --posture-ramp 2 8);
-# STOPS_ONLY=1: the stop networks alone (the other files in OUT_DIR are left as they are).
+# SPRINT_LABELS: the same for the sprint (e.g. --repeat-early 3 33);
+# STOPS_ONLY=1: the stop networks alone (the other files in OUT_DIR are left as they are);
+# SPRINT_ONLY=1: the sprint alone.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,8 +32,9 @@ train() {  # kind n_in file records...
   shift 3
   [ "$file" = - ] && return 0
   case "$kind" in *stop) ;; *) [ "${STOPS_ONLY:-0}" = 1 ] && return 0 ;; esac
+  [ "${SPRINT_ONLY:-0}" = 1 ] && [ "$kind" != sprint ] && return 0
   local extra=""
-  case "$kind" in *stop) extra=${STOP_LABELS:-} ;; esac
+  case "$kind" in *stop) extra=${STOP_LABELS:-} ;; sprint) extra=${SPRINT_LABELS:-} ;; esac
   # shellcheck disable=SC2086
   "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-} $extra
   "$py" "$here/train_clone.py" "$work/$kind.f32" "$n_in" "$out/$file" --epochs "$epochs" 2>&1 | tail -n 1 >&2
