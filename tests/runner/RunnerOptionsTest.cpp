@@ -53,6 +53,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   RunnerOptions g;
   ASSERT_EQ(parse(g, {"--getup"}), -1);
   EXPECT_EQ(g.task, RunnerOptions::Task::Getup);
+  EXPECT_FALSE(g.fromWalk);
+  RunnerOptions w;
+  ASSERT_EQ(parse(w, {"--getup", "--from-walk"}), -1);
+  EXPECT_TRUE(w.fromWalk);
   EXPECT_EQ(g.uniformNumber, 1);  // a robot the trainer commands can name
 }
 
@@ -88,6 +92,7 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk-first", "-1", "--skill", "run", "1", "2"},
       {"--walk-first", "nan", "--skill", "run", "1", "2"},
       {"--walk-first", "2", "--getup"},         // walks only before a skill
+      {"--from-walk", "--behaviour", "a.xml"},  // only the get-up chain asks what came before
       {"--frobnicate"},
       {"-h"},
   };

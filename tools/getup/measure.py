@@ -9,10 +9,11 @@ The beam heading and position vary from trial to trial. Trials run in play-on (k
 it): before the kick-off the server freezes no joints on self-collisions, so a get-up that only works there fails in
 games. Each trial also records the behaviour the chain ran first (`first`): for a face-down robot the chain plays the
 zero pose first or not by its inclination reading, and the front get-up works far more often after it; each cell
-line splits its passes by that first behaviour.
+line splits its passes by that first behaviour. With --from-walk the chain starts as after a fall from the walk
+(the zero pose first), as nearly every get-up in a game does.
 
     tools/getup/measure.py --runner build/runner [--data-dir DIR] [--types 0,2,4] [--sides front,back,left,right]
-                           [--trials 10] [--jobs 4] [--netns tune-getup-] [--json out.json]
+                           [--trials 10] [--jobs 4] [--netns tune-getup-] [--json out.json] [--from-walk]
 
 Needs root (network namespaces), like trial.py. Prints one line per cell: passes, median and worst get-up time.
 """
@@ -49,6 +50,8 @@ def run_one(opts, robot_type, side, i, netns):
                "%g" % heading, "--wait-play-on", "--tip", side, "--getup", "--seconds", "%g" % run_s, "--log", log]
         if opts.data_dir:
             cmd += ["--data-dir", os.path.abspath(opts.data_dir)]
+        if opts.from_walk:
+            cmd += ["--from-walk"]
         argv = [sys.executable, TRIAL, "--sync", "--kickoff", "Left", "--seconds", "%g" % (run_s + 4.0), "--json", out,
                 "--soccer-var", "NotStandingMaxTime=1000", "--players", " ".join(shlex.quote(c) for c in cmd)]
         env = dict(os.environ, RCSS3D_NETNS=netns)
@@ -103,6 +106,7 @@ def main():
     ap.add_argument("--limit", type=float, default=5.0)
     ap.add_argument("--hold", type=float, default=2.0)
     ap.add_argument("--json")
+    ap.add_argument("--from-walk", action="store_true", help="the chain as after a fall from the walk (zero pose first)")
     opts = ap.parse_args()
 
     jobs = [(int(t), s, opts.first + i) for t in opts.types.split(",") for s in opts.sides.split(",")

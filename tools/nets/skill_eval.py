@@ -121,9 +121,10 @@ def run_job(a, slot, job):
             if w.get("phase") == "run":
                 last_run = float(w["run"])
                 break
-        end = p.get("exit_time")
-        if end is None:
-            end = p.get("last_seen") or seconds
+        # The harness stamps an exit when it notices it, while it may still be reading the scene a second or more
+        # behind (load); the robot's last sample is when the player left: an exit stamp as the end dropped the
+        # server's view of a fall that ended a run, counted then as believed only.
+        end = p.get("last_seen") or p.get("exit_time") or seconds
         t0 = end - last_run + a.walk_first
         rows = [r for r in read_trace(tr, p["robot"]) if r[0] >= t0 - 0.05]
         falls = [t for t in p.get("fall_times") or [] if t <= end + 0.1]

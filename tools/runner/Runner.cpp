@@ -149,6 +149,8 @@ void Runner::enterRun(agent::TovAgentH& agent, float now) {
     behaviour_->init();
   }
   if (lying(posture_)) sawFall_ = true;
+  // The chain picks its first step by what the player was doing, not by the tip.
+  if (options_.task == RunnerOptions::Task::Getup && options_.fromWalk) agent.currentBehavior = agent.omniWalkZMP;
   runStep(agent, now);
 }
 

@@ -54,6 +54,8 @@ const char* RunnerOptions::usage() {
          "  --seconds S              simulated seconds the named thing may run (10)\n"
          "  --walk-first S           with --skill: the player's walk toward the target for\n"
          "                           S seconds first, then the skill (as a game hands over)\n"
+         "  --from-walk              with --getup: the chain starts as for a player that fell\n"
+         "                           while walking (as in a game: the zero pose first)\n"
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
          "  --help                   this text\n";
@@ -102,7 +104,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     else if (w == "--help") {
       std::fputs(usage(), stdout);
       return 0;
-    } else if (w != "--getup" && w != "--wait-play-on")
+    } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk")
       return fail("unknown option '%s'", argv[i]);
     if (i + n >= argc) return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : "three");
     const char* v = n > 0 ? argv[i + 1] : "";
@@ -151,6 +153,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       logFile = v;
     } else if (w == "--wait-play-on") {
       waitPlayOn = true;
+    } else if (w == "--from-walk") {
+      fromWalk = true;
     } else {
       ++tasks;
       if (w == "--behaviour") {
@@ -184,5 +188,6 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
                     (task == Task::Kick && behaviourKey == "dovik");
   if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
   if (walkFirst > 0 && task != Task::Skill) return fail("--walk-first needs --skill%s", "");
+  if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
   return -1;
 }
