@@ -8,10 +8,8 @@
 namespace {
 const double kGap[3] = {0.15, 0.21, 0.27};
 const double kTouchDistance = 0.3;
-// How far one step's speed may stray from the pairing's mean: vision noise at 10 m is ~0.6 m/s over one
-// step, and over a pairing a rolling ball slows by under a fifth.
-const float kSteadySlack = 2.0f;
-const float kSteadyShare = 0.3f;
+// Faster than any kick sends the ball (the hardest shots measured start near 25 m/s).
+const float kJumpSpeed = 40.0f;
 }  // namespace
 
 BallEstimator::BallEstimator()
@@ -131,18 +129,11 @@ Vector3f BallEstimator::estimatedFinalPosAway() const {
 bool BallEstimator::unsettled() const {
   const int n = olderIndex;
   if (n <= 0 || n >= static_cast<int>(positions.size())) return false;
-  if (n < 2) return true;
-  auto velocity = [this](int newer, int older) {
-    const Vector3f d = positions[newer] - positions[older];
-    const float dt = times[newer] - times[older];
-    return Vector3f(d.x / dt, d.y / dt, 0);
-  };
-  const Vector3f mean = velocity(0, n);
-  const float slack = kSteadySlack + kSteadyShare * mean.length();
   for (int i = 0; i < n; ++i) {
-    // Samples share no time only if fed so; such a step says nothing steady.
-    if (!(times[i] > times[i + 1])) return true;
-    if ((velocity(i, i + 1) - mean).length() > slack) return true;
+    const float dt = times[i] - times[i + 1];
+    const Vector3f d = positions[i] - positions[i + 1];
+    // Samples share a time only if fed so; a step of no time is a jump too.
+    if (!(Vector3f(d.x, d.y, 0).length() < kJumpSpeed * dt)) return true;
   }
   return false;
 }

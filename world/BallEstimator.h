@@ -30,9 +30,8 @@ class BallEstimator {
   Vector3f estimatedFinalPos4() const;
   Vector3f estimatedFinalPos5() const;
   Vector3f estimatedFinalPosAway() const;
-  // True while the base pairing's samples show no one steady roll: a single step (the ball unseen in between)
-  // or steps whose speeds disagree (placed, kicked or stopped within the pairing). Its estimate is then no
-  // estimate of a rolling ball. False without a pairing.
+  // True while the base pairing spans a jump of the ball, a step no ball rolls (placed by the referee or a
+  // trainer): its estimate is then no estimate of the ball's motion. False without a pairing.
   bool unsettled() const;
 
   // The sample step itself, given the world-state values update() reads.

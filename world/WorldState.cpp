@@ -1168,7 +1168,7 @@ bool WorldState::isOpponentShot(float* time) {
   const float s = ball->position.x > 1.0f - bl.x ? 0.2f : 0.0f;
   const Line goalLine(Vector(bl.x + s, bl.y, CARTESIAN), Vector(br.x + s, br.y, CARTESIAN));
   if (ball->finalPosition.dist(ball->position) <= 0.1f) return false;
-  // A path estimated across a jump of the ball (placed, kicked, seen again after a gap) is no path yet.
+  // A path estimated across a jump of the ball (placed by the referee or a trainer) is no path yet.
   if (ballEstimator.unsettled()) return false;
 
   const Vector b = ball->position.to2d();

@@ -124,23 +124,21 @@ TEST(BallEstimator, OneMetrePerSecond) {
   EXPECT_EQ(e.estimatedTime(1.0f), 100000);
 }
 
-// The base pairing's estimate stands for a rolling ball only when every step of it rolls alike.
-TEST(BallEstimator, UnsettledWhileThePairingSpansAJumpOrAGap) {
+// The base pairing's estimate stands for the ball's motion only when no step of it jumps.
+TEST(BallEstimator, UnsettledWhileThePairingSpansAJumpOfTheBall) {
   struct Case {
     const char* what;
     std::vector<std::pair<float, float>> samples;  // (x, time), oldest first
     bool unsettled;
   };
   const Case cases[] = {
-      {"no pairing yet", {{0, 1.00f}, {0.3f, 1.06f}}, false},
+      {"no pairing yet", {{0, 1.00f}, {8, 1.06f}}, false},
       {"at rest", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {0, 1.18f}}, false},
       {"rolling at 6 m/s", {{0, 1.00f}, {0.36f, 1.06f}, {0.71f, 1.12f}, {1.05f, 1.18f}}, false},
-      {"rolling, vision noise", {{0, 1.00f}, {0.40f, 1.06f}, {0.68f, 1.12f}, {1.07f, 1.18f}}, false},
+      {"kicked from rest at 25 m/s", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {1.5f, 1.18f}}, false},
+      {"seen again 10 m on after 2 s", {{0, 1.00f}, {10, 3.00f}}, false},
       {"placed 8 m away", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {8, 1.18f}}, true},
       {"placed, then rolling", {{0, 1.00f}, {0, 1.06f}, {8, 1.12f}, {7.64f, 1.18f}}, true},
-      {"kicked from rest at 12 m/s", {{0, 1.00f}, {0, 1.06f}, {0, 1.12f}, {0.72f, 1.18f}}, true},
-      {"seen again after 2 s", {{0, 1.00f}, {3, 3.00f}}, true},
-      {"seen again, then rolling", {{0, 1.00f}, {3, 3.00f}, {3.36f, 3.06f}}, true},
       {"placed, then four rolling samples", {{0, 1.00f}, {8, 1.06f}, {7.64f, 1.12f}, {7.29f, 1.18f}, {6.95f, 1.24f}},
        false},
   };
