@@ -93,6 +93,7 @@ OmniWalkZMP::OmniWalkZMP()
   // Six steps at the longest period the plan accepts, plus the zero tail.
   zmpBuffer.reserve((kPlanSteps + 1) * (kComRecords - 1) + kComRecords + 1);
   controllerBuffer.resize(kComRecords);
+  previewSums.resize(kComRecords);
   legAngles.reserve(8);
   init();
   comSamples.reset(new CoM[kComRecords]());
@@ -425,12 +426,34 @@ const OmniWalkZMP::CoM* OmniWalkZMP::zmpPreviewController(const ZMP* zmp, int n,
     double e = accumError[axis];
     Vector3f& first = axis == 0 ? controllerBuffer[0].xState : controllerBuffer[0].yState;
     first = Vector3f(static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]));
+    // The preview sums depend on the samples alone. Four steps' sums side by side, each added in
+    // its own order: one sum is a chain of dependent additions, four overlap in the processor.
+    for (int k0 = 0; k0 < steps; k0 += 4) {
+      const int lanes = std::min(4, steps - k0);
+      int length[4];
+      for (int l = 0; l < lanes; ++l) length[l] = std::max(0, std::min(n - (k0 + l), horizon));
+      // Lengths never grow with the step, so the last lane's is common to all.
+      const int common = length[lanes - 1];
+      double f[4] = {0, 0, 0, 0};
+      if (lanes == 4) {
+        for (int j = 0; j < common; ++j) {
+          const double g = previewGains[j];
+          f[0] += g * static_cast<double>(sampleAxis(zmp, n, k0 + j, axis));
+          f[1] += g * static_cast<double>(sampleAxis(zmp, n, k0 + 1 + j, axis));
+          f[2] += g * static_cast<double>(sampleAxis(zmp, n, k0 + 2 + j, axis));
+          f[3] += g * static_cast<double>(sampleAxis(zmp, n, k0 + 3 + j, axis));
+        }
+      }
+      for (int l = 0; l < lanes; ++l) {
+        for (int j = lanes == 4 ? common : 0; j < length[l]; ++j)
+          f[l] += previewGains[j] * static_cast<double>(sampleAxis(zmp, n, k0 + l + j, axis));
+        previewSums[static_cast<std::size_t>(k0 + l)] = f[l];
+      }
+    }
     for (int k = 0; k < steps; ++k) {
       const double p = C[0] * s[0] + C[1] * s[1] + C[2] * s[2];
       e += static_cast<double>(sampleAxis(zmp, n, k, axis)) - p;
-      const int m = std::min(n - k, horizon);
-      double f = 0;
-      for (int j = 0; j < m; ++j) f += previewGains[j] * static_cast<double>(sampleAxis(zmp, n, k + j, axis));
+      const double f = previewSums[static_cast<std::size_t>(k)];
       const double u = Kp[0] * e - (Kp[1] * s[0] + Kp[2] * s[1] + Kp[3] * s[2]) - f;
       double next[3];
       for (int r = 0; r < 3; ++r) next[r] = A[r][0] * s[0] + A[r][1] * s[1] + A[r][2] * s[2] + B[r] * u;

@@ -188,6 +188,7 @@ class OmniWalkZMP : public Behavior {
   // Plan buffers, allocated once and reused.
   std::vector<ZMP> zmpBuffer;
   std::vector<CoM> controllerBuffer;
+  std::vector<double> previewSums;  // the preview term of each step of one axis
   std::vector<float> legAngles;
 };
 
