@@ -64,7 +64,9 @@ def trial(job):
             run_at_end = float(words["run"])
     checks.expect(bool(summary) and bool(rows), "type %d %s at %d degrees: no summary or trace" % (rtype, skill,
                                                                                                  bearing))
-    end = p.get("exit_time") if p.get("exit_time") is not None else p.get("last_seen", SECONDS)
+    # The robot's last sample is when the runner left; the harness stamps an exit only when it notices it, and
+    # on a busy machine it reads the scene a second or more behind, so that stamp can fall before the run's end.
+    end = p.get("last_seen") or p.get("exit_time") or SECONDS
     start_t = end - run_at_end
     rows = [r for r in rows if r[0] >= start_t - 0.05]
     arrive = next((r[0] for r in rows if math.hypot(target[0] - r[1], target[1] - r[2]) < ARRIVAL), None)
