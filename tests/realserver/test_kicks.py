@@ -22,10 +22,12 @@ WIDE = 30  # degrees off the aim
 
 
 def ball_placed(result):
-    """Whether the harness saw the ball arrive at its placement. On a busy machine the server can apply the
-    trainer command seconds late, and a ball left on the centre spot would read as a 5 m kick straight ahead."""
-    return any("ball" in rec.get("applied", {}) for rec in result.get("commands", ())
-               if rec["cmd"].startswith("(ball"))
+    """Whether the ball left the centre spot for its place. On a busy machine the server can apply the trainer
+    command seconds late or, rarely, not within the trial, and a ball left on the centre spot would read as a 5 m
+    kick straight ahead. The harness marks a placement it saw within its window as applied; a later one shows as
+    a jump of the ball (nothing else moves it so in this trial: the kicks stay far inside the field)."""
+    return result["ball"].get("teleports", 0) > 0 or any(
+        "ball" in rec.get("applied", {}) for rec in result.get("commands", ()) if rec["cmd"].startswith("(ball"))
 
 
 def kick(case):
