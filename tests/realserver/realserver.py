@@ -66,7 +66,7 @@ def player(unum, robot_type, team="Alpha", name="teamagent", extra=""):
 
 
 def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=(), wall_timeout=None,
-              connect_stall=15.0):
+              connect_stall=15.0, usable=None):
     """Runs one sync-mode trial and returns the harness's JSON result (exit status under "status").
 
     at: (second, s-expression) trainer commands; soccer_vars: "NAME=VALUE" rules; extra: further harness options.
@@ -75,7 +75,8 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     and the server waits for ever while the player waits for its first perception. So when no player gets its robot for connect_stall wall seconds,
     the trial is stopped and run again, at most twice; "connect_retries" in the result counts that
     (connect_stall=None: no such watch, for trials where a player is meant not to connect). A trial whose player
-    ended normally before the harness saw its robot is run again the same way.
+    ended normally before the harness saw its robot is run again the same way, and so is one whose result
+    usable(result) rejects (a set-up the server did not apply).
     """
     # A namespace of this trial's own: two runs of the suite at once (two clones, or a check beside a
     # landing) must not meet on one server port, and it is removed after the trial.
@@ -83,9 +84,10 @@ def run_trial(netns, players, seconds, kickoff=None, at=(), soccer_vars=(), extr
     try:
         result, retries = harness.rerun_stalled(
             lambda: _trial_once(netns, players, seconds, kickoff, at, soccer_vars, extra, wall_timeout, connect_stall),
-            lambda r: r is None or (connect_stall is not None and _outran_harness(r)),
-            lambda: print("note: trial in %s stalled while a player connected, or a player finished before the "
-                          "harness saw its robot; run again" % netns))
+            lambda r: r is None or (connect_stall is not None and _outran_harness(r)) or (
+                usable is not None and not usable(r)),
+            lambda: print("note: trial in %s stalled while a player connected, a player finished before the "
+                          "harness saw its robot, or its set-up did not take; run again" % netns))
         if result is None:
             print("FAILED: trial in %s stalled three times while players connected" % netns)
             sys.exit(1)

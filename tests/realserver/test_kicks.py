@@ -26,7 +26,7 @@ def ball_placed(result):
     command seconds late or, rarely, not within the trial, and a ball left on the centre spot would read as a 5 m
     kick straight ahead. The harness marks a placement it saw within its window as applied; a later one shows as
     a jump of the ball (nothing else moves it so in this trial: the kicks stay far inside the field)."""
-    return result["ball"].get("teleports", 0) > 0 or any(
+    return result.get("ball", {}).get("teleports", 0) > 0 or any(
         "ball" in rec.get("applied", {}) for rec in result.get("commands", ()) if rec["cmd"].startswith("(ball"))
 
 
@@ -35,14 +35,8 @@ def kick(case):
     runner = rs.player(1, rtype, team="Runner", name="runner",
                        extra="-b %g %g 0 --wait-play-on --kick %s %g %g --seconds %d"
                        % (BALL[0] - 0.6, BALL[1], name, TARGET[0], TARGET[1], SECONDS))
-    for _ in range(3):
-        result = rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left",
-                              soccer_vars=["NotStandingMaxTime=1000"],
-                              extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL])
-        if ball_placed(result):
-            return result
-        print("note: %s type %d: the ball was not seen at its place; run again" % (name, rtype))
-    return result
+    return rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left", soccer_vars=["NotStandingMaxTime=1000"],
+                        extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL], usable=ball_placed)
 
 
 rs.require_server()
