@@ -3,7 +3,7 @@
 (each record: the skill's observation, then its 20 network outputs).
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
-      [--posture-ramp A B] [--repeat-early K S]
+      [--posture-ramp A B] [--end-pose ID:DEG,...] [--repeat-early K S]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -17,7 +17,9 @@ for each network step, server_rollout --hold) v is the walk's command of the ste
 first cycle. --posture-after K: stop steps from K on are labelled 0 (the skill's start posture,
 a stand) instead of the walk's steps on the spot, which never come to rest. --posture-ramp A B: the
 label of stop step s is the walk's scaled by 1 - w, w = (s - A + 1) / (B - A + 1) clipped to [0, 1], so
-the steps on the spot fade into the start posture from step A to step B. Stop steps after the 14th are zeroed
+the steps on the spot fade into the start posture from step A to step B. --end-pose ID:DEG,...: the
+posture the ramp fades into has these joints (ids 2-21) at these angles, e.g. the stand pose's crouch, so
+that what takes over after the stop starts where the stop ended. Stop steps after the 14th are zeroed
 by the skill and are left out; rows of a cycle where the robot was falling
 (posture 2-9) and the steps after it are left out too. --repeat-early K S (sprint): the network steps
 whose step count is at most S (the sprint counts up from its start) appear K times, after all the others
@@ -35,8 +37,9 @@ SCALE = np.array([90, 90, 45, 45, 100, 100, 130, 130, 75, 75, 45, 45, 120, 120, 
 OBS = {"sprint": (68, 80, 1), "sprintstop": (68, 80, 2), "run": (148, 68, 1), "runstop": (216, 78, 2)}
 
 
-def labels(rows, kind, hold, posture_after=None, ramp=None):
+def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None):
     start, n, want = OBS[kind]
+    end_out = np.zeros(20) if end_pose is None else 7.0 * (end_pose - POSTURE) / SCALE
     xs, ys = [], []
     bad = np.nonzero((rows[:, 4] >= 6) & (rows[:, 4] <= 9))[0]
     end = len(rows) if len(bad) == 0 else max(0, bad[0] - 50)
@@ -51,7 +54,8 @@ def labels(rows, kind, hold, posture_after=None, ramp=None):
         if want == 2 and posture_after is not None and rows[i, 3] >= posture_after:
             out = np.zeros(20)
         if want == 2 and ramp is not None:
-            out = out * (1.0 - min(1.0, max(0.0, (rows[i, 3] - ramp[0] + 1.0) / (ramp[1] - ramp[0] + 1.0))))
+            w = min(1.0, max(0.0, (rows[i, 3] - ramp[0] + 1.0) / (ramp[1] - ramp[0] + 1.0)))
+            out = out * (1.0 - w) + w * end_out
         xs.append(rows[i, start:start + n])
         ys.append(out)
     return xs, ys
@@ -74,6 +78,21 @@ def main(argv):
         if ramp[1] < ramp[0]:
             sys.exit("server_labels: --posture-ramp A B needs A <= B")
         argv = argv[:i] + argv[i + 3:]
+    end_pose = None
+    if "--end-pose" in argv:
+        i = argv.index("--end-pose")
+        end_pose = POSTURE.copy()
+        try:
+            for item in argv[i + 1].split(","):
+                j, deg = item.split(":")
+                if not 2 <= int(j) <= 21:
+                    raise ValueError(j)
+                end_pose[int(j) - 2] = float(deg)
+        except (ValueError, IndexError):
+            sys.exit("server_labels: --end-pose ID:DEG,... with joint ids 2-21")
+        argv = argv[:i] + argv[i + 2:]
+        if ramp is None:
+            sys.exit("server_labels: --end-pose needs --posture-ramp")
     repeat = None
     if "--repeat-early" in argv:
         i = argv.index("--repeat-early")
@@ -89,7 +108,7 @@ def main(argv):
         rows = np.fromfile(path, dtype="<f4")
         if len(rows) % ROW:
             sys.exit("server_labels: %s is not a record file" % path)
-        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp)
+        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp, end_pose)
         xs += x
         ys += y
     if not xs:

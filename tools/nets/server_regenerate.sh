@@ -44,7 +44,8 @@ parallel=${NETS_PARALLEL:-3}
 # 14 (the skill itself ends in its start posture), which stood more often without a fall.
 export LABELS=--hold
 early_stops="--posture-after 6"
-final_stops="--posture-ramp 2 8"
+# The shipped stops fade into the stand pose's crouch (its legs), which takes over after the stop.
+final_stops="--posture-ramp 2 8 --end-pose 6:30.04,7:30.04,8:-84.15,9:-84.15,10:54.11,11:54.11"
 
 run_jobs() {  # list nets
   local list=$1 nets=$2 n=1000000
@@ -74,8 +75,8 @@ for type in $types; do
     nets=$next
     round=$((round + 1))
   done
-  # The shipped stops: the same records relabelled so the steps on the spot fade into the start
-  # posture from step 2 to step 8 (the robot stands sooner and as surely).
+  # The shipped stops: the same records relabelled so the steps on the spot fade from step 2 to
+  # step 8 into the crouch that follows (the robot stands sooner and falls less after the stop).
   STOPS_ONLY=1 STOP_LABELS=$final_stops "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
   # Type 4's sprint fell mostly in its first two seconds: those network steps weigh three times.
   if [ "$type" = 4 ]; then

@@ -67,6 +67,7 @@ struct Options {
   std::string out;         // records (float32), teacher and skill modes
   bool gaitOnly = false;   // sprint-turn: held in its gait phase (the type-4 gait alone)
   bool turnFromInput = false;  // sprint-turn teacher: turn by the network's target input
+  bool walkAfterStop = false;  // a finished stop hands over to the main walk on the spot (as in games)
 };
 
 // Per-cycle record: header, then the skill's observations as computed this cycle.
@@ -687,10 +688,14 @@ void Rollout::skillStep(agent::TovAgentH& a, float now) {
   if (stopStarts(now)) skill->setVar("stop", 1);
   if (stopping) {
     if (stopEnds(now)) return;
-    // A finished skill hands over to the stand pose, as the runner does; left without commands the
-    // joints would keep the stop's last speeds.
+    // A finished skill hands over to the stand pose, as the runner does (or with --after-stop walk to
+    // the walk, as the player's path control does); left without commands the joints would keep the
+    // stop's last speeds.
     if (skill->finished()) {
-      if (a.currentBehavior != a.zeroPosition) {
+      if (opt.walkAfterStop) {
+        if (a.currentBehavior != a.omniWalkZMP) a.currentBehavior = nullptr;
+        a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
+      } else if (a.currentBehavior != a.zeroPosition) {
         a.currentBehavior = a.zeroPosition;
         a.currentBehavior->init();
       }
@@ -708,8 +713,8 @@ void usage() {
   std::fprintf(stderr,
                "usage: server_rollout [--host H] [--port P] [--type 0|2|4] (--walk [--teach sprint|run] | --sprint | "
                "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
-               "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S] [--noise X]\n"
-               "  [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T] [--out FILE]\n");
+               "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
+               "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T] [--out FILE]\n");
 }
 
 bool parse(int argc, char** argv) {
@@ -740,7 +745,11 @@ bool parse(int argc, char** argv) {
     else if (k == "--distance" && next(v)) opt.distance = std::strtof(v, nullptr);
     else if (k == "--speed" && next(v)) opt.speed = std::strtof(v, nullptr);
     else if (k == "--seconds" && next(v)) opt.seconds = std::strtof(v, nullptr);
-    else if (k == "--stop-after" && next(v)) {
+    else if (k == "--after-stop" && next(v)) {
+      if (std::strcmp(v, "walk") == 0) opt.walkAfterStop = true;
+      else if (std::strcmp(v, "stand") == 0) opt.walkAfterStop = false;
+      else return false;
+    } else if (k == "--stop-after" && next(v)) {
       opt.stopAfter = std::strtof(v, nullptr);
       opt.stop = true;
     } else if (k == "--noise" && next(v)) opt.noise = std::strtof(v, nullptr);

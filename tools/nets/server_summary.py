@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sums up server_trials.py results by job group (the name without its last -N):
 runs, falls (the rollout's and the server's ground truth), arrivals, mean speed,
-worst stop time.   server_summary.py RESULTS.jsonl..."""
+worst stop time, stops that stood still within 1.5 s without a fall (a fall before the stop
+is no stop).   server_summary.py RESULTS.jsonl..."""
 import collections
 import json
 import sys
@@ -20,9 +21,14 @@ def main(argv):
         speeds = [float(r["speed"]) for r in arrived]
         stops = [r.get("stood", "-") for r in rs if r.get("why") == "stopped"]
         stood = [float(s) for s in stops if s != "-"]
-        print("%-16s runs %2d falls %2d arrived %2d speed %.3f (min %.3f) stops %d stood %d worst %.2f" % (
-            name, len(rs), falls, len(arrived), sum(speeds) / len(speeds) if speeds else 0,
-            min(speeds) if speeds else 0, len(stops), len(stood), max(stood) if stood else 0))
+        reached = [r for r in rs if "--stop-after" in r["args"] and (
+            r.get("why") == "stopped" or float(r.get("time", 0)) >= float(r["args"][r["args"].index("--stop-after") + 1]))]
+        quick = sum(1 for r in reached if r.get("fell") != "1" and not r.get("gt_falls") and r.get("stood", "-") != "-"
+                    and float(r["stood"]) <= 1.5)
+        print("%-16s runs %2d falls %2d arrived %2d speed %.3f (min %.3f) stops %d stood %d worst %.2f"
+              " stops reached %d stood within 1.5 s without a fall %d" % (
+                  name, len(rs), falls, len(arrived), sum(speeds) / len(speeds) if speeds else 0,
+                  min(speeds) if speeds else 0, len(stops), len(stood), max(stood) if stood else 0, len(reached), quick))
     return 0
 
 

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The stop labels of server_labels.py on a small record: the walk's steps on the spot fade into the
+posture that ends the stop (the start posture, or --end-pose's), and bad --end-pose arguments are refused."""
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import server_labels  # noqa: E402
+
+CROUCH = "6:30.04,7:30.04,8:-84.15,9:-84.15,10:54.11,11:54.11"
+
+
+def stop_record(steps=14):
+    """Three cycles per stop step (the first one the network step), joints 5 degrees off the start
+    posture, the walk commanding 0.5 on every joint."""
+    rows = np.zeros((3 * steps, server_labels.ROW), np.float32)
+    for s in range(steps):
+        for c in range(3):
+            r = rows[3 * s + c]
+            r[2] = 2 if c == 0 else 0
+            r[3] = s
+            r[8:28] = server_labels.POSTURE + 5
+            r[28:48] = 0.5
+            r[216:216 + 78] = s
+    return rows
+
+
+def run(*args):
+    """server_labels.py's exit status and its message."""
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        try:
+            status = server_labels.main(list(args))
+        except SystemExit as e:
+            return e.code if isinstance(e.code, int) else 1, str(e.code) + err.getvalue()
+    return status, err.getvalue()
+
+
+class StopLabels(unittest.TestCase):
+    def labelled(self, *options):
+        with tempfile.TemporaryDirectory() as tmp:
+            rec, out = os.path.join(tmp, "r.f32"), os.path.join(tmp, "l.f32")
+            stop_record().astype("<f4").tofile(rec)
+            status, message = run("runstop", out, rec, "--hold", "--posture-ramp", "2", "8", *options)
+            self.assertEqual(status, 0, message)
+            data = np.fromfile(out, dtype="<f4").reshape(-1, 78 + 20).astype(np.float64)
+        # The skill's joint targets: out / 7 * scale + start posture.
+        return data[:, 0], data[:, 78:] / 7 * server_labels.SCALE + server_labels.POSTURE
+
+    def test_ramp_fades_the_walk_into_the_end_posture(self):
+        walk = server_labels.POSTURE + 5 + 7 * 0.5
+        crouch = server_labels.POSTURE.copy()
+        crouch[[4, 5, 6, 7, 8, 9]] = [30.04, 30.04, -84.15, -84.15, 54.11, 54.11]
+        for options, end in (((), server_labels.POSTURE), (("--end-pose", CROUCH), crouch)):
+            steps, targets = self.labelled(*options)
+            self.assertEqual(len(steps), 14)
+            for s, target in zip(steps, targets):
+                w = min(1.0, max(0.0, (s - 1) / 7))
+                np.testing.assert_allclose(target, (1 - w) * walk + w * end, atol=1e-3, err_msg="step %d" % s)
+
+    def test_bad_end_pose_is_refused(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            rec = os.path.join(tmp, "r.f32")
+            stop_record().astype("<f4").tofile(rec)
+            out = os.path.join(tmp, "l.f32")
+            for options in (["--posture-ramp", "2", "8", "--end-pose", "1:30"],
+                            ["--posture-ramp", "2", "8", "--end-pose", "22:30"],
+                            ["--posture-ramp", "2", "8", "--end-pose", "8=30"],
+                            ["--posture-ramp", "2", "8", "--end-pose"],
+                            ["--end-pose", CROUCH]):
+                status, message = run("runstop", out, rec, *options)
+                self.assertNotEqual(status, 0, options)
+                self.assertIn("server_labels", message, options)
+
+
+if __name__ == "__main__":
+    unittest.main()
