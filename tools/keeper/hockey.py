@@ -7,7 +7,7 @@ chain is written as one behaviour file (the crouch's slots, a hold, the get-up's
 directory. A trial passes when the torso never tips over (up-vector z at least 0.6; a deep crouch may take it under
 the fallen height) and the robot stands 2 s after the get-up.
 
-    python3 tools/keeper/hockey.py [--types 0,2,4] [--trials 10] [--jobs 2] [--data-dir DIR]
+    python3 tools/keeper/hockey.py [--types 0,2,4] [--trials 10] [--jobs 2] [--data-dir DIR] [--play-on]
 """
 import argparse
 import json
@@ -69,7 +69,12 @@ def run_one(args, robot_type, chain, i, ns):
                   % (args.runner, robot_type, heading, os.path.join(tmp, "data"), KEY, run_s))
         out = os.path.join(tmp, "r.json")
         cmd = [sys.executable, TRIAL, "--sync", "--seconds", "%.2f" % (run_s + 2.0), "--netns", ns, "--json", out,
-               "--quiet", "--soccer-var", "NotStandingMaxTime=1000", "--players", runner]
+               "--quiet", "--soccer-var", "NotStandingMaxTime=1000"]
+        if args.play_on:
+            # the server freezes self-colliding joints only in play on
+            runner += " --wait-play-on"
+            cmd += ["--kickoff", "Left"]
+        cmd += ["--players", runner]
         subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
         try:
             res = json.load(open(out))
@@ -92,6 +97,7 @@ def main():
     ap.add_argument("--data-dir", help="candidate files over the player's data")
     ap.add_argument("--ns-prefix", default="tune-keeper-h")
     ap.add_argument("--runner", default=os.path.join(ROOT, "build", "runner"))
+    ap.add_argument("--play-on", action="store_true", help="after the kick-off, as in a game")
     ap.add_argument("--json")
     args = ap.parse_args()
     args.data = os.path.join(ROOT, "data")
