@@ -322,8 +322,8 @@ Lead leadPoint(bool kickLeft, KickDir dir, const Sole& ground) {
 }
 
 // Kicks with their nominal ball (torso frame of the stance they start and end in): the kicking sole's leading
-// point is first behind the ball and later past its centre, at ball height and overlapping it sideways. The
-// context kicks are prepared with the centre of their callers' window.
+// point is first behind the ball and later past its centre, at ball height and overlapping it sideways, at a slot's
+// pose or on the way between two. The context kicks are prepared with the centre of their callers' window.
 TEST_F(MotionFiles, KicksPassThroughTheirBall) {
   struct Row {
     const char* key;
@@ -395,15 +395,25 @@ TEST_F(MotionFiles, KicksPassThroughTheirBall) {
       bool behind = false, through = false;
       std::map<int, float> angles;
       for (const auto& slot : s->getSlots()) {
+        const std::map<int, float> from = angles;
         for (const auto& mv : slot.moves) angles[mv.first] = mv.second;
-        Body now = pose(angles);
-        // the support sole stays where it stood: measure in its plane of this pose
-        const Sole& support = now.sole[r.kickLeft ? 1 : 0];
-        Lead l = leadPoint(r.kickLeft, r.dir, support);
-        if (l.along < ballAt.along - ball) behind = true;
-        else if (behind && l.along > ballAt.along && l.height >= -0.002 && l.height <= 2 * ball &&
-                 std::fabs(l.across - ballAt.across) < ball + half)
-          through = true;
+        // A strike aimed past the ball and above it meets the ball on the way: the joints move together.
+        const int steps = 10;
+        for (int k = 1; k <= steps; ++k) {
+          std::map<int, float> at = angles;
+          for (auto& [joint, a] : at) {
+            auto f = from.find(joint);
+            if (f != from.end()) a = f->second + (a - f->second) * float(k) / float(steps);
+          }
+          Body now = pose(at);
+          // the support sole stays where it stood: measure in its plane of this pose
+          const Sole& support = now.sole[r.kickLeft ? 1 : 0];
+          Lead l = leadPoint(r.kickLeft, r.dir, support);
+          if (l.along < ballAt.along - ball) behind = true;
+          else if (behind && l.along > ballAt.along && l.height >= -0.002 && l.height <= 2 * ball &&
+                   std::fabs(l.across - ballAt.across) < ball + half)
+            through = true;
+        }
       }
       EXPECT_TRUE(behind && through) << key << " type " << type;
     }

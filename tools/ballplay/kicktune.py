@@ -64,6 +64,15 @@ COMMON = [
     {"name": "ly", "start": 0.035, "step": 0.01, "low": 0.02, "high": 0.055},
     {"name": "tyaw", "start": 0.0, "step": 2.0, "low": -5.0, "high": 12.0},
     {"name": "rcy", "start": 0.01, "step": 0.005, "low": 0.0, "high": 0.03},
+    # joint: 1 sets the kicking leg's hip pitch, knee and ankle pitch of the draw-back (jh0, jk0, ja0) and of the strike
+    # target (jh1, jk1, ja1) in joint space, over the foot placement: the strike then swings hip and knee together
+    {"name": "joint", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
+    {"name": "jh0", "start": 17.0, "step": 6.0, "low": -25.0, "high": 60.0},
+    {"name": "jk0", "start": -86.0, "step": 8.0, "low": -130.0, "high": -20.0},
+    {"name": "ja0", "start": 58.0, "step": 8.0, "low": -45.0, "high": 75.0},
+    {"name": "jh1", "start": 38.0, "step": 8.0, "low": -10.0, "high": 100.0},
+    {"name": "jk1", "start": -77.0, "step": 8.0, "low": -130.0, "high": 0.0},
+    {"name": "ja1", "start": 13.0, "step": 8.0, "low": -45.0, "high": 75.0},
     {"name": "ballx", "start": 0.2, "step": 0.01, "low": 0.14, "high": 0.22},
     {"name": "bally", "start": -0.04, "step": 0.01, "low": -0.06, "high": 0.0},
 ]
@@ -82,7 +91,7 @@ KICKS = {
 }
 
 KICK = os.environ.get("KICK", "long")
-NAME = "kicks-" + KICK
+NAME = os.environ.get("KICK_NAME", "kicks-" + KICK)
 # KICK_BASE=best.json (a record of tune.py or {"params": ...}) fixes the start; KICK_PARAMS=a,b,... searches only those.
 BASE = dict((p["name"], p["start"]) for p in COMMON)
 BASE["ballx"], BASE["bally"] = KICKS[KICK]["ball"]
@@ -142,6 +151,9 @@ def block(kick, p, tuned=None):
     bextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["bdz"]) if p["bdz"] else "",
                        " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else "")
     sextra = " hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else ""
+    if p.get("joint", 0) > 0:
+        bextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh0"]), f(p["jk0"]), f(p["ja0"]))
+        sextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh1"]), f(p["jk1"]), f(p["ja1"]))
     lines += [
         "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
         "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110%s"
