@@ -96,8 +96,6 @@ TEST(NetworkFiles, NeutralCompiledNetworks) {
   const float policyPosture[22] = {0, 0, 0, 0, 30, 30, -60, -60, 30, 30, 0, 0, -90, -90, 0, 0, -90, 90, -89, 89, 1, 1};
   for (int trial = 0; trial < 3; ++trial) {
     const std::vector<float> in = randomInput(rng, 109, 20);
-    const float* d = NeuralNetwork::Dovik(in.data());
-    for (int i = 0; i < 22; ++i) EXPECT_EQ(d[i], 0.0f);
     const float* g = NeuralNetwork::goalieSave(in.data());
     for (int i = 0; i < 20; ++i) {
       float target = lo[i] + (g[i] + 10) / 20 * (hi[i] - lo[i]);

@@ -19,7 +19,8 @@ Scenarios (our team is Left, its own goal at x = -15):
            --keeper-not-told) in the server's penalty mode; an
            attempt ends at the first goal (a keeper leaving its area gives one too) or after --seconds (40);
            ok: the taker reached the ball and brought it into the kick zone (x >= 10, where it shoots) with no
-           fall before the attempt ended
+           fall before the attempt ended; shot_ok: the first kick from the kick zone (the ball sent 1 m or more)
+           went on a line into the goal mouth, the taker up until it ended
   kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
            nominal spot by trainer command; ball distance and direction error, robot upright
 
@@ -343,10 +344,52 @@ def penalty_trial(args, k):
     falls = [round(t - k0, 3) for t in tp.get("fall_times") or [] if k0 <= t < end + k0]
     kicked = best - bx0 > 1.0
     ok = reach is not None and reach < end and zone is not None and not falls
-    return {"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
+    # the first kick from the kick zone: the ball sent 1 m or more at 1 m/s or faster
+    kicks = [m for m in ball_moves(ball) if m[1] >= 9.8 and m[0] < end and m[6] >= 1.0 and
+             math.hypot(m[4] - m[1], m[5] - m[2]) >= 1.0]
+    shot = kicks[0] if kicks else None
+    shot_toward = shot is not None and toward_goal(shot[1], shot[2], shot[4], shot[5])
+    shot_ok = (reach is not None and shot_toward and not [f for f in falls if f <= shot[3]])
+    return {"shot": None if shot is None else [round(v, 2) for v in shot], "shot_toward_goal": shot_toward,
+            "shot_ok": shot_ok, "kicks_from_zone": len(kicks),
+            "ball_end": [round(v, 2) for v in ball[-1][1:3]] if ball else None,
+"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
             "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
             "ok": ok, "keeper_out_t": keeper_out, "errors": res.get("errors")}
+
+
+def ball_moves(ball, still=0.005, quiet=0.4):
+    """The ball's runs between rests: (start t, start x, start y, end t, end x, end y, peak speed)."""
+    moves, cur, calm = [], None, 0.0
+    for a, b in zip(ball, ball[1:]):
+        dt = b[0] - a[0]
+        if dt <= 0 or dt > 0.5:
+            continue
+        step = math.hypot(b[1] - a[1], b[2] - a[2])
+        if step > 2.0:  # a placement, not a roll
+            cur = None
+            continue
+        if cur is None:
+            if step > 2 * still:
+                cur, calm = [a[0], a[1], a[2], b[0], b[1], b[2], step / dt], 0.0
+            continue
+        cur[3:6] = b[0], b[1], b[2]
+        cur[6] = max(cur[6], step / dt)
+        calm = calm + dt if step < still else 0.0
+        if calm >= quiet:
+            moves.append(tuple(cur))
+            cur = None
+    if cur is not None:
+        moves.append(tuple(cur))
+    return moves
+
+
+def toward_goal(x0, y0, x1, y1):
+    """The line the ball took, carried on to the goal line, passes between the posts."""
+    if x1 - x0 <= 0:
+        return False
+    return abs(y0 + (y1 - y0) * (GOAL_X - x0) / (x1 - x0)) < GOAL_HALF_WIDTH
 
 
 def match_trial(args, seconds):
@@ -491,7 +534,10 @@ def main():
                    "kick_zone": sum(1 for t in trials if t["kick_zone_t"] is not None),
                    "ball_in_goal": sum(1 for t in trials if t["ball_in_goal_t"] is not None),
                    "goals": sum(t["goal"] for t in trials),
-                   "keeper_out": sum(1 for t in trials if t["keeper_out_t"] is not None)}
+                   "keeper_out": sum(1 for t in trials if t["keeper_out_t"] is not None),
+                   "shot": sum(1 for t in trials if t.get("shot")),
+                   "shot_toward_goal": sum(1 for t in trials if t.get("shot_toward_goal")),
+                   "shot_ok": sum(1 for t in trials if t.get("shot_ok"))}
     else:
         if not args.behaviour:
             ap.error("kick needs --behaviour")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the networks that hold a neutral posture: the embedded network files of the
-sprint, run, stop and kick skills and the compiled tables of Dovik, goalieSave,
-sym_ext19, sym_ext19_kick, sym_mlz5_r4_c and mlz (standard library only).
+sprint, run, stop and kick skills and the compiled tables of goalieSave,
+sym_ext19, sym_ext19_kick, sym_mlz5_r4_c and mlz (standard library only). Dovik's table is
+written by make_dovik_kick.py.
 
   make_neutral.py --data DIR --tables DIR [--only-files NAMES] [--only-tables NAMES]
 
@@ -79,7 +80,7 @@ def compiled_values(name):
     return values
 
 
-COMPILED = ["Dovik", "goalieSave", "sym_ext19", "sym_ext19_kick", "sym_mlz5_r4_c", "mlz"]
+COMPILED = ["goalieSave", "sym_ext19", "sym_ext19_kick", "sym_mlz5_r4_c", "mlz"]
 
 
 def main(argv):

@@ -57,6 +57,8 @@ const char* RunnerOptions::usage() {
          "  --from-walk              with --getup: the chain starts as for a player that fell\n"
          "                           while walking (as in a game: the zero pose first)\n"
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
+         "  --dovik-table FILE       type 4's kick plays this joint speed table (as\n"
+         "                           tools/nets/make_dovik_kick.py reads it), not its network\n"
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
          "  --help                   this text\n";
 }
@@ -97,7 +99,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     int n = 0;
     if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
-        w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first")
+        w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
+        w == "--dovik-table")
       n = 1;
     else if (w == "-b" || w == "--beam" || w == "--walk" || w == "--skill" || w == "--kick")
       n = 3;
@@ -148,6 +151,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--data-dir") {
       if (*v == '\0') return fail("empty directory for %s", argv[i]);
       dataDir = v;
+    } else if (w == "--dovik-table") {
+      if (*v == '\0') return fail("empty file name for %s", argv[i]);
+      dovikTable = v;
     } else if (w == "--log") {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
       logFile = v;
@@ -188,6 +194,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
                     (task == Task::Kick && behaviourKey == "dovik");
   if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
   if (walkFirst > 0 && task != Task::Skill) return fail("--walk-first needs --skill%s", "");
+  if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
   if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
   return -1;
 }

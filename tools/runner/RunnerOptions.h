@@ -28,6 +28,7 @@ class RunnerOptions {
   float lieTimeout = 5;     // a tip that leaves the robot standing longer fails
   bool waitPlayOn = false;  // start only once the game runs (after the kick-off)
   std::string dataDir;
+  std::string dovikTable;  // joint speed table played by the type-4 kick in place of its network
   std::string logFile;  // "-": standard output
 
   // Returns -1 when the program goes on, else its exit status: 0 after

@@ -9,7 +9,9 @@
 #include "agent/TovAgentH.h"
 #include "geometry/Resources.h"
 #include "geometry/Vector3f.h"
+#include "skills/Dovik.h"
 #include "tools/runner/DataOverlay.h"
+#include "tools/runner/DovikTable.h"
 #include "tools/runner/Runner.h"
 #include "tools/runner/RunnerOptions.h"
 
@@ -50,6 +52,14 @@ int runMain(int argc, char** argv) {
     return 2;
   }
 
+  if (!options.dovikTable.empty()) {
+    std::string error;
+    if (!DovikTable::instance().load(options.dovikTable, error)) {
+      std::fprintf(stderr, "runner: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
   std::FILE* log = nullptr;
   if (options.logFile == "-") {
     log = stdout;
@@ -73,6 +83,7 @@ int runMain(int argc, char** argv) {
                                       static_cast<unsigned>(options.robotType), options.teamName,
                                       static_cast<unsigned>(options.uniformNumber), options.host, options.port, beam,
                                       false, "localhost", "");
+  if (!options.dovikTable.empty()) player->dovikKick = new Dovik(&DovikTable::network);
   player->startupExchange();
   while (!runner.done()) player->runOneCycle();
   return runner.finish();

@@ -1,0 +1,31 @@
+#ifndef TOOLS_RUNNER_DOVIKTABLE_H
+#define TOOLS_RUNNER_DOVIKTABLE_H
+
+#include <string>
+
+// A joint speed table for type 4's kick, played in place of its compiled
+// network so that a candidate kick runs without a rebuild. The file is the
+// CSV that tools/nets/make_dovik_kick.py turns into the network: one row
+// "joint,name,early,late" per joint 2..23, speeds as fractions of the joint
+// speed limit, early for steps 0-2 and late for steps 3-6.
+class DovikTable {
+ public:
+  static constexpr int kJoints = 22;
+
+  // False with a reason when the file is missing or malformed.
+  bool load(const std::string& path, std::string& error);
+
+  // The speeds for one network input (its last value is the step times 0.02).
+  const float* speeds(const float* input);
+
+  // The network of the loaded process-wide table, for Dovik's constructor.
+  static float* network(const float* input);
+  static DovikTable& instance();
+
+ private:
+  float early_[kJoints] = {};
+  float late_[kJoints] = {};
+  float out_[kJoints] = {};
+};
+
+#endif
