@@ -46,7 +46,7 @@ void TovAgentH::think() {
   Behavior* c = currentBehavior;
   if (isAnyGetUp(*this, c) && c->finished()) {
     if (auto* keyframes = dynamic_cast<SlotBehavior*>(c)) {
-      // The start of the get-up's last slot stands for its end.
+      // The slot clock restarts as each slot ends, so once the last slot is done it holds the get-up's end.
       ws.lastGetupEndTime = keyframes->getLastSlotTime();
       ws.lastGetupFrontOrSide = c == getupFront || c == getUpSideLeft || c == getUpSideRight;
     }
