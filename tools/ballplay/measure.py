@@ -353,7 +353,7 @@ def penalty_trial(args, k):
     return {"shot": None if shot is None else [round(v, 2) for v in shot], "shot_toward_goal": shot_toward,
             "shot_ok": shot_ok, "kicks_from_zone": len(kicks),
             "ball_end": [round(v, 2) for v in ball[-1][1:3]] if ball else None,
-"status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
+            "status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
             "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
             "ok": ok, "keeper_out_t": keeper_out, "errors": res.get("errors")}
