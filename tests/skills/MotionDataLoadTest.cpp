@@ -458,9 +458,8 @@ TEST_F(MotionFiles, PosesStandOnTheirSupport) {
   for (const char* g : {"type0/getup/GetupFront", "type4/getup/GetupFront", "type2/getup/SuperGetUpBack2"})
     rows.push_back({g, "", Both});
   for (const char* g : {"getup/GetUpFromHockey", "goalie/GoalieHockeyGetUp"}) rows.push_back({g, "settle", Both});
-  for (const char* g : {"goalie/GoalieHockey", "goalie/GoalieHockeyDefend", "goalie/GoalieHockeyLeft",
-                        "goalie/GoalieHockeyRight"})
-    rows.push_back({g, "hold", Both});
+  // The side blocks go down to the ground: they stand on nothing.
+  for (const char* g : {"goalie/GoalieHockey", "goalie/GoalieHockeyDefend"}) rows.push_back({g, "hold", Both});
   rows.push_back({"test/TurnLeftF", "lift", Right});
   rows.push_back({"test/TurnLeftF", "lift2", Left});
   rows.push_back({"test/TurnRightF", "lift", Left});

@@ -578,12 +578,6 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
     }
     return pose;
   };
-  // the block stretches the left leg out (left hip roll positive) further than the right one turns in
-  {
-    auto p = lastSlot("movs/goalie/GoalieHockeyLeft.xml");
-    EXPECT_GT(p[4], 10.0);
-    EXPECT_GT(p[4], std::fabs(p[5]));
-  }
   // the short dive tips the body over its left side: hips to the left (both hip rolls negative, as in the
   // kicks' weight shift) and both ankle rolls negative; on the server this drops the robot onto its left side
   {
@@ -594,11 +588,12 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
     EXPECT_LT(p[13], -10.0);
   }
   // the full dive folds the left leg away and rolls the torso left over the right foot (right hip and ankle
-  // rolls summing positive with that sole flat); on the server it lands on the left, then lies down flat
-  {
-    auto p = lastSlot("movs/goalie/FallToLeft2.xml", "dive");
-    EXPECT_GT(std::fabs(p[8]), std::fabs(p[9]) + 30.0);
-    EXPECT_GT(p[5] + p[13], 20.0);
+  // rolls summing positive with that sole flat); on the server it lands on the left, then lies down flat. The
+  // block to the left goes down the same way.
+  for (const char* k : {"movs/goalie/FallToLeft2.xml", "movs/goalie/GoalieHockeyLeft.xml"}) {
+    auto p = lastSlot(k, "dive");
+    EXPECT_GT(std::fabs(p[8]), std::fabs(p[9]) + 30.0) << k;
+    EXPECT_GT(p[5] + p[13], 20.0) << k;
   }
   // lying on its left side, the robot swings its right arm forward to roll onto its front
   EXPECT_GT(all().at("movs/getup/GetUpSideLeft.xml").slots[0].moves.size(), 0u);

@@ -3,9 +3,10 @@ balls rolled close beside it, the ones the keeper's decision meets with a block 
 
 Each trial beams one behaviour runner to the keeper's spot facing the field and, when the play mode turns PlayOn,
 plays the block, holds it, then its get-up (GetUpFromHockey) as one behaviour file; in the same trainer message a
-ball is set rolling along x at the keeper's left. The block's pose is written by the motion generator's own pose
-solver (tools/movs/motiongen.py), so every candidate passes the generator's checks (a candidate that does not
-scores nothing). Score per trial: the ball kept out of the goal (in full when it ends in front of the keeper, half
+ball is set rolling along x at the keeper's left. Without --params it measures the player's file (today the dive: kept is what counts, the
+robot lies after it). A --params candidate is a standing lunge whose pose is written by the motion generator's own
+pose solver (tools/movs/motiongen.py), so every candidate passes the generator's checks (a candidate that does not
+scores nothing); none reached a ball 0.2 m out. Score per trial: the ball kept out of the goal (in full when it ends in front of the keeper, half
 when it ends behind it, where the keeper would play it toward its goal), a small term for touching it, and the
 robot upright throughout and at the end. Also a problem module of the tuning driver (tools/tune/tune.py).
 

@@ -2,7 +2,7 @@
 
 Each trial beams one behaviour runner to the keeper's spot and plays one crouch, holds it for a while (the
 keeper holds a crouch until the shot is over), then the get-up the player takes from it: GetUpFromHockey after
-GoalieHockey, GoalieHockeyLeft/Right and the hockey side steps, GoalieHockeyGetUp after GoalieHockeyGround. The
+GoalieHockey and the hockey side steps, GoalieHockeyGetUp after GoalieHockeyGround. The
 chain is written as one behaviour file (the crouch's slots, a hold, the get-up's slots) into a scratch data
 directory. A trial passes when the torso never tips over (up-vector z at least 0.6; a deep crouch may take it under
 the fallen height) and the robot stands 2 s after the get-up.
@@ -23,9 +23,8 @@ import harness  # noqa: E402  tools/tune/harness.py
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(os.path.join(ROOT, "..", "shared", "realserver",
                                                                              "trial.py"))
 # crouch, get-up
+# (the side blocks GoalieHockeyLeft/Right are dives: the robot lies after them)
 CHAINS = [("goalie/GoalieHockey.xml", "getup/GetUpFromHockey.xml"),
-          ("goalie/GoalieHockeyLeft.xml", "getup/GetUpFromHockey.xml"),
-          ("goalie/GoalieHockeyRight.xml", "getup/GetUpFromHockey.xml"),
           ("goalie/GoalieHockeyGround.xml", "goalie/GoalieHockeyGetUp.xml")]
 KEY = "movs/keepertest/Chain.xml"
 AFTER = 2.0
