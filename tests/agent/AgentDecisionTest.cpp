@@ -509,6 +509,8 @@ TEST_F(AgentDecisionTest, GetupChoosesByPostureAndCurrentBehaviour) {
       {"back get-up again", 6, &back, nullptr, 0, 0, 0, &zero},
       {"back", 6, &other, nullptr, 0, 0, 0, &back},
       {"front after run", 7, run, nullptr, 0, 0, 0, &zero},
+      {"front get-up again", 7, &front, nullptr, 0, 0, 0, &zero},
+      {"front after the back get-up", 7, &back, nullptr, 0, 0, 0, &front},
       {"front overturned", 7, &other, nullptr, 140.5f, 0, 0, &zero},
       {"front", 7, &other, nullptr, 140, 0, 0, &front},
       {"left side", 8, &other, nullptr, 0, 14.9f, -14.9f, &left},
