@@ -3,7 +3,8 @@
 
   server_jobs.py teach sprint|run TYPE COUNT SEED OUTDIR   teacher rollouts of the main walk
   server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED]   the walk held per network step
-  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED]]   the clone with the walk beside it
+  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED]] [behind]   the clone with the walk
+      beside it; behind: targets 90-180 degrees off the start heading
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
   server_jobs.py rot COUNT SEED OUTDIR NETS BETA [SPEED [NOISES [steer]]]   type-4 sprint-turn, the walk beside it
   server_jobs.py stops sprint|run TYPE COUNT SEED NETS[,NETS...] [OUTDIR]   stops from full speed, network sets
@@ -16,6 +17,7 @@ clone in NETS runs, the walk beside it takes a share BETA of the network steps, 
 targets and stops. Evaluation: RUNS
 runs at each of the bearings 0, 45 and 90 degrees.
 """
+import math
 import random
 import sys
 
@@ -41,10 +43,13 @@ def hold(speed=0.45):
 HOLD = hold(0.55)
 
 
-def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None):
+def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None, behind=False):
     rng = random.Random(seed)
     for k in range(count):
         b = rng.uniform(-90, 90)
+        if behind:
+            # A target turned away, as a game's run starts with one: 90-180 degrees to either side.
+            b = math.copysign(90 + abs(b), b)
         stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(2, 10)
         print("dagger-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --seed %d %s --nets %s --out %s/d%s%d-%d-%d.f32 %s"
               % (skill, rtype, k, skill, beta, rtype, b, seed * 1000 + k, stop, nets, outdir, skill, rtype, seed, k,
@@ -102,10 +107,12 @@ def main(argv):
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5],
               hold(float(argv[6])) if len(argv) > 6 else HOLD, (0, 0, 0.1))
     elif len(argv) >= 8 and argv[0] == "dagger":
+        behind = "behind" in argv[8:]
+        argv = [x for x in argv if x != "behind"]
         held = None
         if argv[8:9] == ["hold"]:
             held = float(argv[9]) if len(argv) > 9 else 0.55
-        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held)
+        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, behind)
     elif len(argv) >= 6 and argv[0] == "rot":
         rot(int(argv[1]), int(argv[2]), argv[3], argv[4], float(argv[5]), *([float(argv[6])] if argv[6:] else []),
             *argv[7:9])

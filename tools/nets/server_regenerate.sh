@@ -82,6 +82,17 @@ for type in $types; do
   if [ "$type" = 4 ]; then
     SPRINT_ONLY=1 SPRINT_LABELS="--repeat-early 3 33" "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
   fi
+  # Game runs often start with the target far off the heading: two more rounds from a start turned
+  # 90-180 degrees away (jobs/TYPE-behind*.jobs); only the run is retrained, on everything recorded.
+  for list in "$here"/jobs/"$type"-behind*.jobs; do
+    [ -e "$list" ] || continue
+    next=$work/nets$type-$((round + 1))
+    cp -r "$nets" "$next"
+    run_jobs "$list" "$nets"
+    RUN_ONLY=1 "$here/server_train.sh" "$type" "$data" "$next" "$epochs"
+    nets=$next
+    round=$((round + 1))
+  done
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   case "$type" in
     0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;

@@ -795,7 +795,9 @@ int main(int argc, char** argv) {
     // Start on the own half, facing along x; the target lies `distance` ahead at `bearing`.
     const float y = opt.bearing > 1 ? -4.0f : (opt.bearing < -1 ? 4.0f : 0.0f);
     // The sprint-turn's kick starts near the ball (the centre spot): start further back.
-    Vector3f* beam = new Vector3f(opt.mode == Mode::Rot ? -13.0f : -11.0f, y, 0.0f);
+    // A target behind the start heading: start near the centre line, so the target stays on the pitch.
+    const float x = opt.mode == Mode::Rot ? -13.0f : (std::fabs(opt.bearing) > 90.0f ? -1.5f : -11.0f);
+    Vector3f* beam = new Vector3f(x, y, 0.0f);
     auto* player = new agent::TovAgentH("nao" + std::to_string(opt.type) + ".xml", static_cast<unsigned>(opt.type),
                                         "Rollout", 1, opt.host, opt.port, beam, false, "localhost", "");
     player->startupExchange();

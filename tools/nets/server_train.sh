@@ -6,7 +6,7 @@
 # STOP_LABELS: further server_labels.py options for the stop networks (e.g. --posture-ramp 2 8);
 # SPRINT_LABELS: the same for the sprint (e.g. --repeat-early 3 33);
 # STOPS_ONLY=1: the stop networks alone (the other files in OUT_DIR are left as they are);
-# SPRINT_ONLY=1: the sprint alone.
+# SPRINT_ONLY=1: the sprint alone; RUN_ONLY=1: the run alone.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +33,7 @@ train() {  # kind n_in file records...
   [ "$file" = - ] && return 0
   case "$kind" in *stop) ;; *) [ "${STOPS_ONLY:-0}" = 1 ] && return 0 ;; esac
   [ "${SPRINT_ONLY:-0}" = 1 ] && [ "$kind" != sprint ] && return 0
+  [ "${RUN_ONLY:-0}" = 1 ] && [ "$kind" != run ] && return 0
   local extra=""
   case "$kind" in *stop) extra=${STOP_LABELS:-} ;; sprint) extra=${SPRINT_LABELS:-} ;; esac
   # shellcheck disable=SC2086
@@ -44,7 +45,7 @@ sel() {  # skill type: training record files (not held out)
 }
 # shellcheck disable=SC2046
 train sprint 80 "$1" $(sel sprint "$type")
-stops="$(sel sprint "$type")"
+stops="$(sel sprint "$type" || true)"
 # shellcheck disable=SC2086
 train sprintstop 80 "$2" $stops
 # shellcheck disable=SC2046

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measures the learned skills as the player runs them: build/runner --skill toward a target
-10 m away at 0, 45 and 90 degrees off the start heading (sync mode, real server, several
+10 m away at 0, 45 and 90 degrees (or any --bearings) off the start heading (sync mode, real server, several
 trials side by side, one network namespace each), and the main walk at full forward speed.
 
   skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
@@ -48,8 +48,9 @@ ARRIVAL = 1.5
 def start_of(bearing, k):
     """Start point and target of run k at `bearing` (start heading 0)."""
     y = {0: 0.0, 45: -3.5}.get(bearing, -5.0) + 0.4 * (k % 5) - 0.8
-    x = START_X + 0.3 * (k % 3)
     b = math.radians(bearing)
+    # A target behind the start heading: start 10 m farther up, so the target stays on the pitch.
+    x = START_X + 0.3 * (k % 3) + (10.0 if math.cos(b) < -0.01 else 0.0)
     return (x, y), (x + 10 * math.cos(b), y + 10 * math.sin(b))
 
 
