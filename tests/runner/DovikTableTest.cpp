@@ -64,7 +64,7 @@ TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
 }
 
 // Joint 7 pulled toward 50 degrees early (0.02 per degree) and driven at 0.4
-// late while joint 7 leads joint 6 by 10 degrees or more; otherwise 0.3 and -0.2.
+// late while joint 7 leads joint 6 by 11 degrees or more; by 10 or less 0.3 and -0.2.
 TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
   const fs::path f = fs::temp_directory_path() / ("dovik-switch-" + std::to_string(::getpid()) + ".csv");
   {

@@ -10,7 +10,7 @@ then check the best few with tools/nets/dovik_measure.py (20 or more trials each
 a dozen trials say little), copy the chosen table over tools/nets/dovik_kick.csv and run
 tools/nets/make_dovik_kick.py.
 
-The table: while the right hip leads the left by SWITCH degrees or more, the right leg is swinging and
+The table: while the right hip leads the left by more than SWITCH degrees, the right leg is swinging and
 kicks: early it is pulled toward the strike pose, late toward a landing pose in front (both legs: gain
 per degree); the left leg holds early and goes to the walk's stance late. Otherwise the left leg is
 swinging and the kick plays one step of the walk instead (poses read from the walk in runner logs), so
@@ -48,7 +48,7 @@ STEP_GAIN = 0.05
 HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_dovik_kick.py's network.\n"
           "# joint,name,early,late,early_target,early_gain,late_target,late_gain: speeds as fractions of the\n"
           "# joint speed limit (6.14 rad/s), early = steps 0-2, late = steps 3-6; gains per degree toward the\n"
-          "# target angle. First block: the right leg is swinging (hip leads the left by the switch angle) and\n"
+          "# target angle. First block: the right leg is swinging (hip leads the left past the switch angle) and\n"
           "# kicks, then lands in front; second block: one step of the walk. Written by tools/nets/dovik_tune.py.\n")
 
 

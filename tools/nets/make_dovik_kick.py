@@ -13,16 +13,16 @@ fraction of the joint speed limit in (-1, 1), for the early steps (0-2) and for 
 With the last four columns the joint is also driven toward a target angle (degrees) in that phase: the
 output is tanh(atanh(speed) + gain * (target - angle)), the angle being the joint's own input (3 + id).
 A line "switch,A,B,DEGREES" followed by a second block of 22 rows makes the first block apply while the
-angle of joint A less that of joint B is at least DEGREES and the second block below it (the two blend
-over the one degree above DEGREES).
+angle of joint A less that of joint B is DEGREES + 1 or more and the second block while it is DEGREES or
+less (the two blend in between).
 
 Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
 difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
 (in degrees), whose difference is the first block's share; then relu(+x), relu(-x) for the angle x / 100 of
 every joint with a gain. Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block
 share + phase share - 1), carrying the speeds and targets; the angle units passed on once per block and
-phase, relu(x - 16 (2 - block share - phase share)). `runner --dovik-table FILE` plays a table without rebuilding
-(tools/runner/README.md).
+phase, relu(x - 16 (2 - block share - phase share)).
+`runner --dovik-table FILE` plays a table without rebuilding (tools/runner/README.md).
 """
 import argparse
 import math

@@ -67,7 +67,8 @@ bool DovikTable::load(const std::string& path, std::string& error) {
     bool ok = (n == 4 || n == 8) && number(field[0], joint);
     for (int i = 0; ok && i < n - 2; ++i) ok = number(field[2 + i], v[i]) && std::fabs(v[i]) <= 1000;
     if (!ok) {
-      error = where + std::to_string(lineNo) + ": need joint,name,early,late[,early_target,early_gain,late_target,late_gain]";
+      error = where + std::to_string(lineNo) +
+              ": need joint,name,early,late[,early_target,early_gain,late_target,late_gain]";
       return false;
     }
     if (row >= kJoints || joint != static_cast<float>(row + 2)) {
@@ -95,7 +96,7 @@ bool DovikTable::load(const std::string& path, std::string& error) {
 
 const float* DovikTable::speeds(const float* input) {
   // Shares as the network forms them: the late phase from step 3 on, the
-  // first block while A - B is at least the switch angle (blended over 1 degree).
+  // first block once A - B is a degree past the switch angle (blended below).
   const double late = clamp01(1000.0 * input[kStepInput] - 50);
   const double first = blockCount_ == 1 ? 1 : clamp01(seen(input, switchA_) - seen(input, switchB_) - switchDegrees_);
   for (int i = 0; i < kJoints; ++i) {

@@ -11,7 +11,8 @@
 // per joint 2..23, speeds as fractions of the joint speed limit, early for
 // steps 0-2 and late for steps 3-6, a gain (per degree) pulling the joint
 // toward the target angle; optionally "switch,A,B,DEGREES" and a second block
-// of rows, played while joint A's angle less joint B's is below DEGREES.
+// of rows, played while joint A's angle less joint B's is DEGREES or less (the
+// first block from DEGREES + 1 on, the two blended in between).
 class DovikTable {
  public:
   static constexpr int kJoints = 22;
