@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -22,15 +23,22 @@ TEST(DovikTable, CommittedNetworkPlaysTheCommittedTable) {
   std::string error;
   ASSERT_TRUE(table.load(std::string(SOURCE_ROOT) + "/tools/nets/dovik_kick.csv", error)) << error;
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> any(-200, 200);
   std::vector<float> in(67);
-  for (int step = 0; step <= 6; ++step) {
-    for (float& v : in) v = any(rng);
-    in[66] = static_cast<float>(step) * 0.02f;
-    const float* net = NeuralNetwork::Dovik(in.data());
-    std::vector<float> got(net, net + DovikTable::kJoints);
-    const float* want = table.speeds(in.data());
-    for (int j = 0; j < DovikTable::kJoints; ++j) EXPECT_NEAR(got[j], want[j], 1e-5f) << "step " << step << " joint " << j + 2;
+  // Wild inputs, and angles near a stance, where the pull toward a target
+  // does not saturate the output.
+  for (float spread : {200.0f, 60.0f}) {
+    std::uniform_real_distribution<float> any(-spread, spread);
+    for (int draw = 0; draw < 20; ++draw)
+      for (int step = 0; step <= 6; ++step) {
+        for (float& v : in) v = any(rng);
+        in[66] = static_cast<float>(step) * 0.02f;
+        const float* net = NeuralNetwork::Dovik(in.data());
+        std::vector<float> got(net, net + DovikTable::kJoints);
+        const float* want = table.speeds(in.data());
+        // The network sums angle terms of up to about 16 in single precision.
+        for (int j = 0; j < DovikTable::kJoints; ++j)
+          EXPECT_NEAR(got[j], want[j], 1e-4f) << "spread " << spread << " step " << step << " joint " << j + 2;
+      }
   }
 }
 
@@ -55,6 +63,37 @@ TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
   fs::remove(f);
 }
 
+// Joint 7 pulled toward 50 degrees early (0.02 per degree) and driven at 0.4
+// late while joint 7 leads joint 6 by 11 degrees or more; by 10 or less 0.3 and -0.2.
+TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
+  const fs::path f = fs::temp_directory_path() / ("dovik-switch-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::ofstream out(f);
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0,0.4,50,0.02,0,0" : "0,0") << "\n";
+    out << "switch,7,6,10\n";
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0.3,-0.2" : "0,0") << "\n";
+  }
+  DovikTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  const struct { float angle7, angle6; int step; float want; } rows[] = {
+      {40, 20, 0, std::tanh(0.2f)},    // first block, early: pulled up toward 50
+      {60, 20, 2, std::tanh(-0.2f)},   // past the target: pulled back
+      {40, 20, 3, 0.4f},               // first block, late: the speed alone
+      {25, 20, 0, 0.3f},               // leads by 5: second block
+      {30, 20, 5, -0.2f},              // leads by exactly 10: still the second block
+      {30.5f, 20, 5, std::tanh(0.5f * std::atanh(0.4f) + 0.5f * std::atanh(-0.2f))},  // half way through the blend
+  };
+  std::vector<float> in(67, 0.0f);
+  for (const auto& r : rows) {
+    in[3 + 7] = r.angle7;
+    in[3 + 6] = r.angle6;
+    in[66] = static_cast<float>(r.step) * 0.02f;
+    EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << r.angle7 << " " << r.angle6 << " step " << r.step;
+  }
+  fs::remove(f);
+}
+
 TEST(DovikTable, MalformedTablesAreRefused) {
   std::string rows;
   for (int j = 2; j <= 23; ++j) rows += std::to_string(j) + ",joint,0,0\n";
@@ -66,6 +105,13 @@ TEST(DovikTable, MalformedTablesAreRefused) {
       {"a speed at the limit", "2,joint,1,0\n" + rows.substr(rows.find("3,"))},
       {"not a number", "2,joint,fast,0\n" + rows.substr(rows.find("3,"))},
       {"not finite", "2,joint,nan,0\n" + rows.substr(rows.find("3,"))},
+      {"five fields", "2,joint,0,0,10\n" + rows.substr(rows.find("3,"))},
+      {"a target not a number", "2,joint,0,0,up,0.1,0,0\n" + rows.substr(rows.find("3,"))},
+      {"a switch before the rows", "switch,7,6,10\n" + rows + rows},
+      {"a switch without a second block", rows + "switch,7,6,10\n"},
+      {"a short second block", rows + "switch,7,6,10\n" + rows.substr(0, rows.rfind("23,"))},
+      {"a switch on joint 24", rows + "switch,24,6,10\n" + rows},
+      {"two switches", rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
   };
   const fs::path f = fs::temp_directory_path() / ("dovik-bad-" + std::to_string(::getpid()) + ".csv");
   for (const auto& c : cases) {

@@ -1,84 +1,105 @@
-"""Tuning problem (tools/tune/tune.py) for type 4's kick out of the walk, the joint speed table of
+"""Tuning problem (tools/tune/tune.py) for type 4's kick out of the walk, the table of
 tools/nets/dovik_kick.csv: the behaviour runner's `--kick dovik` walks up to a ball the trainer placed
 and kicks as the field player does (again and again until the ball has gone a metre), playing the
-candidate table (`--dovik-table`). Three trials per candidate: the ball straight ahead of the robot,
-off to its left and to its right. Score per trial: how far the ball went toward the target (at most 3 m), less 0.3 per
-metre it went off the line, less 2.5 when the robot fell; the mean of the three.
+candidate table (`--dovik-table`). Trials: the first TRIALS starts of tools/nets/dovik_measure.py (seed 1),
+the same for every candidate. Score per trial: 2 when the robot stayed up, plus how far the ball went
+toward the target (at most 2 m), less 0.3 per metre it went off the line; the mean.
 
-    /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 45 --jobs 3 --popsize 9
-then copy the chosen table over tools/nets/dovik_kick.csv and run tools/nets/make_dovik_kick.py.
-Two trials per candidate say little (a kick that fell in 5 of 9 checks scored without a fall here):
-check the best few again with 9 or more trials each. The committed table is evaluation 1 of a 45-evaluation
-search (hip 0.819, knee 0.445, ankle -0.227, back 0.874, stand_hip -0.097, stand_ankle 0.055): in 18
-checks it sent the ball 1 m or more 12 times, 1.3 m on average, and the robot fell in 10 (most falls come
-from the kick starting again and again at a ball it did not reach); the search's best-scored point sent it
-0.3 m on average.
+    /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 30 --jobs 3 --popsize 6
+then check the best few with tools/nets/dovik_measure.py (20 or more trials each, main's build alongside:
+a dozen trials say little), copy the chosen table over tools/nets/dovik_kick.csv and run
+tools/nets/make_dovik_kick.py.
+
+The table: while the right hip leads the left by more than SWITCH degrees, the right leg is swinging and
+kicks: early it is pulled toward the strike pose, late toward a landing pose in front (both legs: gain
+per degree); the left leg holds early and goes to the walk's stance late. Otherwise the left leg is
+swinging and the kick plays one step of the walk instead (poses read from the walk in runner logs), so
+that the next start finds the right leg swinging.
 """
 import math
 import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import dovik_measure  # noqa: E402
 
 NAME = "dovik"
-
-# The right leg strikes early (hip forward, knee and ankle as given) and swings back late by `back` times
-# those speeds, so that the walk takes over from near its own posture; the left leg's hip and ankle pitch
-# hold one speed throughout.
+TRIALS = 12
 PARAMS = [
-    {"name": "hip", "start": 0.9, "step": 0.15, "low": 0.0, "high": 0.99},
-    {"name": "knee", "start": 0.3, "step": 0.25, "low": -0.99, "high": 0.99},
-    {"name": "ankle", "start": -0.3, "step": 0.2, "low": -0.99, "high": 0.99},
-    {"name": "back", "start": 0.8, "step": 0.25, "low": 0.0, "high": 1.5},
-    {"name": "stand_hip", "start": -0.1, "step": 0.1, "low": -0.6, "high": 0.6},
-    {"name": "stand_ankle", "start": 0.0, "step": 0.1, "low": -0.6, "high": 0.6},
+    {"name": "strike_hip", "start": 70, "step": 8, "low": 30, "high": 100},
+    {"name": "strike_knee", "start": -20, "step": 10, "low": -90, "high": 0},
+    {"name": "strike_ankle", "start": 10, "step": 8, "low": -40, "high": 50},
+    {"name": "land_hip", "start": 45, "step": 8, "low": 10, "high": 80},
+    {"name": "land_knee", "start": -30, "step": 10, "low": -90, "high": 0},
+    {"name": "land_ankle", "start": 0, "step": 8, "low": -40, "high": 50},
+    {"name": "stand_hip", "start": 23, "step": 6, "low": 0, "high": 50},
+    {"name": "stand_knee", "start": -56, "step": 8, "low": -90, "high": -20},
+    {"name": "stand_ankle", "start": 33, "step": 6, "low": 0, "high": 60},
+    {"name": "gain", "start": 0.08, "step": 0.02, "low": 0.02, "high": 0.2},
+    {"name": "switch", "start": 10, "step": 4, "low": -10, "high": 30},
 ]
-TARGET = (0.0, 0.0)
-# robot beam (x, y, heading) and ball (x, y); the target lies ahead on the x axis
-STARTS = [((-5.5, 0.0, 0.0), (-4.5, 0.0)), ((-5.5, -0.3, 0.0), (-4.5, 0.05)), ((-5.6, 0.25, 10.0), (-4.5, -0.1))]
-SECONDS = 14
-NAMES = {j: n for j, n in zip(range(2, 24), ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4",
-                                             "lleg5", "rleg5", "lleg6", "rleg6", "larm1", "rarm1", "larm2",
-                                             "rarm2", "larm3", "rarm3", "larm4", "rarm4", "ltoe", "rtoe"])}
-HEADER = ("# Type 4's kick out of the walk (Dovik): joint speeds as fractions of the joint speed limit (6.14 rad/s),\n"
-          "# early = steps 0-2, late = steps 3-6 after the start. Tuned on the server by tools/nets/dovik_tune.py.\n"
-          "# joint,name,early,late\n")
+NAMES = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6", "rleg6",
+         "larm1", "rarm1", "larm2", "rarm2", "larm3", "rarm3", "larm4", "rarm4", "ltoe", "rtoe"]
+# one step of the walk, from the left leg swinging to the right leg swinging: (hip, knee, ankle) pitch
+# targets of the left and right legs, early and late, gain 0.05 per degree
+STEP = {"left": ((28, -57, 32), (15, -56, 43)), "right": ((37, -82, 46), (45, -74, 32))}
+STEP_GAIN = 0.05
+HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_dovik_kick.py's network.\n"
+          "# joint,name,early,late,early_target,early_gain,late_target,late_gain: speeds as fractions of the\n"
+          "# joint speed limit (6.14 rad/s), early = steps 0-2, late = steps 3-6; gains per degree toward the\n"
+          "# target angle. First block: the right leg is swinging (hip leads the left past the switch angle) and\n"
+          "# kicks, then lands in front; second block: one step of the walk. Written by tools/nets/dovik_tune.py.\n")
 
 
-def table(p):
-    """{joint: (early, late)} of a candidate."""
-    clip = lambda v: max(-0.99, min(0.99, round(v, 3)))
-    t = {j: (0.0, 0.0) for j in NAMES}
-    for j, v in ((7, p["hip"]), (9, p["knee"]), (11, p["ankle"])):
-        t[j] = (clip(v), clip(-p["back"] * v))
-    t[6] = (clip(p["stand_hip"]),) * 2
-    t[10] = (clip(p["stand_ankle"]),) * 2
-    return t
+def blocks(p):
+    """Rows {joint: (early, late, early_target, early_gain, late_target, late_gain)} of the two blocks."""
+    r = lambda v: round(v, 3) + 0.0
+    g = r(p["gain"])
+    kick = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
+    for k, j in enumerate((7, 9, 11)):  # right hip, knee, ankle pitch
+        kick[j] = (0, 0, r(p[("strike_hip", "strike_knee", "strike_ankle")[k]]), g,
+                   r(p[("land_hip", "land_knee", "land_ankle")[k]]), g)
+    for k, j in enumerate((6, 8, 10)):  # left: holds early, to the stance late
+        kick[j] = (0, 0, 0, 0, r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), g)
+    step = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
+    for side, first in (("left", 6), ("right", 7)):
+        early, late = STEP[side]
+        for k in range(3):
+            step[first + 2 * k] = (0, 0, early[k], STEP_GAIN, late[k], STEP_GAIN)
+    return kick, step
 
 
 def write(params, directory):
-    t = table(params)
+    kick, step = blocks(params)
     with open(os.path.join(directory, "dovik_kick.csv"), "w") as f:
         f.write(HEADER)
-        for j in sorted(t):
-            f.write("%d,%s,%g,%g\n" % (j, NAMES[j], t[j][0] + 0.0, t[j][1] + 0.0))
+        for rows in (kick, step):
+            if rows is step:
+                f.write("switch,7,6,%g\n" % round(params["switch"], 2))
+            for j in sorted(rows):
+                f.write("%d,%s,%s\n" % (j, NAMES[j - 2], ",".join("%g" % v for v in rows[j])))
 
 
 def evaluate(directory, ctx):
     scores, details = [], []
-    for k, ((rx, ry, rh), (bx, by)) in enumerate(STARTS):
-        runner = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %g %g %g --wait-play-on --kick dovik %g %g --seconds %d "
-                  "--dovik-table %s" % (ctx.program("runner"), rx, ry, rh, TARGET[0], TARGET[1], SECONDS - 2,
-                                        os.path.join(directory, "dovik_kick.csv")))
-        res = ctx.run_trial([runner], SECONDS, run_dir=os.path.join(directory, "trial%d" % k), kickoff="Left",
-                            extra=["--cmd", "(ball (pos %g %g 0.042))" % (bx, by)],
+    table = os.path.join(directory, "dovik_kick.csv")
+    for k in range(TRIALS):
+        (bx, by), (rx, ry, rh), (tx, ty) = dovik_measure.start(1, k)
+        runner = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f "
+                  "--seconds %.1f --dovik-table %s" % (ctx.program("runner"), rx, -ry, -rh, tx, -ty,
+                                                       dovik_measure.SECONDS - 1, table))
+        res = ctx.run_trial([runner], dovik_measure.SECONDS, run_dir=os.path.join(directory, "trial%d" % k),
+                            kickoff="Left", extra=["--cmd", "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (bx, by)],
                             soccer_vars=["NotStandingMaxTime=1000", "BeamNoiseXY=0", "BeamNoiseAngle=0"])
         p = res["players"][0]
         if not p["connected"]:
             raise RuntimeError("runner did not connect: %s" % res["errors"])
         fx, fy = res["ball"]["final_pos"][:2]
-        ux, uy = TARGET[0] - bx, TARGET[1] - by
+        ux, uy = tx - bx, ty - by
         n = math.hypot(ux, uy)
         along = ((fx - bx) * ux + (fy - by) * uy) / n
         off = abs(((fx - bx) * uy - (fy - by) * ux) / n)
-        s = min(along, 3.0) - 0.3 * off - (2.5 if p["falls"] else 0.0)
-        scores.append(s)
+        scores.append((0.0 if p["falls"] else 2.0) + min(along, 2.0) - 0.3 * off)
         details.append({"along": round(along, 2), "off": round(off, 2), "falls": p["falls"]})
     return sum(scores) / len(scores), {"trials": details}

@@ -4,14 +4,24 @@
     python3 tools/nets/make_dovik_kick.py [--table tools/nets/dovik_kick.csv] \
         [--out skills/networks/weights/Dovik.inc]
 
-The network is not trained: it plays the table open loop. The skill evaluates it in the vision cycles of
-its first seven cycles (step 0-6, input 66 = step * 0.02); the table gives each driven joint (ids 2-23) a
-speed, as a fraction of the joint speed limit in (-1, 1), for the early steps (0-2) and for the late
-steps (3-6). Every input but the step has weight 0, so the speeds do not depend on the ball or the body.
+The network is not trained: it plays the table. The skill evaluates it in the vision cycles of its first
+seven cycles (step 0-6, input 66 = step * 0.02); the table gives each driven joint (ids 2-23) a speed, as a
+fraction of the joint speed limit in (-1, 1), for the early steps (0-2) and for the late steps (3-6):
 
-Layer 1: unit 0 = 1, unit 1 = relu(1000 s - 50), unit 2 = relu(1000 s - 60) (s the step input);
-layer 2: unit 0 = 1, unit 1 = relu(0.1 (unit 1 - unit 2)), 0 up to step 2 and 1 from step 3;
-output j = tanh(atanh(early_j) + (atanh(late_j) - atanh(early_j)) * late).
+    joint,name,early,late[,early_target,early_gain,late_target,late_gain]
+
+With the last four columns the joint is also driven toward a target angle (degrees) in that phase: the
+output is tanh(atanh(speed) + gain * (target - angle)), the angle being the joint's own input (3 + id).
+A line "switch,A,B,DEGREES" followed by a second block of 22 rows makes the first block apply while the
+angle of joint A less that of joint B is DEGREES + 1 or more and the second block while it is DEGREES or
+less (the two blend in between).
+
+Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
+difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
+(in degrees), whose difference is the first block's share; then relu(+x), relu(-x) for the angle x / 100 of
+every joint with a gain. Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block
+share + phase share - 1), carrying the speeds and targets; the angle units passed on once per block and
+phase, relu(x - 16 (2 - block share - phase share)).
 `runner --dovik-table FILE` plays a table without rebuilding (tools/runner/README.md).
 """
 import argparse
@@ -25,55 +35,151 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import emit_tables  # noqa: E402
 
-N_IN, HIDDEN, N_OUT, STEP_INPUT = 67, 256, 22, 66
+N_IN, HIDDEN, N_OUT, STEP_INPUT, ANGLE_INPUT = 67, 256, 22, 66, 3
 LIMIT = 0.999  # a speed fraction at +-1 has no finite atanh
+ANGLE_SCALE = 100.0  # angles enter the network as degrees / 100 (inputs are clipped at +-10)
+GATE = 16.0  # larger than any scaled angle: closes an angle unit outside its phase
 
 
 def read_table(path):
-    """[(joint id, name, early, late)] for joints 2..23, from the CSV (lines starting with '#' skipped)."""
-    rows = []
+    """(blocks, switch): blocks a list of one or two lists of rows (joint id, name, early, late,
+    early_target, early_gain, late_target, late_gain) for joints 2..23; switch (A, B, degrees) or None."""
+    blocks, switch = [[]], None
     with open(path) as f:
         for n, line in enumerate(f, 1):
             line = line.strip()
             if not line or line.startswith("#"):
                 continue
             parts = [p.strip() for p in line.split(",")]
-            if len(parts) != 4:
-                raise ValueError("%s:%d: need joint,name,early,late" % (path, n))
+            if parts[0] == "switch":
+                if switch is not None or len(parts) != 4 or len(blocks[0]) != N_OUT:
+                    raise ValueError("%s:%d: one switch,A,B,DEGREES after the first 22 rows" % (path, n))
+                try:
+                    a, b, deg = int(parts[1]), int(parts[2]), float(parts[3])
+                except ValueError:
+                    raise ValueError("%s:%d: switch needs two joint ids and an angle" % (path, n))
+                if not (2 <= a <= 23 and 2 <= b <= 23 and abs(deg) <= 180):
+                    raise ValueError("%s:%d: switch joints 2..23, angle within +-180" % (path, n))
+                switch = (a, b, deg)
+                blocks.append([])
+                continue
+            if len(parts) not in (4, 8):
+                raise ValueError("%s:%d: need joint,name,early,late[,early_target,early_gain,late_target,"
+                                 "late_gain]" % (path, n))
             try:
-                joint, early, late = int(parts[0]), float(parts[2]), float(parts[3])
+                joint = int(parts[0])
+                values = [float(p) for p in parts[2:]] + [0.0] * (8 - len(parts))
             except ValueError:
-                raise ValueError("%s:%d: joint must be an integer, speeds numbers" % (path, n))
-            for v in (early, late):
+                raise ValueError("%s:%d: joint must be an integer, the rest numbers" % (path, n))
+            for v in values[:2]:
                 if not abs(v) <= LIMIT:
                     raise ValueError("%s:%d: speed %r outside [-%g, %g]" % (path, n, v, LIMIT, LIMIT))
-            rows.append((joint, parts[1], early, late))
-    if [r[0] for r in rows] != list(range(2, 2 + N_OUT)):
-        raise ValueError("%s: need one row per joint 2..23, in order" % path)
-    return rows
+            if not all(abs(v) <= 1000 for v in values[2:]):
+                raise ValueError("%s:%d: targets and gains within +-1000" % (path, n))
+            blocks[-1].append((joint, parts[1]) + tuple(values))
+    for rows in blocks:
+        if [r[0] for r in rows] != list(range(2, 2 + N_OUT)):
+            raise ValueError("%s: need one row per joint 2..23, in order%s" % (
+                path, " in each block" if switch else ""))
+    return blocks, switch
 
 
-def tables(rows):
+def tables(blocks, switch):
     mean = [0.0] * N_IN
     stdev = [1.0] * N_IN
     kern1 = [0.0] * (HIDDEN * N_IN)
     bias1 = [0.0] * HIDDEN
-    bias1[0] = 1.0
-    kern1[1 * N_IN + STEP_INPUT] = 1000.0
-    bias1[1] = -50.0
-    kern1[2 * N_IN + STEP_INPUT] = 1000.0
-    bias1[2] = -60.0
     kern2 = [0.0] * (HIDDEN * HIDDEN)
     bias2 = [0.0] * HIDDEN
-    kern2[0 * HIDDEN + 0] = 1.0
-    kern2[1 * HIDDEN + 1] = 0.1
-    kern2[1 * HIDDEN + 2] = -0.1
     kern3 = [0.0] * (N_OUT * HIDDEN)
     bias3 = [0.0] * N_OUT
-    for j, (_, _, early, late) in enumerate(rows):
-        a, b = math.atanh(early), math.atanh(late)
-        kern3[j * HIDDEN + 0] = a
-        kern3[j * HIDDEN + 1] = b - a
+
+    def k1(unit, inp, w):
+        kern1[unit * N_IN + inp] = w
+
+    def k2(unit, src, w):
+        kern2[unit * HIDDEN + src] = w
+
+    # layer 1
+    bias1[0] = 1.0
+    k1(1, STEP_INPUT, 1000.0)
+    bias1[1] = -50.0
+    k1(2, STEP_INPUT, 1000.0)
+    bias1[2] = -51.0
+    if switch:
+        a, b, deg = switch
+        for j in (a, b):
+            stdev[ANGLE_INPUT + j] = ANGLE_SCALE ** 2
+        for unit, off in ((3, 0.0), (4, 1.0)):
+            k1(unit, ANGLE_INPUT + a, ANGLE_SCALE)
+            k1(unit, ANGLE_INPUT + b, -ANGLE_SCALE)
+            bias1[unit] = -deg - off
+    controlled = [j for j in range(2, 2 + N_OUT) if any(r[5] or r[7] for rows in blocks for r in rows if r[0] == j)]
+    angle_unit = {}
+    for i, j in enumerate(controlled):
+        stdev[ANGLE_INPUT + j] = ANGLE_SCALE ** 2
+        angle_unit[j] = (5 + 2 * i, 6 + 2 * i)
+        k1(5 + 2 * i, ANGLE_INPUT + j, 1.0)
+        k1(6 + 2 * i, ANGLE_INPUT + j, -1.0)
+
+    # layer 2: constant and late phase
+    k2(0, 0, 1.0)
+    k2(1, 1, 1.0)
+    k2(1, 2, -1.0)
+
+    def add(unit, src, w):
+        k2(unit, src, kern2[unit * HIDDEN + src] + w)
+
+    def phase_share(unit, phase, w):  # adds w * (1 - late) or w * late
+        if phase == 0:
+            add(unit, 0, w)
+            w = -w
+        add(unit, 1, w)
+        add(unit, 2, -w)
+
+    def block_share(unit, m, w):  # adds w * the block's share
+        if not switch:
+            add(unit, 0, w)
+        else:
+            if m == 1:
+                add(unit, 0, w)
+                w = -w
+            add(unit, 3, w)
+            add(unit, 4, -w)
+
+    # one unit per block and phase: relu(block share + phase share - 1)
+    carrier = {}
+    for m in range(len(blocks)):
+        for phase in (0, 1):
+            unit = 2 + 2 * m + phase
+            carrier[(m, phase)] = unit
+            add(unit, 0, -1.0)
+            block_share(unit, m, 1.0)
+            phase_share(unit, phase, 1.0)
+    # angle units of each block and phase: relu(x - GATE (2 - block share - phase share))
+    first = 2 + 2 * len(blocks)
+    gated = {}
+    for i, j in enumerate(controlled):
+        for m in range(len(blocks)):
+            for phase in (0, 1):
+                for s in (0, 1):
+                    unit = first + 4 * len(blocks) * i + 4 * m + 2 * phase + s
+                    gated[(j, m, phase, s)] = unit
+                    add(unit, 0, -2 * GATE)
+                    block_share(unit, m, GATE)
+                    phase_share(unit, phase, GATE)
+                    add(unit, angle_unit[j][s], 1.0)
+    assert first + 4 * len(blocks) * len(controlled) <= HIDDEN
+
+    # outputs
+    for m, rows in enumerate(blocks):
+        for out, r in enumerate(rows):
+            joint, _, early, late, et, eg, lt, lg = r
+            for phase, (speed, target, gain) in enumerate(((early, et, eg), (late, lt, lg))):
+                kern3[out * HIDDEN + carrier[(m, phase)]] = math.atanh(speed) + gain * target
+                if gain:
+                    kern3[out * HIDDEN + gated[(joint, m, phase, 0)]] = -gain * ANGLE_SCALE
+                    kern3[out * HIDDEN + gated[(joint, m, phase, 1)]] = gain * ANGLE_SCALE
     return mean + stdev + kern1 + bias1 + kern2 + bias2 + kern3 + bias3
 
 
@@ -83,11 +189,11 @@ def main(argv):
     ap.add_argument("--out", default=os.path.join(ROOT, "skills", "networks", "weights", "Dovik.inc"))
     a = ap.parse_args(argv)
     try:
-        rows = read_table(a.table)
+        blocks, switch = read_table(a.table)
     except (OSError, ValueError) as e:
         print("make_dovik_kick: %s" % e, file=sys.stderr)
         return 2
-    values = tables(rows)
+    values = tables(blocks, switch)
     raw = a.out + ".raw"
     with open(raw, "wb") as f:
         f.write(struct.pack("<%df" % len(values), *values))

@@ -1,5 +1,6 @@
 #include "tools/runner/DovikTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,10 @@
 namespace {
 
 constexpr int kStepInput = 66;
+constexpr int kAngleInput = 3;    // joint i's angle (degrees) is input 3 + i
 constexpr float kLimit = 0.999f;  // as the generator: +-1 has no network form
+constexpr double kScale = 100;    // the network sees angles / 100, clipped at +-10
+constexpr double kGate = 16;
 
 bool number(const std::string& s, float& v) {
   const char* b = s.c_str();
@@ -17,6 +21,12 @@ bool number(const std::string& s, float& v) {
   v = std::strtof(b, &e);
   while (*e == ' ') ++e;
   return e != b && *e == '\0' && std::isfinite(v);
+}
+
+double relu(double v) { return v > 0 ? v : 0; }
+double clamp01(double v) { return std::min(1.0, relu(v)); }
+double seen(const float* input, int joint) {
+  return kScale * std::max(-10.0, std::min(10.0, input[kAngleInput + joint] / kScale));
 }
 
 }  // namespace
@@ -29,42 +39,83 @@ bool DovikTable::load(const std::string& path, std::string& error) {
   }
   std::string line;
   int row = 0, lineNo = 0;
+  blockCount_ = 1;
+  const std::string where = path + ":";
   while (std::getline(in, line)) {
     ++lineNo;
     const std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     std::stringstream ss(line);
-    std::string field[5];
+    std::string field[9];
     int n = 0;
-    while (n < 5 && std::getline(ss, field[n], ',')) ++n;
-    float joint = 0, early = 0, late = 0;
-    if (n != 4 || !number(field[0], joint) || !number(field[2], early) || !number(field[3], late)) {
-      error = path + ":" + std::to_string(lineNo) + ": need joint,name,early,late";
+    while (n < 9 && std::getline(ss, field[n], ',')) ++n;
+    if (field[0] == "switch") {
+      float a = 0, b = 0;
+      if (blockCount_ != 1 || row != kJoints || n != 4 || !number(field[1], a) || !number(field[2], b) ||
+          !number(field[3], switchDegrees_) || a < 2 || a > 23 || b < 2 || b > 23 || a != std::floor(a) ||
+          b != std::floor(b) || std::fabs(switchDegrees_) > 180) {
+        error = where + std::to_string(lineNo) + ": one switch,A,B,DEGREES (joints 2..23) after the first 22 rows";
+        return false;
+      }
+      switchA_ = static_cast<int>(a);
+      switchB_ = static_cast<int>(b);
+      blockCount_ = 2;
+      row = 0;
+      continue;
+    }
+    float joint = 0, v[6] = {0, 0, 0, 0, 0, 0};
+    bool ok = (n == 4 || n == 8) && number(field[0], joint);
+    for (int i = 0; ok && i < n - 2; ++i) ok = number(field[2 + i], v[i]) && std::fabs(v[i]) <= 1000;
+    if (!ok) {
+      error = where + std::to_string(lineNo) +
+              ": need joint,name,early,late[,early_target,early_gain,late_target,late_gain]";
       return false;
     }
     if (row >= kJoints || joint != static_cast<float>(row + 2)) {
-      error = path + ":" + std::to_string(lineNo) + ": need one row per joint 2..23, in order";
+      error = where + std::to_string(lineNo) + ": need one row per joint 2..23, in order";
       return false;
     }
-    if (!(std::fabs(early) <= kLimit && std::fabs(late) <= kLimit)) {
-      error = path + ":" + std::to_string(lineNo) + ": speeds must lie within -0.999..0.999";
+    if (!(std::fabs(v[0]) <= kLimit && std::fabs(v[1]) <= kLimit)) {
+      error = where + std::to_string(lineNo) + ": speeds must lie within -0.999..0.999";
       return false;
     }
-    early_[row] = early;
-    late_[row] = late;
+    Block& b = blocks_[blockCount_ - 1];
+    for (int phase = 0; phase < 2; ++phase) {
+      b.speed[phase][row] = v[phase];
+      b.target[phase][row] = v[2 + 2 * phase];
+      b.gain[phase][row] = v[3 + 2 * phase];
+    }
     ++row;
   }
   if (row != kJoints) {
-    error = path + ": need one row per joint 2..23";
+    error = path + ": need one row per joint 2..23" + (blockCount_ == 2 ? " in each block" : "");
     return false;
   }
   return true;
 }
 
 const float* DovikTable::speeds(const float* input) {
-  // Steps 0-2 give 0 to 0.04, steps 3-6 give 0.06 to 0.12.
-  const float* from = input[kStepInput] < 0.05f ? early_ : late_;
-  for (int i = 0; i < kJoints; ++i) out_[i] = from[i];
+  // Shares as the network forms them: the late phase from step 3 on, the
+  // first block once A - B is a degree past the switch angle (blended below).
+  const double late = clamp01(1000.0 * input[kStepInput] - 50);
+  const double first = blockCount_ == 1 ? 1 : clamp01(seen(input, switchA_) - seen(input, switchB_) - switchDegrees_);
+  for (int i = 0; i < kJoints; ++i) {
+    double pre = 0;
+    const double x = seen(input, i + 2) / kScale;
+    for (int m = 0; m < blockCount_; ++m) {
+      const Block& b = blocks_[m];
+      const double blockShare = m == 0 ? first : 1 - first;
+      for (int phase = 0; phase < 2; ++phase) {
+        const double phaseShare = phase == 0 ? 1 - late : late;
+        const double gain = b.gain[phase][i];
+        pre += relu(blockShare + phaseShare - 1) *
+               (std::atanh(static_cast<double>(b.speed[phase][i])) + gain * b.target[phase][i]);
+        const double closed = kGate * (2 - blockShare - phaseShare);
+        if (gain != 0) pre -= gain * kScale * (relu(x - closed) - relu(-x - closed));
+      }
+    }
+    out_[i] = static_cast<float>(std::tanh(pre));
+  }
   return out_;
 }
 

@@ -5,9 +5,14 @@
 
 // A joint speed table for type 4's kick, played in place of its compiled
 // network so that a candidate kick runs without a rebuild. The file is the
-// CSV that tools/nets/make_dovik_kick.py turns into the network: one row
-// "joint,name,early,late" per joint 2..23, speeds as fractions of the joint
-// speed limit, early for steps 0-2 and late for steps 3-6.
+// CSV that tools/nets/make_dovik_kick.py turns into the network, and this
+// plays it as that network computes it: one row
+// "joint,name,early,late[,early_target,early_gain,late_target,late_gain]"
+// per joint 2..23, speeds as fractions of the joint speed limit, early for
+// steps 0-2 and late for steps 3-6, a gain (per degree) pulling the joint
+// toward the target angle; optionally "switch,A,B,DEGREES" and a second block
+// of rows, played while joint A's angle less joint B's is DEGREES or less (the
+// first block from DEGREES + 1 on, the two blended in between).
 class DovikTable {
  public:
   static constexpr int kJoints = 22;
@@ -23,8 +28,15 @@ class DovikTable {
   static DovikTable& instance();
 
  private:
-  float early_[kJoints] = {};
-  float late_[kJoints] = {};
+  struct Block {
+    float speed[2][kJoints] = {};   // early, late
+    float target[2][kJoints] = {};
+    float gain[2][kJoints] = {};
+  };
+  Block blocks_[2];
+  int blockCount_ = 1;
+  int switchA_ = 0, switchB_ = 0;
+  float switchDegrees_ = 0;
   float out_[kJoints] = {};
 };
 
