@@ -4,8 +4,8 @@
 The behaviour runner beams the keeper to its spot and plays a crouch, holds it, then the get-up the player takes
 from it (GoalieHockey then GetUpFromHockey, GoalieHockeyGround then GoalieHockeyGetUp), one trial per crouch and
 robot type 0, 2, 4 with varied hold and heading. A trial passes when the torso never tips over and the robot
-stands 2 s after the get-up; at most one trial may fail. The full measurement (ten trials per cell, the side
-blocks too) is tools/keeper/hockey.py; its last results are in data/README.md.
+stands 2 s after the get-up; at most one trial may fail. The full measurement (ten trials per cell) is
+tools/keeper/hockey.py; its last results are in data/README.md.
 """
 import concurrent.futures
 import os

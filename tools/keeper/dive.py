@@ -12,6 +12,8 @@ arrived.
 
     python3 tools/keeper/dive.py [--data-dir DIR | --params JSON] [--type 0] [--reps 2] [--getups 4] [--jobs 2]
     /usr/bin/python3 tools/tune/tune.py tools/keeper/dive.py --evals 150 --jobs 2    # tune
+    KEEPER_DIVE_BLOCK=1 /usr/bin/python3 tools/tune/tune.py tools/keeper/dive.py --evals 66 --jobs 3 --popsize 9
+                                                          # the side block GoalieHockeyLeft, the same dive
 
 Needs root (network namespaces), like trial.py.
 """
@@ -31,12 +33,19 @@ TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(os.path.join(ROOT
                                                                              "trial.py"))
 NAME = "keeper"
 KEY = "movs/goalie/FallToLeft2.xml"
+# KEEPER_DIVE_BLOCK=1: the side block (the same dive for balls 0.2-0.35 m out, some arriving sooner)
+BLOCK = os.environ.get("KEEPER_DIVE_BLOCK") == "1"
+if BLOCK:
+    KEY = "movs/goalie/GoalieHockeyLeft.xml"
 KEEPER_X = -14.3
 GOAL_X = -15.0
 GOAL_HALF_WIDTH = 1.05
 # (ball y at the keeper, start distance ahead of the keeper, speed): the lead from the dive's start to the
 # ball at the keeper's line is about 0.5 s for (4.5, 15) and 0.7 s for (8, 22), arriving at 6-7 m/s.
 SHOTS = [(0.45, 4.5, 15.0), (0.7, 4.5, 15.0), (0.45, 8.0, 22.0), (0.7, 8.0, 22.0)]
+if BLOCK:
+    # (4.0, 15) is about 0.42 s
+    SHOTS = [(0.25, 4.0, 15.0), (0.35, 4.0, 15.0), (0.2, 4.5, 15.0), (0.3, 4.5, 15.0)]
 SECONDS = 4.0
 GETUP_SECONDS = 8.0
 LIE_TIMEOUT = 3.0
@@ -119,14 +128,22 @@ def write_file(path, name, slot_list):
 def motions_lines(params):
     (_, d1, push), (_, d2, dive), (_, d3, _) = slots(params)
     pose = lambda name, p: "pose %-13s " % name + " ".join("%s=%d" % (n, p[n]) for n in NAMES if p[n] != 0)
-    return "\n".join([pose("diveLeft1", push), pose("diveLeft2", dive),
-                      "file goalie/FallToLeft2.xml type=SlotBehavior note=full_dive_to_the_left",
-                      "  slot push %g diveLeft1 support=none" % d1, "  slot dive %g diveLeft2 support=none" % d2,
-                      "  slot hold %g diveLeft2 support=none" % d3])
+    a, b = ("blockLeft1", "blockLeft2") if BLOCK else ("diveLeft1", "diveLeft2")
+    head = ("file goalie/GoalieHockeyLeft.xml type=ExpediteSlotBehavior2 note=low_block_to_the_left:_the_dive" if BLOCK
+            else "file goalie/FallToLeft2.xml type=SlotBehavior note=full_dive_to_the_left")
+    return "\n".join([pose(a, push), pose(b, dive), head, "  slot push %g %s support=none" % (d1, a),
+                      "  slot dive %g %s support=none" % (d2, b), "  slot hold %g %s support=none" % (d3, b)])
 
 
 def write(params, directory):
-    write_file(os.path.join(directory, KEY), "FallToLeft2", slots(params))
+    path = os.path.join(directory, KEY)
+    write_file(path, os.path.basename(KEY)[:-4], slots(params))
+    if BLOCK:
+        # the block's file type (sine-corrected slots)
+        with open(path) as f:
+            text = f.read().replace('type="SlotBehavior"', 'type="ExpediteSlotBehavior2"')
+        with open(path, "w") as f:
+            f.write(text)
 
 
 def shot_commands(y, dist, speed):
