@@ -33,10 +33,13 @@ TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(os.path.join(ROOT
                                                                              "trial.py"))
 NAME = "keeper"
 KEY = "movs/goalie/FallToLeft2.xml"
-# KEEPER_DIVE_BLOCK=1: the side block (the same dive for balls 0.2-0.35 m out, some arriving sooner)
+KIND = "SlotBehavior"
+# KEEPER_DIVE_BLOCK=1: the side block (the same dive for balls 0.2-0.35 m out, some arriving sooner), whose
+# slots are sine-corrected
 BLOCK = os.environ.get("KEEPER_DIVE_BLOCK") == "1"
 if BLOCK:
     KEY = "movs/goalie/GoalieHockeyLeft.xml"
+    KIND = "ExpediteSlotBehavior2"
 KEEPER_X = -14.3
 GOAL_X = -15.0
 GOAL_HALF_WIDTH = 1.05
@@ -111,10 +114,10 @@ def slots(params):
     return out
 
 
-def write_file(path, name, slot_list):
+def write_file(path, name, slot_list, kind):
     lines = ['<?xml version="1.0" encoding="ISO-8859-1"?>', "<!DOCTYPE behavior ["]
     lines += ['<!ENTITY %s "%d">' % (n, i + 2) for i, n in enumerate(NAMES)]
-    lines += ["]>", '<behavior name="%s" type="SlotBehavior">' % name]
+    lines += ["]>", '<behavior name="%s" type="%s">' % (name, kind)]
     for sname, delta, pose in slot_list:
         lines.append('  <slot name="%s" delta="%g">' % (sname, delta))
         lines += ['    <move id="&%s;" angle="%g"/>' % (n, pose[n]) for n in NAMES]
@@ -129,21 +132,14 @@ def motions_lines(params):
     (_, d1, push), (_, d2, dive), (_, d3, _) = slots(params)
     pose = lambda name, p: "pose %-13s " % name + " ".join("%s=%d" % (n, p[n]) for n in NAMES if p[n] != 0)
     a, b = ("blockLeft1", "blockLeft2") if BLOCK else ("diveLeft1", "diveLeft2")
-    head = ("file goalie/GoalieHockeyLeft.xml type=ExpediteSlotBehavior2 note=low_block_to_the_left:_the_dive" if BLOCK
-            else "file goalie/FallToLeft2.xml type=SlotBehavior note=full_dive_to_the_left")
+    head = "file %s type=%s note=%s" % (KEY[len("movs/"):], KIND,
+                                        "low_block_to_the_left:_the_dive" if BLOCK else "full_dive_to_the_left")
     return "\n".join([pose(a, push), pose(b, dive), head, "  slot push %g %s support=none" % (d1, a),
                       "  slot dive %g %s support=none" % (d2, b), "  slot hold %g %s support=none" % (d3, b)])
 
 
 def write(params, directory):
-    path = os.path.join(directory, KEY)
-    write_file(path, os.path.basename(KEY)[:-4], slots(params))
-    if BLOCK:
-        # the block's file type (sine-corrected slots)
-        with open(path) as f:
-            text = f.read().replace('type="SlotBehavior"', 'type="ExpediteSlotBehavior2"')
-        with open(path, "w") as f:
-            f.write(text)
+    write_file(os.path.join(directory, KEY), os.path.basename(KEY)[:-4], slots(params), KIND)
 
 
 def shot_commands(y, dist, speed):

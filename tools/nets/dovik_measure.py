@@ -45,19 +45,29 @@ def start(seed, k):
     return (bx, by), (rx, ry, heading), (tx, ty)
 
 
+def runner_command(runner, seed, k, table=None, log=None):
+    """The runner's command line for trial k."""
+    _, (rx, ry, rh), (tx, ty) = start(seed, k)
+    # the runner and the kick target speak the player's frame: the server's with y negated
+    cmd = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f --seconds %.1f"
+           % (runner, rx, -ry, -rh, tx, -ty, SECONDS - 1))
+    return cmd + (" --log %s" % log if log else "") + (" --dovik-table %s" % table if table else "")
+
+
+def trial_options(seed, k):
+    """The harness options of trial k: the ball placed before the kick-off, so that the robot sees it where it
+    is from its first look; no beam noise; a fallen robot is left lying."""
+    (bx, by), _, _ = start(seed, k)
+    return {"kickoff": "Left", "extra": ["--cmd", "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (bx, by)],
+            "soccer_vars": ["NotStandingMaxTime=1000", "BeamNoiseXY=0", "BeamNoiseAngle=0"]}
+
+
 def trial(args, build, k, log_dir):
     name, path, table = build
-    (bx, by), (rx, ry, rh), (tx, ty) = start(args.seed, k)
+    (bx, by), _, (tx, ty) = start(args.seed, k)
     log = os.path.join(log_dir, "%s-%d.log" % (name, k))
-    extra = " --dovik-table %s" % table if table else ""
-    # the runner and the kick target speak the player's frame: the server's with y negated
-    runner = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f "
-              "--seconds %.1f --log %s%s" % (os.path.join(path, "runner"), rx, -ry, -rh, tx, -ty, SECONDS - 1, log,
-                                            extra))
-    # placed before the kick-off, so that the robot sees it where it is from its first look
-    res, rows = measure.run_trial(args, [runner], SECONDS, kickoff="Left",
-                                  extra=["--cmd", "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (bx, by)],
-                                  soccer_vars=["NotStandingMaxTime=1000", "BeamNoiseXY=0", "BeamNoiseAngle=0"])
+    runner = runner_command(os.path.join(path, "runner"), args.seed, k, table, log)
+    res, rows = measure.run_trial(args, [runner], SECONDS, **trial_options(args.seed, k))
     out = {"build": name, "k": k, "status": res.get("status")}
     measure.write_trace(os.path.join(log_dir, "%s-%d.csv" % (name, k)), rows)
     ball = measure.series(rows, "ball")

@@ -85,13 +85,10 @@ def evaluate(directory, ctx):
     scores, details = [], []
     table = os.path.join(directory, "dovik_kick.csv")
     for k in range(TRIALS):
-        (bx, by), (rx, ry, rh), (tx, ty) = dovik_measure.start(1, k)
-        runner = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f "
-                  "--seconds %.1f --dovik-table %s" % (ctx.program("runner"), rx, -ry, -rh, tx, -ty,
-                                                       dovik_measure.SECONDS - 1, table))
+        (bx, by), _, (tx, ty) = dovik_measure.start(1, k)
+        runner = dovik_measure.runner_command(ctx.program("runner"), 1, k, table)
         res = ctx.run_trial([runner], dovik_measure.SECONDS, run_dir=os.path.join(directory, "trial%d" % k),
-                            kickoff="Left", extra=["--cmd", "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (bx, by)],
-                            soccer_vars=["NotStandingMaxTime=1000", "BeamNoiseXY=0", "BeamNoiseAngle=0"])
+                            **dovik_measure.trial_options(1, k))
         p = res["players"][0]
         if not p["connected"]:
             raise RuntimeError("runner did not connect: %s" % res["errors"])
