@@ -7,6 +7,39 @@
 #include "world/Player.h"
 #include "world/WorldState.h"
 
+namespace {
+
+// The lying state the accelerometer shows while the robot lies still (gravity alone, within 30 degrees of one
+// torso axis other than up), 0 when it shows none.
+unsigned int restingLyingState(float ax, float ay, float az) {
+  const float g = std::sqrt(ax * ax + ay * ay + az * az);
+  if (g < 8.3f || g > 11.3f) return 0;
+  const float axis = 0.866f * g;
+  if (ay < -axis) return AgentModel::LYING_ON_FRONT;
+  if (ay > axis) return AgentModel::LYING_ON_BACK;
+  if (ax > axis) return AgentModel::LYING_ON_LEFT;
+  if (ax < -axis) return AgentModel::LYING_ON_RIGHT;
+  return 0;
+}
+
+// The lying state of the direction of a falling or lying state.
+unsigned int lyingStateOf(unsigned int state) {
+  switch (state) {
+    case AgentModel::FALLING_FORWARD:
+      return AgentModel::LYING_ON_FRONT;
+    case AgentModel::FALLING_BACKWARD:
+      return AgentModel::LYING_ON_BACK;
+    case AgentModel::FALLING_LEFT:
+      return AgentModel::LYING_ON_LEFT;
+    case AgentModel::FALLING_RIGHT:
+      return AgentModel::LYING_ON_RIGHT;
+    default:
+      return state;
+  }
+}
+
+}  // namespace
+
 void AgentModel::classifyPosture() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const float g = ws.me ? ws.me->inclinationFront : 0.0f;
@@ -38,4 +71,10 @@ void AgentModel::classifyPosture() {
     set(FALLING_LEFT);
   else
     set(agentState);
+
+  // The inclinations may not name another side than a lying accelerometer: on a side the front inclination is the
+  // angle between two near-horizontal axes, and without a camera fix both are only integrated from the gyro. In games
+  // they named the front for robots on a side or the back, whose get-ups then never stood.
+  const unsigned int resting = restingLyingState(ax, ay, az);
+  if (resting != 0 && (falling || fallen) && lyingStateOf(agentState) != resting) set(resting);
 }

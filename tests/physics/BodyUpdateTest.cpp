@@ -146,6 +146,41 @@ TEST_F(BodyUpdate, PostureTable) {
   }
 }
 
+// A robot lying still shows its side by gravity alone; inclinations that name another side are stale (integrated
+// from the gyro without a camera fix) or meaningless (the front inclination on a side). Readings from traced games.
+TEST_F(BodyUpdate, LyingAccelerometerOverrulesTheInclinations) {
+  struct Case {
+    float g, h;
+    Vector3f acc;
+    unsigned before, state;
+  };
+  const Case cases[] = {
+      {95, 0, Vector3f(0.3f, 9.7f, 0.5f), 7, 6},       // on the back, the camera said face down
+      {147, -78, Vector3f(9.7f, 0, 1.2f), 7, 8},       // on the left side, inclinations stale for seconds
+      {82, 68, Vector3f(-9.2f, -4.4f, 1.2f), 7, 9},    // on the right side
+      {-85, 10, Vector3f(0.2f, -9.6f, 2.0f), 6, 7},    // face down
+      {-45, 50, Vector3f(9.0f, 0.5f, 3.5f), 3, 8},     // read as falling backward
+      // The inclinations decide when they agree with the accelerometer or it shows no robot lying still.
+      {45, 0, Vector3f(0.3f, -9.6f, 1.5f), 0, 2},      // falling forward onto the front: the zero pose comes first
+      {85, 0, Vector3f(0, 14, 3), 0, 7},               // a jolt
+      {85, 0, Vector3f(0, 6.5f, 6.5f), 0, 7},          // between two axes
+      {-85, 0, Vector3f(0, 0, 9.81f), 0, 6},
+      {30, 0, Vector3f(0, 9.7f, 0.3f), 0, 0},          // upright by the inclinations comes first
+      {35, 42, Vector3f(0, 9.3f, 2.0f), 1, 1},         // a get-up under way is left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "g=" << c.g << " h=" << c.h << " acc=" << c.acc.x << "," << c.acc.y << ","
+                                    << c.acc.z);
+    model().agentState = c.before;
+    model().setAccRate(c.acc);
+    lean(c.g, c.h);
+    model().update();
+    EXPECT_EQ(model().agentState, c.state);
+    EXPECT_EQ(model().fallen, c.state >= 6);
+    EXPECT_EQ(model().falling, c.state >= 2 && c.state <= 5);
+  }
+}
+
 TEST_F(BodyUpdate, StableNeedsUprightHeadStillGyroAndBothFeet) {
   model().setGyroRate(Vector3f(0, 0, 0));
   model().update();
