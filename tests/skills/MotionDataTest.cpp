@@ -394,10 +394,18 @@ TEST(MotionData, KeyframeRules) {
         optimised = optimised || m.oAngle >= 0;
       }
       bool typeFourFrontGetup = k == "movs/type4/getup/GetupFront.xml" && i == 0;
+      // The keeper is also sent to the crouch's get-up lying after a side block: tipped over, it ends at once.
+      bool hockeyGetup = k == "movs/getup/GetUpFromHockey.xml" && i == 0;
       if (typeFourFrontGetup) {
         ASSERT_EQ(s.preconditions.size(), 1u);
         EXPECT_EQ(s.preconditions.begin()->first, "incl_front:gt");
         EXPECT_EQ(s.preconditions.begin()->second, "45");
+      } else if (hockeyGetup) {
+        ASSERT_EQ(s.preconditions.size(), 2u);
+        for (const auto& p : s.preconditions) {
+          EXPECT_TRUE(p.first == "incl_front:abs_lt" || p.first == "incl_side:abs_lt") << p.first;
+          EXPECT_EQ(p.second, "60");
+        }
       } else {
         EXPECT_TRUE(s.preconditions.empty()) << k << " slot " << s.name;
       }

@@ -337,6 +337,29 @@ TEST_F(SlotRun, PreconditionTable) {
   }
 }
 
+// The keeper is sent to the crouch's get-up after a side block too, lying by then: the file must give way at once
+// to the lying get-ups instead of playing its crouch poses on the ground, and still rise from the crouch.
+TEST_F(SlotRun, CrouchGetUpEndsAtOnceForALyingKeeper) {
+  struct Case {
+    float F, S;
+    bool ends;
+  } cases[] = {{8, 0, false}, {-20, 10, false}, {-90, 0, true}, {85, 0, true}, {5, 90, true}, {0, -75, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("F=" + std::to_string(c.F) + " S=" + std::to_string(c.S));
+    std::unique_ptr<SlotBehavior> b(dynamic_cast<SlotBehavior*>(MDLParser::parse("movs/getup/GetUpFromHockey.xml", false)));
+    ASSERT_TRUE(b);
+    Player* me = world().getMe();
+    me->inclinationFront = c.F;
+    me->inclinationSide = c.S;
+    me->position = Vector3f(0, 0, 0.3f);
+    setClock(3);
+    b->init();
+    setClock(3.02f);
+    b->execute();
+    EXPECT_EQ(b->finished(), c.ends);
+  }
+}
+
 TEST_F(SlotRun, WithoutSlotsFinishedAndOnlyBeamsAndCommits) {
   SlotBehavior b("empty");
   EXPECT_TRUE(b.finished());
