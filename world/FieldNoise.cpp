@@ -110,6 +110,61 @@ void FieldNoise::log_prob_angles(double eh, double mh, double ev, double mv, dou
   v = cv ? log_prob_narrow(A[1], B[1], kWidthV, kLnWidthV) : log_prob_interval(A[1], B[1]);
 }
 
+namespace {
+// Four readings side by side, each lane holding one angle: horizontal, vertical, horizontal, ...
+// Every lane rounds exactly as the scalar operations do.
+typedef double Oct __attribute__((vector_size(64)));
+
+// Only clones without fused multiply-adds (GCC's AVX-512 target has them): every lane must
+// round as the scalar operations do.
+#if defined(__clang__)
+#define WIDE_CLONES
+#else
+#define WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// log_prob_narrow for four readings' two angles at once.
+WIDE_CLONES void log_prob_narrow_oct(const Oct& A, const Oct& B, Oct& out) {
+  const Oct d0 = {kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV};
+  const Oct invD0 = {1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV,
+                     1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV};
+  const Oct lnD0 = {kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV};
+  const Oct d = A - B, c = 0.5 * (A + B), u = c * c, q = 0.25 * d * d;
+  const Oct h2 = (4 * u - 2) * (1.0 / 6), h4 = ((16 * u - 48) * u + 12) * (1.0 / 120),
+            h6 = (((64 * u - 480) * u + 720) * u - 120) * (1.0 / 5040),
+            h8 = ((((256 * u - 3584) * u + 13440) * u - 13440) * u + 1680) * (1.0 / 362880);
+  const Oct x = q * (h2 + q * (h4 + q * (h6 + q * h8)));
+  const Oct lnS = x * (1 - x * (0.5 - x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6))))));
+  out = lnD0 + (d - d0) * invD0 - u + lnS;
+}
+}  // namespace
+
+void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* ev, const float* mv, double* h,
+                                 double* v, std::size_t n) {
+  const Oct scale = {kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    Oct e, m;
+    for (int k = 0; k < 4; ++k) {
+      e[2 * k] = eh[j + k];
+      e[2 * k + 1] = ev[j + k];
+      m[2 * k] = mh[j + k];
+      m[2 * k + 1] = mv[j + k];
+    }
+    const Oct A = (e - (m - kHalf)) / scale, B = (e - (m + kHalf)) / scale;
+    Oct r;
+    log_prob_narrow_oct(A, B, r);
+    // Lanes outside the series' range take the general form, as one reading alone does.
+    for (int l = 0; l < 8; ++l)
+      if (!centred(A[l], B[l])) r[l] = log_prob_interval(A[l], B[l]);
+    for (int k = 0; k < 4; ++k) {
+      h[j + k] = r[2 * k];
+      v[j + k] = r[2 * k + 1];
+    }
+  }
+  for (; j < n; ++j) log_prob_angles(eh[j], mh[j], ev[j], mv[j], h[j], v[j]);
+}
+
 double FieldNoise::log_prob_r(double e, double m) {
   return log_prob_interval(-100 * ((m - kHalf) / e - 1) / kScaleR, -100 * ((m + kHalf) / e - 1) / kScaleR);
 }
