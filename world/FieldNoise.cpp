@@ -129,7 +129,11 @@ typedef double Oct __attribute__((vector_size(64)));
 #endif
 
 // log_prob_narrow for four readings' two angles at once.
-WIDE_CLONES void log_prob_narrow_oct(const Oct& A, const Oct& B, Oct& out) {
+// Also the interval ends A and B of the readings e against the measured m.
+WIDE_CLONES void log_prob_narrow_oct(const Oct& e, const Oct& m, Oct& A, Oct& B, Oct& out) {
+  const Oct scale = {kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV};
+  A = (e - (m - kHalf)) / scale;
+  B = (e - (m + kHalf)) / scale;
   const Oct d0 = {kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV};
   const Oct invD0 = {1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV,
                      1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV};
@@ -140,7 +144,6 @@ WIDE_CLONES void log_prob_narrow_oct(const Oct& A, const Oct& B, Oct& out) {
 
 void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* ev, const float* mv, double* h,
                                  double* v, std::size_t n) {
-  const Oct scale = {kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV};
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
     Oct e, m;
@@ -150,9 +153,8 @@ void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* 
       m[2 * k] = mh[j + k];
       m[2 * k + 1] = mv[j + k];
     }
-    const Oct A = (e - (m - kHalf)) / scale, B = (e - (m + kHalf)) / scale;
-    Oct r;
-    log_prob_narrow_oct(A, B, r);
+    Oct A, B, r;
+    log_prob_narrow_oct(e, m, A, B, r);
     // Lanes outside the series' range take the general form, as one reading alone does.
     for (int l = 0; l < 8; ++l)
       if (!centred(A[l], B[l])) r[l] = log_prob_interval(A[l], B[l]);
