@@ -121,8 +121,10 @@ void HumanoidAgent::startupExchange() {
 void HumanoidAgent::runOneCycle() {
   cycleStart = steadyNowNs();
   if (comm->receive()) parseCurrentMessage();
-  // A further message already waiting means the agent is behind: catch up first.
-  if (!comm->TestInput()) think();
+  // A further message already waiting means the agent is behind: catch up first. The read
+  // that brought this message took everything that had arrived, so its leftover answers
+  // without a poll of the socket each cycle (a system call that costs more than the test).
+  if (!comm->hasBufferedInput()) think();
   sendCycleMessage();
 }
 

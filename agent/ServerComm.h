@@ -39,6 +39,9 @@ class ServerComm {
 
   // True when something is readable right now (or already read and not yet taken).
   bool TestInput();
+  // True when the last read brought more than the message just taken: a further message,
+  // or part of one, had already arrived. Asks the socket nothing.
+  bool hasBufferedInput() const { return buffered() > 0; }
   // Blocks until something is readable.
   bool SelectInput();
 

@@ -50,17 +50,26 @@ double FieldNoise::log_prob_normal_distribution(double mean, double std, double 
 namespace {
 // ln((erf(A) - erf(B)) / 2) for a narrow interval B < A of width near d0, from the expansion
 // of the integral of exp(-t^2) around the centre c (Hermite terms up to the eighth; the next is
-// below 1e-17 for |c| <= 2.1 and d <= 0.06), without erf and log calls.
-double log_prob_narrow(double A, double B, double d0, double lnD0) {
-  const double d = A - B, c = 0.5 * (A + B), u = c * c, q = 0.25 * d * d;
+// below 1e-17 for |c| <= 2.1 and d <= 0.06), without erf and log calls. V is a double or a
+// vector of them, each lane alone; always inlined, so that a processor clone builds its own.
+template <class V>
+inline __attribute__((always_inline)) void narrow_series(const V& A, const V& B, const V& d0, const V& invD0,
+                                                         const V& lnD0, V& out) {
+  const V d = A - B, c = 0.5 * (A + B), u = c * c, q = 0.25 * d * d;
   // The Hermite polynomials H2 to H8 of c over (2k+1)!.
-  const double h2 = (4 * u - 2) * (1.0 / 6), h4 = ((16 * u - 48) * u + 12) * (1.0 / 120),
-               h6 = (((64 * u - 480) * u + 720) * u - 120) * (1.0 / 5040),
-               h8 = ((((256 * u - 3584) * u + 13440) * u - 13440) * u + 1680) * (1.0 / 362880);
-  const double x = q * (h2 + q * (h4 + q * (h6 + q * h8)));
-  const double lnS = x * (1 - x * (0.5 - x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6))))));
+  const V h2 = (4 * u - 2) * (1.0 / 6), h4 = ((16 * u - 48) * u + 12) * (1.0 / 120),
+          h6 = (((64 * u - 480) * u + 720) * u - 120) * (1.0 / 5040),
+          h8 = ((((256 * u - 3584) * u + 13440) * u - 13440) * u + 1680) * (1.0 / 362880);
+  const V x = q * (h2 + q * (h4 + q * (h6 + q * h8)));
+  const V lnS = x * (1 - x * (0.5 - x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6))))));
   // ln(d / sqrt(pi)) with d within rounding of d0.
-  return lnD0 + (d - d0) * (1 / d0) - u + lnS;
+  out = lnD0 + (d - d0) * invD0 - u + lnS;
+}
+
+double log_prob_narrow(double A, double B, double d0, double lnD0) {
+  double out;
+  narrow_series(A, B, d0, 1 / d0, lnD0, out);
+  return out;
 }
 
 bool centred(double A, double B) { return std::fabs(A) < 2 || std::fabs(B) < 2 || ((A > 0) != (B > 0)); }
@@ -85,13 +94,9 @@ typedef double Pair __attribute__((vector_size(16)));
 
 // log_prob_narrow for the horizontal (lane 0) and vertical (lane 1) angle at once.
 Pair log_prob_narrow_pair(Pair A, Pair B, Pair d0, Pair invD0, Pair lnD0) {
-  const Pair d = A - B, c = 0.5 * (A + B), u = c * c, q = 0.25 * d * d;
-  const Pair h2 = (4 * u - 2) * (1.0 / 6), h4 = ((16 * u - 48) * u + 12) * (1.0 / 120),
-             h6 = (((64 * u - 480) * u + 720) * u - 120) * (1.0 / 5040),
-             h8 = ((((256 * u - 3584) * u + 13440) * u - 13440) * u + 1680) * (1.0 / 362880);
-  const Pair x = q * (h2 + q * (h4 + q * (h6 + q * h8)));
-  const Pair lnS = x * (1 - x * (0.5 - x * (1.0 / 3 - x * (0.25 - x * (0.2 - x * (1.0 / 6))))));
-  return lnD0 + (d - d0) * invD0 - u + lnS;
+  Pair out;
+  narrow_series(A, B, d0, invD0, lnD0, out);
+  return out;
 }
 }  // namespace
 
@@ -108,6 +113,57 @@ void FieldNoise::log_prob_angles(double eh, double mh, double ev, double mv, dou
   }
   h = ch ? log_prob_narrow(A[0], B[0], kWidthH, kLnWidthH) : log_prob_interval(A[0], B[0]);
   v = cv ? log_prob_narrow(A[1], B[1], kWidthV, kLnWidthV) : log_prob_interval(A[1], B[1]);
+}
+
+namespace {
+// Four readings side by side, each lane holding one angle: horizontal, vertical, horizontal, ...
+// Every lane rounds exactly as the scalar operations do.
+typedef double Oct __attribute__((vector_size(64)));
+
+// Only clones without fused multiply-adds (GCC's AVX-512 target has them): every lane must
+// round as the scalar operations do.
+#if defined(__clang__)
+#define WIDE_CLONES
+#else
+#define WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// log_prob_narrow for four readings' two angles at once.
+// Also the interval ends A and B of the readings e against the measured m.
+WIDE_CLONES void log_prob_narrow_oct(const Oct& e, const Oct& m, Oct& A, Oct& B, Oct& out) {
+  const Oct scale = {kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV};
+  A = (e - (m - kHalf)) / scale;
+  B = (e - (m + kHalf)) / scale;
+  const Oct d0 = {kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV};
+  const Oct invD0 = {1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV,
+                     1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV};
+  const Oct lnD0 = {kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV};
+  narrow_series(A, B, d0, invD0, lnD0, out);
+}
+}  // namespace
+
+void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* ev, const float* mv, double* h,
+                                 double* v, std::size_t n) {
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    Oct e, m;
+    for (int k = 0; k < 4; ++k) {
+      e[2 * k] = eh[j + k];
+      e[2 * k + 1] = ev[j + k];
+      m[2 * k] = mh[j + k];
+      m[2 * k + 1] = mv[j + k];
+    }
+    Oct A, B, r;
+    log_prob_narrow_oct(e, m, A, B, r);
+    // Lanes outside the series' range take the general form, as one reading alone does.
+    for (int l = 0; l < 8; ++l)
+      if (!centred(A[l], B[l])) r[l] = log_prob_interval(A[l], B[l]);
+    for (int k = 0; k < 4; ++k) {
+      h[j + k] = r[2 * k];
+      v[j + k] = r[2 * k + 1];
+    }
+  }
+  for (; j < n; ++j) log_prob_angles(eh[j], mh[j], ev[j], mv[j], h[j], v[j]);
 }
 
 double FieldNoise::log_prob_r(double e, double m) {

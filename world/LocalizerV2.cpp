@@ -551,8 +551,12 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       expected[1][j] = degrees(expected[1][j], point[1][j], point[0][j]);
       expected[2][j] = degrees(expected[2][j], point[2][j], ground[j]);
     }
-    for (size_t j = 0; j < count; ++j)
-      FieldNoise::log_prob_angles(expected[1][j], measured[j]->y, expected[2][j], measured[j]->z, h[j], vert[j]);
+    float measuredH[kBlock], measuredV[kBlock];
+    for (size_t j = 0; j < count; ++j) {
+      measuredH[j] = measured[j]->y;
+      measuredV[j] = measured[j]->z;
+    }
+    FieldNoise::log_prob_angles(expected[1], measuredH, expected[2], measuredV, h, vert, count);
     for (size_t j = 0; j < count; ++j)
       total += FieldNoise::log_prob_r(expected[0][j], measured[j]->x) + h[j] + vert[j];
   }

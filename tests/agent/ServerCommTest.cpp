@@ -33,9 +33,11 @@ TEST(ServerCommFraming, TwoMessagesInOneWriteAreTakenOneAtATime) {
   ASSERT_TRUE(l.comm->receive());
   EXPECT_EQ(l.comm->getMsg(), "(first)");
   EXPECT_TRUE(l.comm->TestInput());
+  EXPECT_TRUE(l.comm->hasBufferedInput());
   ASSERT_TRUE(l.comm->receive());
   EXPECT_EQ(l.comm->getMsg(), "(second message)");
   EXPECT_FALSE(l.comm->TestInput());
+  EXPECT_FALSE(l.comm->hasBufferedInput());
 }
 
 TEST(ServerCommFraming, MessagesArrivingInPiecesAreReassembled) {

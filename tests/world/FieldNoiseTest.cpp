@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "world/FieldNoise.h"
 
@@ -66,6 +67,40 @@ TEST(FieldNoise, AnglesTogetherEqualEachAlone) {
         ++compared;
       }
   EXPECT_EQ(compared, 180);
+}
+
+// Many readings at once, four to a step and the rest one by one: the same values bit for bit as
+// each reading alone, also where some lanes of a step leave the series' range.
+TEST(FieldNoise, ReadingsInBlocksEqualEachAlone) {
+  std::vector<float> eh, mh, ev, mv;
+  for (float e : {-59.37f, -0.4f, 0.0f, 7.93f, 41.9f})
+    for (float offH : {0.0f, 0.013f, -0.2f, 0.5f, -3.0f})
+      for (float offV : {0.0f, -0.021f, 0.3f, 12.0f}) {
+        eh.push_back(e);
+        mh.push_back(std::round((e + offH) * 100) / 100);
+        ev.push_back(e / 3);
+        mv.push_back(std::round((e / 3 + offV) * 100) / 100);
+      }
+  // And many readings near their expected angles, where every lane takes the series.
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0f; };
+  for (int i = 0; i < 2000; ++i) {
+    const float e = -60 + 120 * next(), f = -60 + 120 * next();
+    eh.push_back(e);
+    mh.push_back(std::round((e + 0.3f * (next() - 0.5f)) * 100) / 100);
+    ev.push_back(f);
+    mv.push_back(std::round((f + 0.3f * (next() - 0.5f)) * 100) / 100);
+  }
+  for (std::size_t n : {eh.size(), std::size_t{7}, std::size_t{3}}) {
+    std::vector<double> h(n), v(n);
+    FieldNoise::log_prob_angles(eh.data(), mh.data(), ev.data(), mv.data(), h.data(), v.data(), n);
+    for (std::size_t j = 0; j < n; ++j) {
+      double h1 = 0, v1 = 0;
+      FieldNoise::log_prob_angles(eh[j], mh[j], ev[j], mv[j], h1, v1);
+      EXPECT_EQ(h[j], h1) << n << " " << j;
+      EXPECT_EQ(v[j], v1) << n << " " << j;
+    }
+  }
 }
 
 TEST(FieldNoise, TailFunctionAndGeneralInterval) {
