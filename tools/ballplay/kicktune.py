@@ -215,6 +215,8 @@ def replaced(kick, new_block):
             at = len(out)
         if not skip:
             out.append(line)
+    if at is None:  # a kick not in the description yet goes at its end, not before a second copy of it
+        at = len(out)
     return "\n".join(out[:at]) + "\n" + new_block + "\n".join(out[at:])
 
 
