@@ -2,8 +2,8 @@
 """Job lists for server_trials.py.
 
   server_jobs.py teach sprint|run TYPE COUNT SEED OUTDIR   teacher rollouts of the main walk
-  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED]   the walk held per network step
-  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED]] [behind]   the clone with the walk
+  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED [LEAD GAIN [PERIOD [RAMP]]]]   the walk held per network step
+  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [LEAD GAIN [PERIOD [RAMP]]]]] [behind]   the clone with the walk
       beside it; behind: targets 90-180 degrees off the start heading
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
   server_jobs.py rot COUNT SEED OUTDIR NETS BETA [SPEED [NOISES [steer]]]   type-4 sprint-turn, the walk beside it
@@ -36,14 +36,24 @@ def teach(skill, rtype, count, seed, outdir, extra=(), noises=(0, 0, 0.15, 0.3))
 # The walk as the skills can play it: its command held for each network step, at a speed
 # and turn rate at which the held walk keeps its feet on the server (forward 0.45: no fall
 # in 18 of 18 runs to 10 m over types 0, 2, 4; 0.55 fell in 6 of 18).
-def hold(speed=0.45):
-    return ("--hold", "--speed", "%g" % speed, "--turn-gain", "1.5", "--max-turn", "25")
+# LEAD, GAIN: the held command from the walk's joint targets LEAD cycles ahead, scaled by GAIN
+# (server_rollout --hold-lead, --hold-gain); PERIOD: the walk's step period (--period; 0.12 s holds
+# two network steps per step, always at the same phase). Given only when set, so the older lists stay
+# as they are.
+# RAMP: the forward command rises from 0.45 to SPEED over RAMP seconds of the walk (--ramp).
+def hold(speed=0.45, lead=None, gain=None, period=None, ramp=None):
+    extra = () if lead is None else ("--hold-lead", "%g" % lead, "--hold-gain", "%g" % gain)
+    if period is not None:
+        extra += ("--period", "%g" % period)
+    if ramp is not None:
+        extra += ("--ramp", "%g" % ramp)
+    return ("--hold", "--speed", "%g" % speed, "--turn-gain", "1.5", "--max-turn", "25") + extra
 
 
 HOLD = hold(0.55)
 
 
-def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None, behind=False):
+def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None, behind=False, *hold_extra):
     rng = random.Random(seed)
     for k in range(count):
         b = rng.uniform(-90, 90)
@@ -53,7 +63,7 @@ def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None, behind=Fals
         stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(2, 10)
         print("dagger-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --seed %d %s --nets %s --out %s/d%s%d-%d-%d.f32 %s"
               % (skill, rtype, k, skill, beta, rtype, b, seed * 1000 + k, stop, nets, outdir, skill, rtype, seed, k,
-                 " ".join(hold(held)) if held else ""))
+                 " ".join(hold(held, *hold_extra)) if held else ""))
 
 
 # The sprint-turn runs a network every cycle, so its teacher is the unheld walk at full speed.
@@ -105,14 +115,17 @@ def main(argv):
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
     elif len(argv) >= 6 and argv[0] == "teachhold":
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5],
-              hold(float(argv[6])) if len(argv) > 6 else HOLD, (0, 0, 0.1))
+              hold(*[float(v) for v in argv[6:11]]) if len(argv) > 6 else HOLD, (0, 0, 0.1))
     elif len(argv) >= 8 and argv[0] == "dagger":
         behind = "behind" in argv[8:]
         argv = [x for x in argv if x != "behind"]
         held = None
+        extra = []
         if argv[8:9] == ["hold"]:
             held = float(argv[9]) if len(argv) > 9 else 0.55
-        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, behind)
+            extra = [float(v) for v in argv[10:14]]
+        dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, behind,
+               *extra)
     elif len(argv) >= 6 and argv[0] == "rot":
         rot(int(argv[1]), int(argv[2]), argv[3], argv[4], float(argv[5]), *([float(argv[6])] if argv[6:] else []),
             *argv[7:9])

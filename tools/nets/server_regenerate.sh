@@ -6,8 +6,11 @@
 # each round retrained on everything recorded so far. @DATA@ in a job list stands for the
 # records directory, @NETS@ for the networks of the previous round. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
-#   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
+#   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
+# --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
+# jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
+# type 4's sprint, so --fast --types 4 makes all that is shipped).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +20,7 @@ work=""
 out=$root
 build=$root/build
 quick=0
+fast=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --types) types=$2; shift ;;
@@ -24,7 +28,8 @@ while [ $# -gt 0 ]; do
     --out) out=$2; shift ;;
     --build) build=$2; shift ;;
     --quick) quick=1 ;;
-    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick]" >&2; exit 2 ;;
+    --fast) fast=1 ;;
+    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -57,16 +62,20 @@ run_jobs() {  # list nets
       >>"$work/trials.jsonl"
 }
 
-for type in $types; do
-  nets=$work/nets$type-1
+# The teacher round (jobs/TYPE-TEACHER.jobs), then each DAgger round (jobs/TYPE-DAGGER*.jobs), each retrained
+# on everything recorded so far, then the stops with their final labels. Leaves the last networks in $nets
+# and the number of rounds in $round.
+teach_rounds() {  # type name teacher dagger
+  local type=$1 name=$2 list next stops
+  nets=$work/$name$type-1
   mkdir -p "$nets"
   cp "$root"/data/skills/neuralEngine/*.bin "$nets/"
-  run_jobs "$here/jobs/$type-held.jobs" "$nets"
+  run_jobs "$here/jobs/$type-$3.jobs" "$nets"
   STOP_LABELS=$early_stops "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
   round=1
-  for list in "$here"/jobs/"$type"-helddagger*.jobs; do
+  for list in "$here"/jobs/"$type"-"$4"*.jobs; do
     [ -e "$list" ] || continue
-    next=$work/nets$type-$((round + 1))
+    next=$work/$name$type-$((round + 1))
     cp -r "$nets" "$next"
     run_jobs "$list" "$nets"
     stops=""
@@ -78,6 +87,26 @@ for type in $types; do
   # The shipped stops: the same records relabelled so the steps on the spot fade from step 2 to
   # step 8 into the crouch that follows (the robot stands sooner and falls less after the stop).
   STOPS_ONLY=1 STOP_LABELS=$final_stops "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"
+}
+
+# The faster teacher's rounds (jobs/TYPE-fast*.jobs). Of its files only these are shipped (the others fell
+# more, tools/nets/README.md).
+fast_files() {
+  case "$1" in
+    4) echo "S_12h7j.Sprint4.bin" ;;
+  esac
+}
+if [ "$fast" = 1 ]; then
+  for type in $types; do
+    teach_rounds "$type" fast fast fastdagger
+    "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
+    for f in $(fast_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  done
+  exit 0
+fi
+
+for type in $types; do
+  teach_rounds "$type" nets held helddagger
   # Type 4's sprint fell mostly in its first two seconds: those network steps weigh three times.
   if [ "$type" = 4 ]; then
     SPRINT_ONLY=1 SPRINT_LABELS="--repeat-early 3 33" "$here/server_train.sh" "$type" "$data" "$nets" "$epochs"

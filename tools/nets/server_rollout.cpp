@@ -60,6 +60,10 @@ struct Options {
   float noise = 0;         // teacher: joint speed noise (command units), held per network step
   float turnGain = 4;      // walk turn command per degree of bearing error
   float maxTurn = 85;      // and its bound
+  float holdLead = 0;      // held teacher: its joint targets this many cycles ahead (Recorder::heldCommand)
+  float holdGain = 1;      // and its held command scaled so
+  float ramp = 0;          // teacher (sprint, run): seconds over which its forward command rises to --speed
+  float period = 0.14f;    // teacher (sprint, run): the walk's step period; 0.12 holds two network steps a step
   bool hold = false;       // teacher: the walk's command held for each network step
   float dagger = -1;       // skill: share of network steps the shadowed walk takes (< 0: no shadow walk)
   unsigned seed = 1;
@@ -160,8 +164,7 @@ class Recorder : public Behavior {
     for (int i = 0; i < 20; ++i) sent[i] = clean[i];
     if (hold) {
       // The walk's command of the network step, held for its three cycles as the skill holds its own.
-      if (holdNow)
-        for (int i = 0; i < 20; ++i) held[i] = clean[i];
+      heldCommand(holdNow);
       for (int i = 0; i < 20; ++i) sent[i] = held[i];
     }
     if (hold || noisy)
@@ -171,6 +174,24 @@ class Recorder : public Behavior {
       }
     recordCycle();
   }
+  // The command to hold for a network step, from this cycle's clean walk command: the walk's joint
+  // target (its servo law: speed = (target - angle) / 4) taken --hold-lead cycles ahead along its
+  // change since the last cycle, then scaled by --hold-gain. Lead 0, gain 1: the walk's own command.
+  // Meant to keep a held command of the walk's one-cycle servo law on its trajectory over three
+  // cycles; measured, any lead or gain other than 0 and 1 made the held walk fall (tools/nets/README.md).
+  void heldCommand(bool now) {
+    for (int i = 0; i < 20; ++i) {
+      const float angle = NeuralSkillSupport::jointAngle(i + 2);
+      const float target = angle + 4.0f * clean[i];
+      const float ahead = target + (havePrevTarget ? lead * (target - prevTarget[i]) : 0.0f);
+      if (now) held[i] = lead == 0 && gain == 1 ? clean[i] : gain * (ahead - angle) / 4.0f;
+      prevTarget[i] = target;
+    }
+    havePrevTarget = true;
+  }
+  float lead = 0, gain = 1;
+  float prevTarget[20] = {};
+  bool havePrevTarget = false;
   Behavior* inner = nullptr;
   bool skillMode = false;
   bool hold = false, holdNow = false;
@@ -219,6 +240,7 @@ class Rollout {
   int pendingDecision = 0, pendingStep = 0;
   agent::TovAgentH* agentPtr = nullptr;
   bool walkActive = false, teacherTurn = false;
+  float walkStart = 0;
   int rotNoiseCycle = 0;
   float rotNoise[SYM_MLZ5_R4_C::kChannels] = {};
   bool stopping = false, fell = false;
@@ -228,6 +250,13 @@ class Rollout {
 };
 
 Rollout rollout;
+
+// The teacher's forward command --ramp seconds into its walk: from 0.45 (or --speed if lower) up to --speed.
+float rampedSpeed(float since) {
+  const float from = std::fmin(0.45f, opt.speed);
+  if (!(opt.ramp > 0) || since >= opt.ramp) return opt.speed;
+  return from + (opt.speed - from) * std::fmax(0.0f, since) / opt.ramp;
+}
 
 void recordCycle() { rollout.written(); }
 void afterSkill() { rollout.shadow(); }
@@ -255,21 +284,21 @@ void Rollout::shadow() {
     float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
     if (std::fabs(err) <= 1) err = 0;
     a.currentBehavior = walkActive ? static_cast<Behavior*>(a.omniWalkZMP) : nullptr;
+    if (!walkActive) walkStart = Singleton<WorldState>::getInstance().clockTime;
     walkActive = true;
     if (stopping)
-      a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
+      a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, opt.period);
     else
-      a.ZMPWalkOmniCall(opt.speed, 0, std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err)), 0.2,
-                        0.065, 0.14);
+      a.ZMPWalkOmniCall(rampedSpeed(Singleton<WorldState>::getInstance().clockTime - walkStart), 0,
+                        std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err)), 0.2, 0.065,
+                        opt.period);
     a.omniWalkZMP->execute();
     for (int i = 0; i < 20; ++i) recorder.clean[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)];
     actions.cycleMessage.resize(mark);
     actions.jointSpeeds = kept;
     a.currentBehavior = current;
-    if (decision) {
-      teacherTurn = std::uniform_real_distribution<float>(0, 1)(rng) < opt.dagger;
-      for (int i = 0; i < 20; ++i) recorder.held[i] = recorder.clean[i];
-    }
+    if (decision) teacherTurn = std::uniform_real_distribution<float>(0, 1)(rng) < opt.dagger;
+    recorder.heldCommand(decision);
     // A held teacher keeps its command of the network step, as the skill would.
     if (teacherTurn)
       for (int i = 0; i < 20; ++i) {
@@ -405,6 +434,8 @@ const char* runKickFile(int type) { return type == 0 ? "Y_6_.RunKick0.bin" : typ
 
 void Rollout::begin(agent::TovAgentH& a) {
   rng.seed(opt.seed);
+  recorder.lead = opt.holdLead;
+  recorder.gain = opt.holdGain;
   origin = own();
   const float b = Deg2Rad(opt.bearing + Singleton<WorldState>::getInstance().getMe()->orientation);
   target = origin + Vector(opt.distance * std::cos(b), opt.distance * std::sin(b));
@@ -472,7 +503,8 @@ void Rollout::write(float now, int decision, int step) {
   r[7] = me->orientation;
   for (int i = 0; i < 20; ++i) r[8 + i] = NeuralSkillSupport::jointAngle(i + 2);
   // Filled in after the cycle's commands (see Recorder): kept in place here.
-  for (int i = 0; i < 20; ++i) r[28 + i] = recorder.clean[i];
+  // A held teacher's label is the command it holds from the network step on.
+  for (int i = 0; i < 20; ++i) r[28 + i] = opt.hold && decision ? recorder.held[i] : recorder.clean[i];
   for (int i = 0; i < 20; ++i) r[48 + i] = recorder.sent[i];
   if (sprint) std::memcpy(r + kHeader, sprint->obs, 80 * sizeof(float));
   if (run) {
@@ -659,13 +691,13 @@ void Rollout::teacherStep(agent::TovAgentH& a, float now) {
   }
   a.currentBehavior = a.omniWalkZMP;
   if (stopping) {
-    a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
+    a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, opt.period);
     if (stopEnds(now)) return;
   } else {
     float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
     if (std::fabs(err) <= 1) err = 0;
     const float turn = std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err));
-    a.ZMPWalkOmniCall(opt.speed, 0, turn, 0.2, 0.065, 0.14);
+    a.ZMPWalkOmniCall(rampedSpeed(now - moveStart), 0, turn, 0.2, 0.065, opt.period);
   }
   recorder.inner = a.currentBehavior;
   recorder.hold = opt.hold;
@@ -714,7 +746,8 @@ void usage() {
                "usage: server_rollout [--host H] [--port P] [--type 0|2|4] (--walk [--teach sprint|run] | --sprint | "
                "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
-               "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T] [--out FILE]\n");
+               "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
+               "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--out FILE]\n");
 }
 
 bool parse(int argc, char** argv) {
@@ -757,6 +790,10 @@ bool parse(int argc, char** argv) {
     else if (k == "--hold") opt.hold = true;
     else if (k == "--turn-gain" && next(v)) opt.turnGain = std::strtof(v, nullptr);
     else if (k == "--max-turn" && next(v)) opt.maxTurn = std::strtof(v, nullptr);
+    else if (k == "--period" && next(v)) opt.period = std::strtof(v, nullptr);
+    else if (k == "--ramp" && next(v)) opt.ramp = std::strtof(v, nullptr);
+    else if (k == "--hold-lead" && next(v)) opt.holdLead = std::strtof(v, nullptr);
+    else if (k == "--hold-gain" && next(v)) opt.holdGain = std::strtof(v, nullptr);
     else if (k == "--seed" && next(v)) opt.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
     else if (k == "--nets" && next(v)) opt.nets = v;
     else if (k == "--out" && next(v)) opt.out = v;
@@ -764,6 +801,9 @@ bool parse(int argc, char** argv) {
   }
   if (opt.type != 0 && opt.type != 2 && opt.type != 4) return false;
   if (opt.mode == Mode::Rot && (opt.type != 4 || opt.stop)) return false;
+  if (!(opt.period >= 0.08f && opt.period <= 0.3f)) return false;
+  if (!(opt.ramp >= 0 && opt.ramp <= 10)) return false;
+  if (!(opt.holdLead >= 0 && opt.holdLead <= 6) || !(opt.holdGain > 0 && opt.holdGain <= 2)) return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;
 }
