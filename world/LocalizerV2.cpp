@@ -504,7 +504,11 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   constexpr size_t kBlock = 32;
   float point[3][kBlock], ground[kBlock], expected[3][kBlock];
   const Vector3f* measured[kBlock];
-  double h[kBlock], vert[kBlock];
+  double dist[kBlock], h[kBlock], vert[kBlock];
+  // Many markers lie on one pitch segment: its ends are seen from the candidate once.
+  constexpr int kSegments = SegmentGroups::kSegments;
+  Vector3f segA[kSegments], segD[kSegments];
+  bool segSeen[kSegments] = {};
   double total = 0;
   for (size_t first = 0; first < nAll; first += kBlock) {
     const size_t count = std::min(kBlock, nAll - first);
@@ -514,9 +518,15 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       if (i < nUnknown) {
         const Field::sMarker& u = unknown[i];
         // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
-        const Field::SegmentEnds& S = Field::segmentEnds(*u.fieldSeg);
-        const Vector3f a = transform(I, S.a);
-        const Vector3f d = transform(I, S.b) - a;
+        const int k = static_cast<int>(u.fieldSeg - Field::cFieldLineSegments::list);
+        const Field::SegmentEnds& S = Field::cSegmentEnds[k];
+        if (!segSeen[k]) {
+          segA[k] = transform(I, S.a);
+          segD[k] = transform(I, S.b) - segA[k];
+          segSeen[k] = true;
+        }
+        const Vector3f& a = segA[k];
+        const Vector3f& d = segD[k];
         float t = (u.relPosCart - a).innerProduct(d) / (S.length * S.length);
         if (t < 0) t = 0;
         if (t > 1) t = 1;
@@ -551,14 +561,15 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       expected[1][j] = degrees(expected[1][j], point[1][j], point[0][j]);
       expected[2][j] = degrees(expected[2][j], point[2][j], ground[j]);
     }
-    float measuredH[kBlock], measuredV[kBlock];
+    float measuredR[kBlock], measuredH[kBlock], measuredV[kBlock];
     for (size_t j = 0; j < count; ++j) {
+      measuredR[j] = measured[j]->x;
       measuredH[j] = measured[j]->y;
       measuredV[j] = measured[j]->z;
     }
+    FieldNoise::log_prob_r(expected[0], measuredR, dist, count);
     FieldNoise::log_prob_angles(expected[1], measuredH, expected[2], measuredV, h, vert, count);
-    for (size_t j = 0; j < count; ++j)
-      total += FieldNoise::log_prob_r(expected[0][j], measured[j]->x) + h[j] + vert[j];
+    for (size_t j = 0; j < count; ++j) total += dist[j] + h[j] + vert[j];
   }
   const double r = -total / static_cast<int>(nAll);
   return std::isfinite(r) ? r : 1e6;
