@@ -1,6 +1,10 @@
 #include "world/FieldNoise.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "world/FieldNoiseLanes.h"
 
 namespace {
 const double kLn2 = 0.6931471805599453;
@@ -166,6 +170,49 @@ void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* 
   for (; j < n; ++j) log_prob_angles(eh[j], mh[j], ev[j], mv[j], h[j], v[j]);
 }
 
+namespace {
+typedef FieldNoiseLanes::Quad Quad;
+
+// log_prob_r for four readings, with the interval ends A and B and the difference d of their erf
+// values; the lanes where the general form or the library's ln is needed are mended by the caller.
+WIDE_CLONES void log_prob_r_quad(const Quad& e, const Quad& m, Quad& A, Quad& B, Quad& d, Quad& out) {
+  A = -100.0 * ((m - kHalf) / e - 1) / kScaleR;
+  B = -100.0 * ((m + kHalf) / e - 1) / kScaleR;
+  Quad erfA, erfB;
+  FieldNoiseLanes::erf(A, erfA);
+  FieldNoiseLanes::erf(B, erfB);
+  d = erfA - erfB;
+  FieldNoiseLanes::log(d, out);
+  out -= kLn2;
+}
+}  // namespace
+
+void FieldNoise::log_prob_r(const float* e, const float* m, double* out, std::size_t n) {
+  for (std::size_t j = 0; j < n; j += 4) {
+    // Lanes past the end read a harmless reading.
+    Quad E = {1, 1, 1, 1}, M = {1, 1, 1, 1};
+    const std::size_t lanes = std::min<std::size_t>(4, n - j);
+    for (std::size_t l = 0; l < lanes; ++l) {
+      E[l] = e[j + l];
+      M[l] = m[j + l];
+    }
+    Quad A, B, d, r;
+    log_prob_r_quad(E, M, A, B, d, r);
+    for (std::size_t l = 0; l < lanes; ++l) {
+      if (!centred(A[l], B[l]))
+        r[l] = log_prob_interval(A[l], B[l]);
+      else if (!(d[l] >= DBL_MIN && d[l] <= DBL_MAX))
+        r[l] = std::log(d[l]) - kLn2;
+      out[j + l] = r[l];
+    }
+  }
+}
+
 double FieldNoise::log_prob_r(double e, double m) {
-  return log_prob_interval(-100 * ((m - kHalf) / e - 1) / kScaleR, -100 * ((m + kHalf) / e - 1) / kScaleR);
+  const Quad E = {e, 1, 1, 1}, M = {m, 1, 1, 1};
+  Quad A, B, d, r;
+  log_prob_r_quad(E, M, A, B, d, r);
+  if (!centred(A[0], B[0])) return log_prob_interval(A[0], B[0]);
+  if (!(d[0] >= DBL_MIN && d[0] <= DBL_MAX)) return std::log(d[0]) - kLn2;
+  return r[0];
 }
