@@ -92,6 +92,29 @@ inline float degrees(float radians, float y, float x) {
   return static_cast<float>(radians * 180.0 / kPi);
 }
 
+// Only clones without fused multiply-adds: every lane must round as the scalar operations do.
+#if defined(__clang__)
+#define POLAR_CLONES
+#else
+#define POLAR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// Vector3f::toPolar's distance and its two angles (radians, before the degree conversion) for n
+// points, n a multiple of eight, and their ground distances: eight in one step where the
+// processor has the registers.
+POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
+                               float* h, float* v, size_t n) {
+  for (size_t j = 0; j < n; ++j) {
+    const float x = px[j], y = py[j], z = pz[j];
+    dist[j] = std::sqrt(x * x + y * y + z * z);
+    ground[j] = std::sqrt(x * x + y * y);
+  }
+  for (size_t j = 0; j < n; j += 8) {
+    floatAtan2Lanes<8>(py + j, px + j, h + j);
+    floatAtan2Lanes<8>(pz + j, ground + j, v + j);
+  }
+}
+
 // The pitch's line segments grouped by direction: one angle test serves a whole group.
 struct SegmentGroups {
   static constexpr int kSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
@@ -602,21 +625,13 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       point[2][j] = p.z;
     }
     // Vector3f::toPolar, the lanes past the block's end filled with a harmless point.
-    const size_t lanes = (count + 3) / 4 * 4;
+    const size_t lanes = (count + 7) / 8 * 8;
     for (size_t j = count; j < lanes; ++j) {
       point[0][j] = 2;
       point[1][j] = 1;
       point[2][j] = 1;
     }
-    for (size_t j = 0; j < lanes; ++j) {
-      const float x = point[0][j], y = point[1][j], z = point[2][j];
-      expected[0][j] = std::sqrt(x * x + y * y + z * z);
-      ground[j] = std::sqrt(x * x + y * y);
-    }
-    for (size_t j = 0; j < lanes; j += 4) {
-      floatAtan2x4(point[1] + j, point[0] + j, expected[1] + j);
-      floatAtan2x4(point[2] + j, ground + j, expected[2] + j);
-    }
+    toPolarLanes(point[0], point[1], point[2], expected[0], ground, expected[1], expected[2], lanes);
     for (size_t j = 0; j < count; ++j) {
       expected[1][j] = degrees(expected[1][j], point[1][j], point[0][j]);
       expected[2][j] = degrees(expected[2][j], point[2][j], ground[j]);
