@@ -49,9 +49,9 @@ class FieldNoiseLanes {
     out = kd * ln2Hi - ((hfsq - (s * (hfsq + R) + kd * ln2Lo)) - f);
   }
 
-  // erf(x) for every x, NaN giving NaN: four rational forms by |x| (below 0.84375, below 1.25,
-  // below 1/0.35, below 6; 1 from 6 on), the first two in the library's order of operations.
-  static inline __attribute__((always_inline)) void erf(const Quad& x, Quad& out) {
+  // erf(x) for |x| < 1.25, in the library's two rational forms and order of operations (below
+  // 0.84375 and above); other lanes give a value that is not taken.
+  static inline __attribute__((always_inline)) void erfNear(const Quad& x, Quad& out) {
     const double erx = 8.45062911510467529297e-01, efx = 1.28379167095512586316e-01;
     const double pp0 = 1.28379167095512558561e-01, pp1 = -3.25042107247001499370e-01,
                  pp2 = -2.84817495755985104766e-02, pp3 = -5.77027029648944159157e-03,
@@ -66,18 +66,23 @@ class FieldNoiseLanes {
                  qa4 = 1.26171219808761642112e-01, qa5 = 1.36370839120290507362e-02,
                  qa6 = 1.19844998467991074170e-02;
     const Quad a = (Quad)((QuadI)x & 0x7fffffffffffffffLL);
-    const QuadI negative = (QuadI)x < 0;
     const Quad z = x * x, z2 = z * z, z4 = z2 * z2;
     const Quad r1 = (pp0 + z * pp1) + z2 * (pp2 + z * pp3) + z4 * pp4;
     const Quad s1 = (1.0 + z * qq1) + z2 * (qq2 + z * qq3) + z4 * (qq4 + z * qq5);
-    const Quad small = a < 3.725290298461914e-09 ? x + efx * x : x + x * (r1 / s1);
     const Quad s = a - 1.0, s2 = s * s, s4 = s2 * s2, s6 = s4 * s2;
     const Quad P = (pa0 + s * pa1) + s2 * (pa2 + s * pa3) + s4 * (pa4 + s * pa5) + s6 * pa6;
     const Quad Q = (1.0 + s * qa1) + s2 * (qa2 + s * qa3) + s4 * (qa4 + s * qa5) + s6 * qa6;
-    const Quad mid = erx + P / Q;
-    out = a < 0.84375 ? small : (negative ? -mid : mid);
-    const QuadI tail = a >= 1.25;
-    if (!any(tail)) return;
+    // One division serves both forms.
+    const QuadI first = a < 0.84375;
+    const Quad q = (first ? r1 : P) / (first ? s1 : Q);
+    const Quad small = a < 3.725290298461914e-09 ? x + efx * x : x + x * q;
+    const Quad mid = erx + q;
+    out = first ? small : ((QuadI)x < 0 ? -mid : mid);
+  }
+
+  // erf(x) for |x| >= 1.25: 1 - exp(-x^2 - 0.5625 + R(1/x^2) / S(1/x^2)) / |x|, signed, in two
+  // rational forms (below 1/0.35 and above); 1 from 6 on. Other lanes give a value not taken.
+  static inline __attribute__((always_inline)) void erfTail(const Quad& x, Quad& out) {
     const double ra[8] = {-9.86494403484714822705e-03, -6.93858572707181764372e-01, -1.05586262253232909814e+01,
                           -6.23753324503260060396e+01, -1.62396669462573470355e+02, -1.84605092906711035994e+02,
                           -8.12874355063065934246e+01, -9.81432934416914548592e+00};
@@ -102,7 +107,8 @@ class FieldNoiseLanes {
                           4.74528541206955367215e+02,
                           -2.24409524465858183362e+01,
                           0};
-    // Lanes outside [1.25, 6) compute with a harmless value and are not taken.
+    const Quad a = (Quad)((QuadI)x & 0x7fffffffffffffffLL);
+    // Lanes outside [1.25, 6) compute with a harmless value.
     const Quad at = a < 6.0 ? (a < 1.25 ? (Quad{} + 1.25) : a) : (Quad{} + 6.0);
     // The library splits at the double whose upper half is 0x4006DB6E, just above 1/0.35.
     const QuadI first = at < 2.8571434020996094;
@@ -115,9 +121,19 @@ class FieldNoiseLanes {
     Quad e1, e2;
     exp(-zt * zt - 0.5625, e1);
     exp((zt - at) * (zt + at) + R / S, e2);
-    const Quad e = e1 * e2;
-    const Quad t = a < 6.0 ? 1.0 - e / at : (Quad{} + 1.0);
-    out = tail ? (negative ? -t : t) : out;
+    const Quad t = a < 6.0 ? 1.0 - e1 * e2 / at : (Quad{} + 1.0);
+    out = (QuadI)x < 0 ? -t : t;
+  }
+
+  // erf(x) for every x, NaN giving NaN.
+  static inline __attribute__((always_inline)) void erf(const Quad& x, Quad& out) {
+    erfNear(x, out);
+    const Quad a = (Quad)((QuadI)x & 0x7fffffffffffffffLL);
+    const QuadI tail = a >= 1.25;
+    if (!any(tail)) return;
+    Quad t;
+    erfTail(x, t);
+    out = tail ? t : out;
   }
 };
 
