@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "agent/SharedObjects.h"
 #include "geometry/Angle.h"
@@ -85,11 +86,22 @@ inline Vector3f transform(const Matrix4D& m, const Vector3f& p) {
                   a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11]);
 }
 
-// ATan2 and Vector3f::toPolar's angle in degrees, in their order of operations, from
-// floatAtan2(y, x) already taken.
-inline float degrees(float radians, float y, float x) {
-  if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
-  return static_cast<float>(radians * 180.0 / kPi);
+// ATan2 and Vector3f::toPolar's angle in degrees, in their order of operations, for four angles
+// in place from floatAtan2(y, x) already taken; each lane in the same operations.
+inline __attribute__((always_inline)) void degreesLanes(float* radians, const float* y, const float* x) {
+  typedef float F4 __attribute__((vector_size(16)));
+  typedef double D4 __attribute__((vector_size(32)));
+  typedef long long L4 __attribute__((vector_size(32)));
+  F4 r, fy, fx;
+  std::memcpy(&r, radians, sizeof r);
+  std::memcpy(&fy, y, sizeof fy);
+  std::memcpy(&fx, x, sizeof fx);
+  const D4 dy = __builtin_convertvector(fy, D4), dx = __builtin_convertvector(fx, D4);
+  const D4 absY = (D4)((L4)dy & 0x7fffffffffffffffLL), absX = (D4)((L4)dx & 0x7fffffffffffffffLL);
+  const L4 zero = (absY < 1e-10) & (absX < 1e-10);
+  const D4 d = __builtin_convertvector(r, D4) * 180.0 / kPi;
+  const F4 out = __builtin_convertvector(zero ? D4{} : d, F4);
+  std::memcpy(radians, &out, sizeof out);
 }
 
 // Only clones without fused multiply-adds: every lane must round as the scalar operations do.
@@ -99,9 +111,8 @@ inline float degrees(float radians, float y, float x) {
 #define POLAR_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// Vector3f::toPolar's distance and its two angles (radians, before the degree conversion) for n
-// points, n a multiple of eight, and their ground distances: eight in one step where the
-// processor has the registers.
+// Vector3f::toPolar's distance and its two angles in degrees for n points, n a multiple of
+// eight, and their ground distances: eight in one step where the processor has the registers.
 POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
                                float* h, float* v, size_t n) {
   for (size_t j = 0; j < n; ++j) {
@@ -112,6 +123,10 @@ POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz
   for (size_t j = 0; j < n; j += 8) {
     floatAtan2Lanes<8>(py + j, px + j, h + j);
     floatAtan2Lanes<8>(pz + j, ground + j, v + j);
+  }
+  for (size_t j = 0; j < n; j += 4) {
+    degreesLanes(h + j, py + j, px + j);
+    degreesLanes(v + j, pz + j, ground + j);
   }
 }
 
@@ -632,10 +647,6 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       point[2][j] = 1;
     }
     toPolarLanes(point[0], point[1], point[2], expected[0], ground, expected[1], expected[2], lanes);
-    for (size_t j = 0; j < count; ++j) {
-      expected[1][j] = degrees(expected[1][j], point[1][j], point[0][j]);
-      expected[2][j] = degrees(expected[2][j], point[2][j], ground[j]);
-    }
     float measuredR[kBlock], measuredH[kBlock], measuredV[kBlock];
     for (size_t j = 0; j < count; ++j) {
       measuredR[j] = measured[j]->x;
