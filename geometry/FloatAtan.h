@@ -30,6 +30,20 @@ constexpr float kHalfPi = 1.5707963705e+00f;
 constexpr float kPiAbove = 3.1415927410e+00f;
 constexpr float kPiLow = -8.7422776573e-08f;
 
+// Float and integer vectors of N lanes.
+template <int N>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef float F __attribute__((vector_size(16)));
+  typedef std::int32_t I __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<8> {
+  typedef float F __attribute__((vector_size(32)));
+  typedef std::int32_t I __attribute__((vector_size(32)));
+};
+
 }  // namespace float_atan_detail
 
 inline float floatAtan(float x) {
@@ -108,14 +122,16 @@ inline float floatAtan2(float y, float x) {
   }
 }
 
-// floatAtan2 of four pairs at once, each lane in the same operations and so the same values:
-// without the branches that unpredictable signs and ranges cost a scalar loop. The rare lanes
-// (zeros, infinities, NaN, x exactly 1, quotients beyond the polynomial's ranges) take floatAtan2.
-inline void floatAtan2x4(const float* y, const float* x, float* out) {
+// floatAtan2 of N pairs at once (4 or 8), each lane in the same operations and so the same
+// values: without the branches that unpredictable signs and ranges cost a scalar loop. The rare
+// lanes (zeros, infinities, NaN, x exactly 1, quotients beyond the polynomial's ranges) take
+// floatAtan2. Always inlined, so that a caller built for wider registers takes eight in one.
+template <int N>
+inline __attribute__((always_inline)) void floatAtan2Lanes(const float* y, const float* x, float* out) {
 #if defined(__SSE2__)
   using namespace float_atan_detail;
-  typedef float F4 __attribute__((vector_size(16)));
-  typedef std::int32_t I4 __attribute__((vector_size(16)));
+  typedef typename Lanes<N>::F F4;
+  typedef typename Lanes<N>::I I4;
   F4 vy, vx;
   std::memcpy(&vy, y, sizeof vy);
   std::memcpy(&vx, x, sizeof vx);
@@ -136,19 +152,9 @@ inline void floatAtan2x4(const float* y, const float* x, float* out) {
 
   // atanf's reduction of r = |y / x| > 0: one quotient per lane, numerator and denominator chosen.
   const I4 id0 = ir >= 0x3ee00000, id1 = ir >= 0x3f300000, id2 = ir >= 0x3f980000, id3 = ir >= 0x401c0000;
-  auto pick = [](I4 mask, F4 a, F4 b) {
-    I4 ia, ib;
-    std::memcpy(&ia, &a, sizeof ia);
-    std::memcpy(&ib, &b, sizeof ib);
-    const I4 m = (mask & ia) | (~mask & ib);
-    F4 f;
-    std::memcpy(&f, &m, sizeof f);
-    return f;
-  };
   const F4 one = F4{} + 1.0f;
-  const F4 num = pick(id3, F4{} - 1.0f,
-                      pick(id2, r - 1.5f, pick(id1, r - 1.0f, pick(id0, 2.0f * r - 1.0f, r))));
-  const F4 den = pick(id3, r, pick(id2, 1.0f + 1.5f * r, pick(id1, r + 1.0f, pick(id0, 2.0f + r, one))));
+  const F4 num = (id3 ? F4{} - 1.0f : (id2 ? r - 1.5f : (id1 ? r - 1.0f : (id0 ? 2.0f * r - 1.0f : r))));
+  const F4 den = (id3 ? r : (id2 ? 1.0f + 1.5f * r : (id1 ? r + 1.0f : (id0 ? 2.0f + r : one))));
   const F4 t = num / den;
 
   const float* c = kAtanCoef;
@@ -156,21 +162,21 @@ inline void floatAtan2x4(const float* y, const float* x, float* out) {
   const F4 w = z * z;
   const F4 s1 = z * (c[0] + w * (c[2] + w * (c[4] + w * (c[6] + w * (c[8] + w * c[10])))));
   const F4 s2 = w * (c[1] + w * (c[3] + w * (c[5] + w * (c[7] + w * c[9]))));
-  const F4 hi = pick(id3, F4{} + kAtanHi[3],
-                     pick(id2, F4{} + kAtanHi[2], pick(id1, F4{} + kAtanHi[1], F4{} + kAtanHi[0])));
-  const F4 lo = pick(id3, F4{} + kAtanLo[3],
-                     pick(id2, F4{} + kAtanLo[2], pick(id1, F4{} + kAtanLo[1], F4{} + kAtanLo[0])));
-  const F4 a = pick(id0, hi - ((t * (s1 + s2) - lo) - t), t - t * (s1 + s2));
+  const F4 hi = (id3 ? F4{} + kAtanHi[3] : (id2 ? F4{} + kAtanHi[2] : (id1 ? F4{} + kAtanHi[1] : F4{} + kAtanHi[0])));
+  const F4 lo = (id3 ? F4{} + kAtanLo[3] : (id2 ? F4{} + kAtanLo[2] : (id1 ? F4{} + kAtanLo[1] : F4{} + kAtanLo[0])));
+  const F4 a = (id0 ? hi - ((t * (s1 + s2) - lo) - t) : t - t * (s1 + s2));
 
   // The quadrant from the signs: y < 0 negates, x < 0 reflects about pi/2.
   const F4 reflected = a - kPiLow;
-  const F4 res = pick(hx < 0, pick(hy < 0, reflected - kPiAbove, kPiAbove - reflected), pick(hy < 0, -a, a));
+  const F4 res = (hx < 0 ? (hy < 0 ? reflected - kPiAbove : kPiAbove - reflected) : (hy < 0 ? -a : a));
   std::memcpy(out, &res, sizeof res);
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < N; ++i)
     if (special[i]) out[i] = floatAtan2(y[i], x[i]);
 #else
-  for (int i = 0; i < 4; ++i) out[i] = floatAtan2(y[i], x[i]);
+  for (int i = 0; i < N; ++i) out[i] = floatAtan2(y[i], x[i]);
 #endif
 }
+
+inline void floatAtan2x4(const float* y, const float* x, float* out) { floatAtan2Lanes<4>(y, x, out); }
 
 #endif

@@ -1,6 +1,10 @@
 #include "world/FieldNoise.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "world/FieldNoiseLanes.h"
 
 namespace {
 const double kLn2 = 0.6931471805599453;
@@ -166,6 +170,81 @@ void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* 
   for (; j < n; ++j) log_prob_angles(eh[j], mh[j], ev[j], mv[j], h[j], v[j]);
 }
 
+namespace {
+typedef FieldNoiseLanes::Quad Quad;
+typedef FieldNoiseLanes::QuadI QuadI;
+constexpr std::size_t kChunk = 32;
+
+// log_prob_r for n <= kChunk readings, with the interval ends A and B and the difference d of
+// their erf values; the readings that need the general form or the library's ln are mended by the
+// caller. The erf arguments from 1.25 on are gathered and take the tail form four at a time, so
+// that the others do not compute it.
+WIDE_CLONES void log_prob_r_chunk(const double* e, const double* m, std::size_t n, double* A, double* B, double* d,
+                                  double* out) {
+  Quad x[2 * kChunk / 4], y[2 * kChunk / 4];
+  const std::size_t quads = (n + 3) / 4;
+  for (std::size_t q = 0; q < quads; ++q) {
+    // Lanes past the end read a harmless reading.
+    Quad E = {1, 1, 1, 1}, M = {1, 1, 1, 1};
+    for (std::size_t l = 0; l < 4 && 4 * q + l < n; ++l) {
+      E[l] = e[4 * q + l];
+      M[l] = m[4 * q + l];
+    }
+    x[q] = -100.0 * ((M - kHalf) / E - 1) / kScaleR;
+    x[quads + q] = -100.0 * ((M + kHalf) / E - 1) / kScaleR;
+  }
+  double* args = reinterpret_cast<double*>(x);
+  double* values = reinterpret_cast<double*>(y);
+  std::size_t tail[2 * kChunk], tails = 0;
+  for (std::size_t q = 0; q < 2 * quads; ++q) {
+    FieldNoiseLanes::erfNear(x[q], y[q]);
+    for (std::size_t l = 0; l < 4; ++l)
+      if (!(std::fabs(args[4 * q + l]) < 1.25)) tail[tails++] = 4 * q + l;
+  }
+  for (std::size_t t = 0; t < tails; t += 4) {
+    Quad in = {1.25, 1.25, 1.25, 1.25}, res;
+    for (std::size_t l = 0; l < 4 && t + l < tails; ++l) in[l] = args[tail[t + l]];
+    FieldNoiseLanes::erfTail(in, res);
+    for (std::size_t l = 0; l < 4 && t + l < tails; ++l)
+      if (!std::isnan(in[l])) values[tail[t + l]] = res[l];
+  }
+  for (std::size_t q = 0; q < quads; ++q) {
+    const Quad diff = y[q] - y[quads + q];
+    Quad r;
+    FieldNoiseLanes::log(diff, r);
+    r -= kLn2;
+    for (std::size_t l = 0; l < 4 && 4 * q + l < n; ++l) {
+      A[4 * q + l] = x[q][l];
+      B[4 * q + l] = x[quads + q][l];
+      d[4 * q + l] = diff[l];
+      out[4 * q + l] = r[l];
+    }
+  }
+}
+}  // namespace
+
+void FieldNoise::log_prob_r(const float* e, const float* m, double* out, std::size_t n) {
+  for (std::size_t j = 0; j < n; j += kChunk) {
+    const std::size_t count = std::min(kChunk, n - j);
+    double E[kChunk], M[kChunk], A[kChunk], B[kChunk], d[kChunk];
+    for (std::size_t l = 0; l < count; ++l) {
+      E[l] = e[j + l];
+      M[l] = m[j + l];
+    }
+    log_prob_r_chunk(E, M, count, A, B, d, out + j);
+    for (std::size_t l = 0; l < count; ++l) {
+      if (!centred(A[l], B[l]))
+        out[j + l] = log_prob_interval(A[l], B[l]);
+      else if (!(d[l] >= DBL_MIN && d[l] <= DBL_MAX))
+        out[j + l] = std::log(d[l]) - kLn2;
+    }
+  }
+}
+
 double FieldNoise::log_prob_r(double e, double m) {
-  return log_prob_interval(-100 * ((m - kHalf) / e - 1) / kScaleR, -100 * ((m + kHalf) / e - 1) / kScaleR);
+  double A, B, d, out;
+  log_prob_r_chunk(&e, &m, 1, &A, &B, &d, &out);
+  if (!centred(A, B)) return log_prob_interval(A, B);
+  if (!(d >= DBL_MIN && d <= DBL_MAX)) return std::log(d) - kLn2;
+  return out;
 }

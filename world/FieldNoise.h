@@ -8,6 +8,8 @@
 class FieldNoise {
  public:
   static double log_prob_r(double expected, double measured);  // distance, metres
+  // log_prob_r for n readings, reading j into out[j], with the same values.
+  static void log_prob_r(const float* expected, const float* measured, double* out, std::size_t n);
   static double log_prob_h(double expected, double measured);  // horizontal angle, degrees
   static double log_prob_v(double expected, double measured);  // vertical angle, degrees
   // log_prob_h and log_prob_v of one reading together, with the same values.

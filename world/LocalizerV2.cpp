@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "agent/SharedObjects.h"
 #include "geometry/Angle.h"
@@ -85,11 +86,48 @@ inline Vector3f transform(const Matrix4D& m, const Vector3f& p) {
                   a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11]);
 }
 
-// ATan2 and Vector3f::toPolar's angle in degrees, in their order of operations, from
-// floatAtan2(y, x) already taken.
-inline float degrees(float radians, float y, float x) {
-  if (std::fabs(static_cast<double>(y)) < 1e-10 && std::fabs(static_cast<double>(x)) < 1e-10) return 0;
-  return static_cast<float>(radians * 180.0 / kPi);
+// ATan2 and Vector3f::toPolar's angle in degrees, in their order of operations, for four angles
+// in place from floatAtan2(y, x) already taken; each lane in the same operations.
+inline __attribute__((always_inline)) void degreesLanes(float* radians, const float* y, const float* x) {
+  typedef float F4 __attribute__((vector_size(16)));
+  typedef double D4 __attribute__((vector_size(32)));
+  typedef long long L4 __attribute__((vector_size(32)));
+  F4 r, fy, fx;
+  std::memcpy(&r, radians, sizeof r);
+  std::memcpy(&fy, y, sizeof fy);
+  std::memcpy(&fx, x, sizeof fx);
+  const D4 dy = __builtin_convertvector(fy, D4), dx = __builtin_convertvector(fx, D4);
+  const D4 absY = (D4)((L4)dy & 0x7fffffffffffffffLL), absX = (D4)((L4)dx & 0x7fffffffffffffffLL);
+  const L4 zero = (absY < 1e-10) & (absX < 1e-10);
+  const D4 d = __builtin_convertvector(r, D4) * 180.0 / kPi;
+  const F4 out = __builtin_convertvector(zero ? D4{} : d, F4);
+  std::memcpy(radians, &out, sizeof out);
+}
+
+// Only clones without fused multiply-adds: every lane must round as the scalar operations do.
+#if defined(__clang__)
+#define POLAR_CLONES
+#else
+#define POLAR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// Vector3f::toPolar's distance and its two angles in degrees for n points, n a multiple of
+// eight, and their ground distances: eight in one step where the processor has the registers.
+POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
+                               float* h, float* v, size_t n) {
+  for (size_t j = 0; j < n; ++j) {
+    const float x = px[j], y = py[j], z = pz[j];
+    dist[j] = std::sqrt(x * x + y * y + z * z);
+    ground[j] = std::sqrt(x * x + y * y);
+  }
+  for (size_t j = 0; j < n; j += 8) {
+    floatAtan2Lanes<8>(py + j, px + j, h + j);
+    floatAtan2Lanes<8>(pz + j, ground + j, v + j);
+  }
+  for (size_t j = 0; j < n; j += 4) {
+    degreesLanes(h + j, py + j, px + j);
+    degreesLanes(v + j, pz + j, ground + j);
+  }
 }
 
 // The pitch's line segments grouped by direction: one angle test serves a whole group.
@@ -114,6 +152,63 @@ struct SegmentGroups {
 const SegmentGroups& segmentGroups() {
   static const SegmentGroups groups;
   return groups;
+}
+
+// The unit normal of the least-squares plane through n centred points (rows of three): the
+// eigenvector of their scatter matrix with the least eigenvalue, by Jacobi rotations. The same
+// axis as the points' singular value decomposition gives, at a fraction of its cost, where the
+// two least eigenvalues lie well apart; false where they do not (nearly collinear points), and
+// the caller takes the decomposition.
+bool leastScatterAxis(const double* rows, size_t n, double N[3]) {
+  double a[3][3] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const double* r = rows + 3 * i;
+    for (int p = 0; p < 3; ++p)
+      for (int q = p; q < 3; ++q) a[p][q] += r[p] * r[q];
+  }
+  a[1][0] = a[0][1];
+  a[2][0] = a[0][2];
+  a[2][1] = a[1][2];
+  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int sweep = 0; sweep < 12; ++sweep) {
+    const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
+    if (!(off > 1e-20 * (std::fabs(a[0][0]) + std::fabs(a[1][1]) + std::fabs(a[2][2])))) break;
+    for (const auto& pq : pairs) {
+      const int p = pq[0], q = pq[1];
+      if (a[p][q] == 0) continue;
+      // The rotation in the (p, q) plane that zeroes a[p][q].
+      const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+      const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+      const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+      for (int k = 0; k < 3; ++k) {
+        const double kp = a[k][p], kq = a[k][q];
+        a[k][p] = c * kp - s * kq;
+        a[k][q] = s * kp + c * kq;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double pk = a[p][k], qk = a[q][k];
+        a[p][k] = c * pk - s * qk;
+        a[q][k] = s * pk + c * qk;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double kp = v[k][p], kq = v[k][q];
+        v[k][p] = c * kp - s * kq;
+        v[k][q] = s * kp + c * kq;
+      }
+    }
+  }
+  int lo = 0, hi = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (a[k][k] < a[lo][lo]) lo = k;
+    if (a[k][k] > a[hi][hi]) hi = k;
+  }
+  const int mid = 3 - lo - hi;
+  const double largest = a[hi][hi], gap = a[mid][mid] - a[lo][lo];
+  if (lo == hi || !(largest > 0) || !std::isfinite(largest) || !(gap > 1e-3 * largest)) return false;
+  const double len = std::sqrt(v[0][lo] * v[0][lo] + v[1][lo] * v[1][lo] + v[2][lo] * v[2][lo]);
+  for (int k = 0; k < 3; ++k) N[k] = v[k][lo] / len;
+  return true;
 }
 
 const Line6f* longestLine(const Field& f) {
@@ -301,9 +396,12 @@ void LocalizerV2::fit_ground_plane() {
     planeRows[i * 3 + 1] = d.y;
     planeRows[i * 3 + 2] = d.z;
   }
-  gsl_matrix_view A = gsl_matrix_view_array(planeRows.data(), n, 3);
-  gsl_linalg_SV_decomp(&A.matrix, svdV, svdS, svdWork);
-  double N[3] = {gsl_matrix_get(svdV, 0, 2), gsl_matrix_get(svdV, 1, 2), gsl_matrix_get(svdV, 2, 2)};
+  double N[3];
+  if (!leastScatterAxis(planeRows.data(), n, N)) {
+    gsl_matrix_view A = gsl_matrix_view_array(planeRows.data(), n, 3);
+    gsl_linalg_SV_decomp(&A.matrix, svdV, svdS, svdWork);
+    for (int k = 0; k < 3; ++k) N[k] = gsl_matrix_get(svdV, k, 2);
+  }
 
   const double d = m.x * N[0] + m.y * N[1] + m.z * N[2];
   bool flip;
@@ -504,7 +602,11 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   constexpr size_t kBlock = 32;
   float point[3][kBlock], ground[kBlock], expected[3][kBlock];
   const Vector3f* measured[kBlock];
-  double h[kBlock], vert[kBlock];
+  double dist[kBlock], h[kBlock], vert[kBlock];
+  // Many markers lie on one pitch segment: its ends are seen from the candidate once.
+  constexpr int kSegments = SegmentGroups::kSegments;
+  Vector3f segA[kSegments], segD[kSegments];
+  bool segSeen[kSegments] = {};
   double total = 0;
   for (size_t first = 0; first < nAll; first += kBlock) {
     const size_t count = std::min(kBlock, nAll - first);
@@ -514,9 +616,15 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       if (i < nUnknown) {
         const Field::sMarker& u = unknown[i];
         // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
-        const Field::SegmentEnds& S = Field::segmentEnds(*u.fieldSeg);
-        const Vector3f a = transform(I, S.a);
-        const Vector3f d = transform(I, S.b) - a;
+        const int k = static_cast<int>(u.fieldSeg - Field::cFieldLineSegments::list);
+        const Field::SegmentEnds& S = Field::cSegmentEnds[k];
+        if (!segSeen[k]) {
+          segA[k] = transform(I, S.a);
+          segD[k] = transform(I, S.b) - segA[k];
+          segSeen[k] = true;
+        }
+        const Vector3f& a = segA[k];
+        const Vector3f& d = segD[k];
         float t = (u.relPosCart - a).innerProduct(d) / (S.length * S.length);
         if (t < 0) t = 0;
         if (t > 1) t = 1;
@@ -532,33 +640,22 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       point[2][j] = p.z;
     }
     // Vector3f::toPolar, the lanes past the block's end filled with a harmless point.
-    const size_t lanes = (count + 3) / 4 * 4;
+    const size_t lanes = (count + 7) / 8 * 8;
     for (size_t j = count; j < lanes; ++j) {
       point[0][j] = 2;
       point[1][j] = 1;
       point[2][j] = 1;
     }
-    for (size_t j = 0; j < lanes; ++j) {
-      const float x = point[0][j], y = point[1][j], z = point[2][j];
-      expected[0][j] = std::sqrt(x * x + y * y + z * z);
-      ground[j] = std::sqrt(x * x + y * y);
-    }
-    for (size_t j = 0; j < lanes; j += 4) {
-      floatAtan2x4(point[1] + j, point[0] + j, expected[1] + j);
-      floatAtan2x4(point[2] + j, ground + j, expected[2] + j);
-    }
+    toPolarLanes(point[0], point[1], point[2], expected[0], ground, expected[1], expected[2], lanes);
+    float measuredR[kBlock], measuredH[kBlock], measuredV[kBlock];
     for (size_t j = 0; j < count; ++j) {
-      expected[1][j] = degrees(expected[1][j], point[1][j], point[0][j]);
-      expected[2][j] = degrees(expected[2][j], point[2][j], ground[j]);
-    }
-    float measuredH[kBlock], measuredV[kBlock];
-    for (size_t j = 0; j < count; ++j) {
+      measuredR[j] = measured[j]->x;
       measuredH[j] = measured[j]->y;
       measuredV[j] = measured[j]->z;
     }
+    FieldNoise::log_prob_r(expected[0], measuredR, dist, count);
     FieldNoise::log_prob_angles(expected[1], measuredH, expected[2], measuredV, h, vert, count);
-    for (size_t j = 0; j < count; ++j)
-      total += FieldNoise::log_prob_r(expected[0][j], measured[j]->x) + h[j] + vert[j];
+    for (size_t j = 0; j < count; ++j) total += dist[j] + h[j] + vert[j];
   }
   const double r = -total / static_cast<int>(nAll);
   return std::isfinite(r) ? r : 1e6;

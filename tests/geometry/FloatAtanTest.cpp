@@ -100,12 +100,18 @@ TEST(FloatAtan, FourLanesEqualOneAtATime) {
   };
   auto pitchValue = [](std::uint64_t r) { return static_cast<float>(static_cast<std::int32_t>(r)) / 2147483648.0f * 20; };
   int failures = 0;
+  // Also eight lanes: the four pairs and the same four in reverse order.
   auto check = [&](const float* y, const float* x) {
-    float out[4];
+    float out[4], y8[8], x8[8], out8[8];
     floatAtan2x4(y, x, out);
-    for (int i = 0; i < 4 && failures < 5; ++i)
-      if (!same(out[i], floatAtan2(y[i], x[i]))) {
-        ADD_FAILURE() << "lane " << i << ": atan2(" << y[i] << ", " << x[i] << ")";
+    for (int i = 0; i < 4; ++i) {
+      y8[i] = y8[7 - i] = y[i];
+      x8[i] = x8[7 - i] = x[i];
+    }
+    floatAtan2Lanes<8>(y8, x8, out8);
+    for (int i = 0; i < 8 && failures < 5; ++i)
+      if (!same(out8[i], floatAtan2(y8[i], x8[i])) || (i < 4 && !same(out[i], floatAtan2(y[i], x[i])))) {
+        ADD_FAILURE() << "lane " << i << ": atan2(" << y8[i] << ", " << x8[i] << ")";
         ++failures;
       }
   };
