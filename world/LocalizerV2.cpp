@@ -154,62 +154,6 @@ const SegmentGroups& segmentGroups() {
   return groups;
 }
 
-// The unit normal of the least-squares plane through n centred points (rows of three): the
-// eigenvector of their scatter matrix with the least eigenvalue, by Jacobi rotations. The same
-// axis as the points' singular value decomposition gives, at a fraction of its cost, where the
-// two least eigenvalues lie well apart; false where they do not (nearly collinear points), and
-// the caller takes the decomposition.
-bool leastScatterAxis(const double* rows, size_t n, double N[3]) {
-  double a[3][3] = {};
-  for (size_t i = 0; i < n; ++i) {
-    const double* r = rows + 3 * i;
-    for (int p = 0; p < 3; ++p)
-      for (int q = p; q < 3; ++q) a[p][q] += r[p] * r[q];
-  }
-  a[1][0] = a[0][1];
-  a[2][0] = a[0][2];
-  a[2][1] = a[1][2];
-  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-  for (int sweep = 0; sweep < 12; ++sweep) {
-    const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
-    if (!(off > 1e-20 * (std::fabs(a[0][0]) + std::fabs(a[1][1]) + std::fabs(a[2][2])))) break;
-    for (const auto& pq : pairs) {
-      const int p = pq[0], q = pq[1];
-      if (a[p][q] == 0) continue;
-      // The rotation in the (p, q) plane that zeroes a[p][q].
-      const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
-      const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-      const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-      for (int k = 0; k < 3; ++k) {
-        const double kp = a[k][p], kq = a[k][q];
-        a[k][p] = c * kp - s * kq;
-        a[k][q] = s * kp + c * kq;
-      }
-      for (int k = 0; k < 3; ++k) {
-        const double pk = a[p][k], qk = a[q][k];
-        a[p][k] = c * pk - s * qk;
-        a[q][k] = s * pk + c * qk;
-      }
-      for (int k = 0; k < 3; ++k) {
-        const double kp = v[k][p], kq = v[k][q];
-        v[k][p] = c * kp - s * kq;
-        v[k][q] = s * kp + c * kq;
-      }
-    }
-  }
-  int lo = 0, hi = 0;
-  for (int k = 1; k < 3; ++k) {
-    if (a[k][k] < a[lo][lo]) lo = k;
-    if (a[k][k] > a[hi][hi]) hi = k;
-  }
-  const int mid = 3 - lo - hi;
-  const double largest = a[hi][hi], gap = a[mid][mid] - a[lo][lo];
-  if (lo == hi || !(largest > 0) || !std::isfinite(largest) || !(gap > 1e-3 * largest)) return false;
-  const double len = std::sqrt(v[0][lo] * v[0][lo] + v[1][lo] * v[1][lo] + v[2][lo] * v[2][lo]);
-  for (int k = 0; k < 3; ++k) N[k] = v[k][lo] / len;
-  return true;
-}
 
 const Line6f* longestLine(const Field& f) {
   const Line6f* best = nullptr;
@@ -381,6 +325,58 @@ bool LocalizerV2::find_z_axis_orient_vec() {
   return true;
 }
 
+bool LocalizerV2::least_scatter_axis(const double* rows, size_t n, double N[3]) {
+  double a[3][3] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const double* r = rows + 3 * i;
+    for (int p = 0; p < 3; ++p)
+      for (int q = p; q < 3; ++q) a[p][q] += r[p] * r[q];
+  }
+  a[1][0] = a[0][1];
+  a[2][0] = a[0][2];
+  a[2][1] = a[1][2];
+  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int sweep = 0; sweep < 12; ++sweep) {
+    const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
+    if (!(off > 1e-20 * (std::fabs(a[0][0]) + std::fabs(a[1][1]) + std::fabs(a[2][2])))) break;
+    for (const auto& pq : pairs) {
+      const int p = pq[0], q = pq[1];
+      if (a[p][q] == 0) continue;
+      // The rotation in the (p, q) plane that zeroes a[p][q].
+      const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+      const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+      const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+      for (int k = 0; k < 3; ++k) {
+        const double kp = a[k][p], kq = a[k][q];
+        a[k][p] = c * kp - s * kq;
+        a[k][q] = s * kp + c * kq;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double pk = a[p][k], qk = a[q][k];
+        a[p][k] = c * pk - s * qk;
+        a[q][k] = s * pk + c * qk;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double kp = v[k][p], kq = v[k][q];
+        v[k][p] = c * kp - s * kq;
+        v[k][q] = s * kp + c * kq;
+      }
+    }
+  }
+  int lo = 0, hi = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (a[k][k] < a[lo][lo]) lo = k;
+    if (a[k][k] > a[hi][hi]) hi = k;
+  }
+  const int mid = 3 - lo - hi;
+  const double largest = a[hi][hi], gap = a[mid][mid] - a[lo][lo];
+  if (lo == hi || !(largest > 0) || !std::isfinite(largest) || !(gap > 1e-3 * largest)) return false;
+  const double len = std::sqrt(v[0][lo] * v[0][lo] + v[1][lo] * v[1][lo] + v[2][lo] * v[2][lo]);
+  for (int k = 0; k < 3; ++k) N[k] = v[k][lo] / len;
+  return true;
+}
+
 void LocalizerV2::fit_ground_plane() {
   const Field& f = field();
   const std::vector<Field::sMarker>& g = f.weighted_ground_markers;
@@ -397,7 +393,7 @@ void LocalizerV2::fit_ground_plane() {
     planeRows[i * 3 + 2] = d.z;
   }
   double N[3];
-  if (!leastScatterAxis(planeRows.data(), n, N)) {
+  if (!least_scatter_axis(planeRows.data(), n, N)) {
     gsl_matrix_view A = gsl_matrix_view_array(planeRows.data(), n, 3);
     gsl_linalg_SV_decomp(&A.matrix, svdV, svdS, svdWork);
     for (int k = 0; k < 3; ++k) N[k] = gsl_matrix_get(svdV, k, 2);

@@ -60,6 +60,12 @@ class LocalizerV2 {
 
   bool find_z_axis_orient_vec();
   void fit_ground_plane();
+  // The unit normal of the least-squares plane through n centred points (rows of three): the
+  // eigenvector of their scatter matrix with the least eigenvalue, by Jacobi rotations. The same
+  // axis as the points' singular value decomposition gives, at a fraction of its cost, where the
+  // two least eigenvalues lie well apart; false where they do not (nearly collinear points), and
+  // the caller takes the decomposition.
+  static bool least_scatter_axis(const double* rows, size_t n, double N[3]);
   void find_z(const Vector3f& z);
   void commit_everything();
 
