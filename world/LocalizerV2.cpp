@@ -111,6 +111,12 @@ inline __attribute__((always_inline)) void degreesLanes(float* radians, const fl
 #define POLAR_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
+// floatAtan2 for n pairs, n a multiple of eight: eight in one step where the processor has the
+// registers.
+POLAR_CLONES void atan2Lanes(const float* y, const float* x, float* out, size_t n) {
+  for (size_t j = 0; j < n; j += 8) floatAtan2Lanes<8>(y + j, x + j, out + j);
+}
+
 // Vector3f::toPolar's distance and its two angles in degrees for n points, n a multiple of
 // eight, and their ground distances: eight in one step where the processor has the registers.
 POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
@@ -495,7 +501,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
     const Line6f& L = f.seen_lines[i];
     const size_t slot = i % kBlock;
     if (slot == 0) {
-      const size_t inBlock = std::min(kBlock, nLines - i), lanes = (inBlock + 3) / 4 * 4;
+      const size_t inBlock = std::min(kBlock, nLines - i), lanes = (inBlock + 7) / 8 * 8;
       for (size_t j = 0; j < lanes; ++j) {
         if (j < inBlock) {
           const Line6f& B = f.seen_lines[i + j];
@@ -511,7 +517,7 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
           dx[j] = 2;
         }
       }
-      for (size_t j = 0; j < lanes; j += 4) floatAtan2x4(dy + j, dx + j, direction + j);
+      atan2Lanes(dy, dx, direction, lanes);
     }
     const float sx = ends[0][slot], sy = ends[1][slot], ex = ends[2][slot], ey = ends[3][slot];
     float alpha = 0, tolerance = 10;
