@@ -375,9 +375,10 @@ bool LocalizerV2::least_scatter_axis(const double* rows, size_t n, double N[3]) 
     if (a[k][k] < a[lo][lo]) lo = k;
     if (a[k][k] > a[hi][hi]) hi = k;
   }
+  if (lo == hi) return false;  // all three alike
   const int mid = 3 - lo - hi;
   const double largest = a[hi][hi], gap = a[mid][mid] - a[lo][lo];
-  if (lo == hi || !(largest > 0) || !std::isfinite(largest) || !(gap > 1e-3 * largest)) return false;
+  if (!(largest > 0) || !std::isfinite(largest) || !(gap > 1e-3 * largest)) return false;
   const double len = std::sqrt(v[0][lo] * v[0][lo] + v[1][lo] * v[1][lo] + v[2][lo] * v[2][lo]);
   for (int k = 0; k < 3; ++k) N[k] = v[k][lo] / len;
   return true;
