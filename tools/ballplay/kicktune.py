@@ -5,7 +5,7 @@ placements as parameters; the generator builds only that kick's files (all check
 directory, and the behaviour runner kicks a ball placed in front of the standing robot, once per robot type.
 Score per trial: 10 for staying up, plus the ball's travel (capped at 15 m) less the direction error / 15 deg.
 
-    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long4|pass|zelmo)
+    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|pass|zelmo)
     python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4]
     python3 tools/ballplay/kicktune.py block KICK [name=value ...]       (the description lines)
     python3 tools/ballplay/kicktune.py apply KICK --best FILE.json --tuned WORDS   (into motions.txt)
@@ -52,7 +52,6 @@ COMMON = [
     {"name": "dlean", "start": 0.0, "step": 5.0, "low": -30.0, "high": 15.0},
     {"name": "lx", "start": 0.0, "step": 0.02, "low": -0.02, "high": 0.1},
     {"name": "twist", "start": 0.0, "step": 4.0, "low": 0.0, "high": 20.0},
-    {"name": "stwist", "start": 0.0, "step": 2.0, "low": 0.0, "high": 20.0},
     {"name": "bdz", "start": 0.0, "step": 0.01, "low": -0.03, "high": 0.03},
     {"name": "sdz", "start": 0.0, "step": 0.01, "low": -0.04, "high": 0.02},
     {"name": "restep", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
@@ -80,14 +79,9 @@ COMMON = [
 
 KICKS = {
     # key pattern, file options, types, ball (torso frame), behaviour key for the runner
-    # the long kick has a block for types 0/2 and one for type 4 (its approach window is narrower, its toe plate
-    # lifts the ball)
-    "long": {"keys": "type{0,2}/kick/oKick20RightRPF.xml", "types": [0, 2], "ball": (0.2, -0.04),
+    "long": {"keys": "type{0,2,4}/kick/oKick20RightRPF.xml", "types": [0, 2, 4], "ball": (0.2, -0.04),
              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
              "chain": "slow-long"},
-    "long4": {"keys": "type4/kick/oKick20RightRPF.xml", "types": [4], "ball": (0.2, -0.04),
-              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
-              "chain": "slow-long"},
     "pass": {"keys": "type4/kick/oKick20RightRPF8Ver2.xml", "types": [0, 4], "ball": (0.205, -0.04),
              "behaviour": "movs/type4/kick/oKick20RightRPF8Ver2.xml",
              "note": "distance-tuned_right_kick;_25_optimisation_ids", "extra": "", "chain": "pass-medium"},
@@ -115,7 +109,7 @@ def defaults():
     return {p["name"]: p["start"] for p in COMMON}
 
 
-PREFIX = {"long": "lk", "long4": "lq", "pass": "pk", "zelmo": "zk"}
+PREFIX = {"long": "lk", "pass": "pk", "zelmo": "zk"}
 
 
 # The stance the walk-kick steps leave (the planner's last footstep is yawed 35 degrees): the robot stands on its
@@ -156,9 +150,7 @@ def block(kick, p, tuned=None):
     # height changes, so the standing knee adds to it too
     bextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["bdz"]) if p["bdz"] else "",
                        " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else "")
-    # stwist: the standing foot still turned out at the strike, so the body turns less to the right in it
-    sextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else "",
-                       " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["stwist"])) if p.get("stwist") else "")
+    sextra = " hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else ""
     if p.get("joint", 0) > 0:
         bextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh0"]), f(p["jk0"]), f(p["ja0"]))
         sextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh1"]), f(p["jk1"]), f(p["ja1"]))
