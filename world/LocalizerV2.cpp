@@ -17,6 +17,7 @@
 #include "world/Field.h"
 #include "world/FieldNoise.h"
 #include "world/FieldSegmentSearch.h"
+#include "world/LaneClones.h"
 #include "world/WorldState.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -105,23 +106,16 @@ inline __attribute__((always_inline)) void degreesLanes(float* radians, const fl
   std::memcpy(radians, &out, sizeof out);
 }
 
-// Only clones without fused multiply-adds: every lane must round as the scalar operations do.
-#if defined(__clang__)
-#define POLAR_CLONES
-#else
-#define POLAR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
 // floatAtan2 for n pairs, n a multiple of eight: eight in one step where the processor has the
 // registers.
-POLAR_CLONES void atan2Lanes(const float* y, const float* x, float* out, size_t n) {
+LANE_CLONES void atan2Lanes(const float* y, const float* x, float* out, size_t n) {
   for (size_t j = 0; j < n; j += 8) floatAtan2Lanes<8>(y + j, x + j, out + j);
 }
 
 // Vector3f::toPolar's distance and its two angles in degrees for n points, n a multiple of
 // eight, and their ground distances: eight in one step where the processor has the registers.
-POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
-                               float* h, float* v, size_t n) {
+LANE_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
+                              float* h, float* v, size_t n) {
   for (size_t j = 0; j < n; ++j) {
     const float x = px[j], y = py[j], z = pz[j];
     dist[j] = std::sqrt(x * x + y * y + z * z);
