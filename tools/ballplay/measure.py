@@ -23,7 +23,9 @@ Scenarios (our team is Left, its own goal at x = -15):
            went on a line into the goal mouth, the taker up until it ended; shot_at_aim: that line met the goal
            line within 0.25 m of the taker's aim point, 1 m left of the centre (5 cm inside the post);
            shot_cross_y: where the lines met it (trace y, which runs opposite to the players' y); by_type: the
-           same figures per taker type
+           same figures per taker type (--taker-types); --near-goal starts in play on with the taker and the
+           ball placed just before the kick zone, 20 s: there type 2 fell in its kick (the pass kick's weight
+           shift, about 1.5 s in) in 9 of 22 attempts, against none in 36 runner kicks from 0.6 and 4 m behind
   kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
            nominal spot by trainer command; ball distance and direction error, robot upright
 
@@ -311,19 +313,27 @@ def penalty_trial(args, k):
     # the keeper is told of the shoot-out (the server does not tell its players); a build without the option
     # skips the word
     told = "" if args.no_penalty_mode or args.keeper_not_told else " -shootout"
-    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, TAKER_TYPES[k % 3], beam),
+    taker_type = args.taker_types[k % len(args.taker_types)]
+    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, taker_type, beam),
                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta%s" % (args.teamagent, TAKER_TYPES[(k + 1) % 3], told)]
     mode = [] if args.no_penalty_mode else ["PenaltyShootout=true"]
+    at = []
+    if args.near_goal:
+        # play on at once, the taker 1.2 m behind the ball placed 0.4 m before the kick zone (the trainer's move
+        # heading runs 90 degrees off the players': -90 faces the opponent's goal)
+        at = [(0.2, "(playMode PlayOn)"), (0.4, "(agent (unum 2) (team Left) (move 8.4 0.3 0.4 -90))"),
+              (0.4, "(ball (pos 9.6 0.3 0.042) (vel 0 0 0))")]
     # the kick-off command can take effect seconds late (seen: up to 17 s under load): the trial runs on, and
     # the attempt's time counts from the kick-off
-    seconds = args.seconds or 40
-    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", soccer_vars=mode)
+    seconds = args.seconds or (20 if args.near_goal else 40)
+    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", at=at, soccer_vars=mode)
     if args.trace_dir:
         write_trace(os.path.join(args.trace_dir, "penalty-%d.csv" % k), rows)
     ball = series(rows, "ball")
-    k0 = next((b[0] for b in ball if b[5] != "BeforeKickOff"), None)
+    # placed near the goal, the attempt starts with play on (the trainer's commands can come late too)
+    k0 = next((b[0] for b in ball if (b[5] == "PlayOn" if args.near_goal else b[5] != "BeforeKickOff")), None)
     if k0 is None:
-        return {"status": res.get("status"), "error": "no kick-off", "taker_type": TAKER_TYPES[k % 3],
+        return {"status": res.get("status"), "error": "no kick-off", "taker_type": taker_type,
                 "reach_t": None, "ball_max_x": 0,
                 "kick_zone_t": None, "ball_in_goal_t": None, "end_t": None, "falls": 0, "fall_times": [],
                 "kicked": False, "goal": False, "ok": False, "keeper_out_t": None, "errors": res.get("errors")}
@@ -365,7 +375,7 @@ def penalty_trial(args, k):
     shot_at_aim = reach is not None and up_at_shot and cross is not None and abs(cross - TAKER_AIM_Y) <= AIM_SLACK
     return {"shot": None if shot is None else [round(v, 2) for v in shot], "shot_toward_goal": shot_toward,
             "shot_ok": shot_ok, "shot_cross_y": None if cross is None else round(cross, 2),
-            "shot_at_aim": shot_at_aim, "taker_type": TAKER_TYPES[k % 3], "kicks_from_zone": len(kicks),
+            "shot_at_aim": shot_at_aim, "taker_type": taker_type, "kicks_from_zone": len(kicks),
             "ball_end": [round(v, 2) for v in ball[-1][1:3]] if ball else None,
             "status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
@@ -494,6 +504,11 @@ def main():
     ap.add_argument("--kick-seconds", type=float, default=5.0)
     ap.add_argument("--taker-beam", default="-0.5 0 0",
                     help="penalty: the taker's start-up beam 'x y heading' (none: its formation place)")
+    ap.add_argument("--taker-types", type=lambda v: [int(t) for t in v.split(",")], default=TAKER_TYPES,
+                    help="penalty: the takers' robot types in turn (default 0,2,4)")
+    ap.add_argument("--near-goal", action="store_true",
+                    help="penalty: start in play on with the taker and the ball placed just before the kick zone "
+                         "(x 8.4 and 9.6): the shot and its kick stances in 20 s")
     ap.add_argument("--keeper-not-told", action="store_true",
                     help="penalty: start the keeper without -shootout")
     ap.add_argument("--no-penalty-mode", action="store_true",
@@ -562,7 +577,7 @@ def main():
         trials = list(pool.map(lambda k: penalty_trial(args, k), range(args.n)))
         summary = penalty_summary(trials)
         summary["by_type"] = {str(ty): penalty_summary([t for t in trials if t.get("taker_type") == ty])
-                              for ty in TAKER_TYPES}
+                              for ty in sorted(set(args.taker_types))}
     else:
         if not args.behaviour:
             ap.error("kick needs --behaviour")
