@@ -12,7 +12,9 @@ Scenarios (our team is Left, its own goal at x = -15):
            and the same shots on an empty goal (the control, so "stopped" counts only shots that score there;
            --control-cache FILE keeps controls by seed); per shot (--verbose): where the ball crossed the keeper's
            line relative to it, when it arrived and when the keeper went down (s after the shot), its sideways
-           reach, lowest torso height and up-vector, and how long it lay
+           reach, lowest torso height and up-vector, and how long it lay; the summary's misses split the goals on
+           target: the keeper still down when the shot came, touched the ball that still went in, no reaction,
+           the wrong way, down only after the ball arrived, or short of it
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
   penalty  --n attempts: a penaltyagent taker (Left, types 0/2/4 in turn, beamed behind the ball on the centre
            spot: --taker-beam) against a teamagent keeper (uniform 1, Right, started with -shootout unless
@@ -34,6 +36,7 @@ Every trial uses its own network namespace tune-ball-N (--ns-prefix); at most --
 trial (--verbose) and the summary; --json FILE writes everything.
 """
 import argparse
+import collections
 import concurrent.futures
 import csv
 import json
@@ -59,6 +62,8 @@ AIM_SLACK = 0.25  # m at the goal line: a shot this close to the aim point went 
 KICKOFF_SLACK = 20.0  # s the penalty trial runs on for a late kick-off
 SHOT_SLACK = 30.0  # s the keeper trial runs on for shots the server places late
 ROLL_LOSS = 1.5   # m/s of ball speed lost per metre rolled (measured: 7 m/s rolls 4.7 m)
+TOUCH_NEAR = 0.7  # m from the keeper's torso within which a change of the ball's velocity counts as its touch
+TOUCH_DV = 0.8    # m/s between two samples: rolling and sample noise stay below
 
 _ns_lock = threading.Lock()
 _ns_free = []
@@ -290,6 +295,17 @@ def shot_detail(ball, keeper, t0, gap):
     # a crouch lowers the torso upright, a dive tips it
     low = min((r[3] for r in early), default=None)
     tilt = min((r[4] for r in early if r[4] is not None), default=None)
+    # the ball changed its velocity by more than rolling does while it was near the keeper's torso
+    touched = False
+    for a, b, c in zip(window, window[1:], window[2:]):
+        if b[1] <= -GOAL_X or b[0] <= a[0] or c[0] <= b[0]:
+            continue
+        k = min(mine or before, key=lambda r: abs(r[0] - b[0]))
+        if math.hypot(b[1] - k[1], b[2] - k[2]) < TOUCH_NEAR and math.hypot(
+                (c[1] - b[1]) / (c[0] - b[0]) - (b[1] - a[1]) / (b[0] - a[0]),
+                (c[2] - b[2]) / (c[0] - b[0]) - (b[2] - a[2]) / (b[0] - a[0])) > TOUCH_DV:
+            touched = True
+            break
     up_again = None
     if down is not None:
         run = 0.0
@@ -302,7 +318,26 @@ def shot_detail(ball, keeper, t0, gap):
             "arrive": None if arrive is None else round(arrive - t0, 2),
             "down": None if down is None else round(down - t0, 2), "lateral": round(lat, 2),
             "torso_z_min": None if low is None else round(low, 2), "up_z_min": None if tilt is None else round(tilt, 2),
-            "up_after": up_again}
+            "up_after": up_again, "up_at_shot": upright(before[-1][3], before[-1][4]), "touched": touched}
+
+
+def miss_kind(p):
+    """Why a shot on target went in: the keeper was still down when it came, touched it and it still went in, did
+    not react (no crouch, no fall), went the wrong way, went down after the ball had arrived, or did not reach."""
+    if p is None:
+        return "unknown"
+    if not p["up_at_shot"]:
+        return "down_at_shot"
+    if p["touched"]:
+        return "touched_in"
+    crouched = (p["torso_z_min"] or 1) < 0.26 and (p["up_z_min"] if p["up_z_min"] is not None else 1) >= 0.5
+    if p["down"] is None and not crouched:
+        return "no_reaction"
+    if p["cross_y"] is not None and abs(p["lateral"]) > 0.1 and p["lateral"] * p["cross_y"] < 0:
+        return "wrong_side"
+    if p["down"] is not None and p["arrive"] is not None and p["down"] > p["arrive"] - 0.05:
+        return "too_late"
+    return "short_reach"
 
 
 def penalty_trial(args, k):
@@ -567,6 +602,8 @@ def main():
                    "placed": sum(1 for a, b in zip(kt["goals"], ct["goals"]) if a is not None and b is not None), "keeper_falls": kt.get("falls"),
                    "getup_seconds": kt.get("getup_seconds"), "getups_over_5s": len(slow),
                    "up_after_stopping_dives": [p["up_after"] for p in dives],
+                   "misses": dict(collections.Counter(miss_kind((kt.get("per_shot") or [None] * len(shots))[i])
+                                                      for i in on_target if kt["goals"][i])),
                    "upright_at_end": kt.get("upright_at_end")}
     elif s == "match":
         secs = args.seconds or 120
