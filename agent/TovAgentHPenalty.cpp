@@ -8,6 +8,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
+#include "skills/NeuralSprint.h"
 #include "skills/OmniDirectionalKick.h"
 #include "world/Ball.h"
 #include "world/Player.h"
@@ -43,6 +44,12 @@ void TovAgentH::behavePenalty() {
     Getup();
     return;
   }
+
+  // A sprint that the approach started ends only when told to; without the field player's stop test it
+  // circles its first target for the rest of the game.
+  if (neuralSprint != nullptr && currentBehavior == static_cast<Behavior*>(neuralSprint) &&
+      checkIfWeShouldStopSprinting())
+    neuralSprint->setVar("stop", 1);
 
   if (currentBehavior != nullptr && !currentBehavior->finished()) return;
 

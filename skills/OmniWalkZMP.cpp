@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "agent/Actions.h"
 #include "geometry/Angle.h"
@@ -14,6 +15,7 @@
 #include "skills/MatrixTextReader.h"
 #include "skills/ZMPReference.h"
 #include "skills/JointSpeedLimits.h"
+#include "world/LaneClones.h"
 #include "world/WorldState.h"
 
 namespace {
@@ -26,6 +28,9 @@ const char* const kMatrixFile = "movs/matrices.txt";
 // call from asking for unbounded memory.
 const double kMaxSamplesPerStep = 100000;
 
+// Preview sums computed side by side.
+constexpr int kSumLanes = 8;
+
 double limit(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 float sampleAxis(const OmniWalkZMP::ZMP* zmp, int n, int k, int axis) {
@@ -36,6 +41,37 @@ float sampleAxis(const OmniWalkZMP::ZMP* zmp, int n, int k, int axis) {
 double sampleTimeAt(const OmniWalkZMP::ZMP* zmp, int n, int k) {
   if (zmp == nullptr || k < 0 || k >= n) return 0.0;
   return zmp[k].time;
+}
+
+// The preview term of `steps` steps: sums[k] is the sum over j < length(k) of gains[j] * z[k + j],
+// added in the order of j, where length(k) = min(n - k, horizon), at least 0. Lengths never grow
+// with k, so the last of a group's is common to all. Eight steps' sums side by side, each lane
+// rounding as one sum alone: one sum is a chain of dependent additions, eight overlap. z holds
+// kSumLanes readable values past steps + horizon.
+LANE_CLONES void previewSumLanes(const double* gains, const double* z, int n, int horizon, int steps, double* sums) {
+  typedef double D4 __attribute__((vector_size(32)));
+  for (int k0 = 0; k0 < steps; k0 += kSumLanes) {
+    const int lanes = std::min(kSumLanes, steps - k0);
+    int length[kSumLanes];
+    for (int l = 0; l < lanes; ++l) length[l] = std::max(0, std::min(n - (k0 + l), horizon));
+    const int common = length[lanes - 1];
+    D4 low = {0, 0, 0, 0}, high = {0, 0, 0, 0};
+    for (int j = 0; j < common; ++j) {
+      const double g = gains[j];
+      D4 zl, zh;
+      std::memcpy(&zl, z + k0 + j, sizeof zl);
+      std::memcpy(&zh, z + k0 + 4 + j, sizeof zh);
+      low += g * zl;
+      high += g * zh;
+    }
+    double f[kSumLanes];
+    std::memcpy(f, &low, sizeof low);
+    std::memcpy(f + 4, &high, sizeof high);
+    for (int l = 0; l < lanes; ++l) {
+      for (int j = common; j < length[l]; ++j) f[l] += gains[j] * z[k0 + l + j];
+      sums[k0 + l] = f[l];
+    }
+  }
 }
 
 }  // namespace
@@ -94,6 +130,7 @@ OmniWalkZMP::OmniWalkZMP()
   zmpBuffer.reserve((kPlanSteps + 1) * (kComRecords - 1) + kComRecords + 1);
   controllerBuffer.resize(kComRecords);
   previewSums.resize(kComRecords);
+  axisSamples.resize(kComRecords + kMaxHorizon + 1 + kSumLanes);
   legAngles.reserve(8);
   init();
   comSamples.reset(new CoM[kComRecords]());
@@ -426,30 +463,12 @@ const OmniWalkZMP::CoM* OmniWalkZMP::zmpPreviewController(const ZMP* zmp, int n,
     double e = accumError[axis];
     Vector3f& first = axis == 0 ? controllerBuffer[0].xState : controllerBuffer[0].yState;
     first = Vector3f(static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]));
-    // The preview sums depend on the samples alone. Four steps' sums side by side, each added in
-    // its own order: one sum is a chain of dependent additions, four overlap in the processor.
-    for (int k0 = 0; k0 < steps; k0 += 4) {
-      const int lanes = std::min(4, steps - k0);
-      int length[4];
-      for (int l = 0; l < lanes; ++l) length[l] = std::max(0, std::min(n - (k0 + l), horizon));
-      // Lengths never grow with the step, so the last lane's is common to all.
-      const int common = length[lanes - 1];
-      double f[4] = {0, 0, 0, 0};
-      if (lanes == 4) {
-        for (int j = 0; j < common; ++j) {
-          const double g = previewGains[j];
-          f[0] += g * static_cast<double>(sampleAxis(zmp, n, k0 + j, axis));
-          f[1] += g * static_cast<double>(sampleAxis(zmp, n, k0 + 1 + j, axis));
-          f[2] += g * static_cast<double>(sampleAxis(zmp, n, k0 + 2 + j, axis));
-          f[3] += g * static_cast<double>(sampleAxis(zmp, n, k0 + 3 + j, axis));
-        }
-      }
-      for (int l = 0; l < lanes; ++l) {
-        for (int j = lanes == 4 ? common : 0; j < length[l]; ++j)
-          f[l] += previewGains[j] * static_cast<double>(sampleAxis(zmp, n, k0 + l + j, axis));
-        previewSums[static_cast<std::size_t>(k0 + l)] = f[l];
-      }
-    }
+    // The preview sums depend on the samples alone: the axis's samples as doubles, zeros past n
+    // and past what the sums read.
+    const int read = std::min(std::max(n, 0), steps + horizon);
+    for (int k = 0; k < read; ++k) axisSamples[static_cast<std::size_t>(k)] = static_cast<double>(sampleAxis(zmp, n, k, axis));
+    std::fill(axisSamples.begin() + read, axisSamples.begin() + steps + horizon + kSumLanes, 0.0);
+    previewSumLanes(previewGains, axisSamples.data(), n, horizon, steps, previewSums.data());
     for (int k = 0; k < steps; ++k) {
       const double p = C[0] * s[0] + C[1] * s[1] + C[2] * s[2];
       e += static_cast<double>(sampleAxis(zmp, n, k, axis)) - p;

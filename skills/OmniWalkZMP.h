@@ -189,6 +189,7 @@ class OmniWalkZMP : public Behavior {
   std::vector<ZMP> zmpBuffer;
   std::vector<CoM> controllerBuffer;
   std::vector<double> previewSums;  // the preview term of each step of one axis
+  std::vector<double> axisSamples;  // one axis's reference samples, for the preview sums
   std::vector<float> legAngles;
 };
 

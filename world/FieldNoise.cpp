@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "world/FieldNoiseLanes.h"
+#include "world/LaneClones.h"
 
 namespace {
 const double kLn2 = 0.6931471805599453;
@@ -124,17 +125,9 @@ namespace {
 // Every lane rounds exactly as the scalar operations do.
 typedef double Oct __attribute__((vector_size(64)));
 
-// Only clones without fused multiply-adds (GCC's AVX-512 target has them): every lane must
-// round as the scalar operations do.
-#if defined(__clang__)
-#define WIDE_CLONES
-#else
-#define WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
 // log_prob_narrow for four readings' two angles at once.
 // Also the interval ends A and B of the readings e against the measured m.
-WIDE_CLONES void log_prob_narrow_oct(const Oct& e, const Oct& m, Oct& A, Oct& B, Oct& out) {
+LANE_CLONES void log_prob_narrow_oct(const Oct& e, const Oct& m, Oct& A, Oct& B, Oct& out) {
   const Oct scale = {kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV};
   A = (e - (m - kHalf)) / scale;
   B = (e - (m + kHalf)) / scale;
@@ -179,8 +172,8 @@ constexpr std::size_t kChunk = 32;
 // their erf values; the readings that need the general form or the library's ln are mended by the
 // caller. The erf arguments from 1.25 on are gathered and take the tail form four at a time, so
 // that the others do not compute it.
-WIDE_CLONES void log_prob_r_chunk(const double* e, const double* m, std::size_t n, double* A, double* B, double* d,
-                                  double* out) {
+LANE_CLONES void log_prob_r_chunk(const double* e, const double* m, std::size_t n, double* A, double* B, double* d,
+                                 double* out) {
   Quad x[2 * kChunk / 4], y[2 * kChunk / 4];
   const std::size_t quads = (n + 3) / 4;
   for (std::size_t q = 0; q < quads; ++q) {

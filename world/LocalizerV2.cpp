@@ -16,6 +16,8 @@
 #include "geometry/Singleton.h"
 #include "world/Field.h"
 #include "world/FieldNoise.h"
+#include "world/FieldSegmentSearch.h"
+#include "world/LaneClones.h"
 #include "world/WorldState.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -104,23 +106,16 @@ inline __attribute__((always_inline)) void degreesLanes(float* radians, const fl
   std::memcpy(radians, &out, sizeof out);
 }
 
-// Only clones without fused multiply-adds: every lane must round as the scalar operations do.
-#if defined(__clang__)
-#define POLAR_CLONES
-#else
-#define POLAR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
 // floatAtan2 for n pairs, n a multiple of eight: eight in one step where the processor has the
 // registers.
-POLAR_CLONES void atan2Lanes(const float* y, const float* x, float* out, size_t n) {
+LANE_CLONES void atan2Lanes(const float* y, const float* x, float* out, size_t n) {
   for (size_t j = 0; j < n; j += 8) floatAtan2Lanes<8>(y + j, x + j, out + j);
 }
 
 // Vector3f::toPolar's distance and its two angles in degrees for n points, n a multiple of
 // eight, and their ground distances: eight in one step where the processor has the registers.
-POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
-                               float* h, float* v, size_t n) {
+LANE_CLONES void toPolarLanes(const float* px, const float* py, const float* pz, float* dist, float* ground,
+                              float* h, float* v, size_t n) {
   for (size_t j = 0; j < n; ++j) {
     const float x = px[j], y = py[j], z = pz[j];
     dist[j] = std::sqrt(x * x + y * y + z * z);
@@ -135,31 +130,6 @@ POLAR_CLONES void toPolarLanes(const float* px, const float* py, const float* pz
     degreesLanes(v + j, pz + j, ground + j);
   }
 }
-
-// The pitch's line segments grouped by direction: one angle test serves a whole group.
-struct SegmentGroups {
-  static constexpr int kSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
-  struct Group {
-    double angle = 0;
-    int count = 0;
-    int index[kSegments] = {};
-  } group[kSegments];
-  SegmentGroups() {
-    for (int k = 0; k < kSegments; ++k) {
-      const double a = Field::cFieldLineSegments::list[k].angle;
-      int g = 0;
-      while (group[g].count > 0 && group[g].angle != a) ++g;
-      group[g].angle = a;
-      group[g].index[group[g].count++] = k;
-    }
-  }
-};
-
-const SegmentGroups& segmentGroups() {
-  static const SegmentGroups groups;
-  return groups;
-}
-
 
 const Line6f* longestLine(const Field& f) {
   const Line6f* best = nullptr;
@@ -494,89 +464,64 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
   int count = 0;
 
   const size_t nLines = f.seen_lines.size();
-  // The lines' ends seen from the candidate and their directions, four at a time, for a block of
+  // The lines' ends seen from the candidate and their directions, eight at a time, for a block of
   // lines before their segment searches.
   constexpr size_t kBlock = 16;
-  float ends[4][kBlock], dy[kBlock], dx[kBlock], direction[kBlock];
-  for (size_t i = 0; i < nLines; ++i) {
-    const Line6f& L = f.seen_lines[i];
-    const size_t slot = i % kBlock;
-    if (slot == 0) {
-      const size_t inBlock = std::min(kBlock, nLines - i), lanes = (inBlock + 7) / 8 * 8;
-      for (size_t j = 0; j < lanes; ++j) {
-        if (j < inBlock) {
-          const Line6f& B = f.seen_lines[i + j];
-          const Vector3f bs = transform(M, B.cartStart), be = transform(M, B.cartEnd);
-          ends[0][j] = bs.x;
-          ends[1][j] = bs.y;
-          ends[2][j] = be.x;
-          ends[3][j] = be.y;
-          dy[j] = be.y - bs.y;
-          dx[j] = be.x - bs.x;
-        } else {
-          dy[j] = 1;
-          dx[j] = 2;
+  FieldSegmentSearch::Line block[kBlock];
+  float dy[kBlock], dx[kBlock], direction[kBlock], least[kBlock];
+  for (size_t first = 0; first < nLines; first += kBlock) {
+    const size_t inBlock = std::min(kBlock, nLines - first), lanes = (inBlock + 7) / 8 * 8;
+    for (size_t j = 0; j < lanes; ++j) {
+      if (j < inBlock) {
+        const Line6f& B = f.seen_lines[first + j];
+        const Vector3f bs = transform(M, B.cartStart), be = transform(M, B.cartEnd);
+        block[j].sx = bs.x;
+        block[j].sy = bs.y;
+        block[j].ex = be.x;
+        block[j].ey = be.y;
+        dy[j] = be.y - bs.y;
+        dx[j] = be.x - bs.x;
+      } else {
+        dy[j] = 1;
+        dx[j] = 2;
+      }
+    }
+    atan2Lanes(dy, dx, direction, lanes);
+    for (size_t j = 0; j < inBlock; ++j) {
+      const size_t i = first + j;
+      const Line6f& L = f.seen_lines[i];
+      float alpha = 0, tolerance = 10;
+      if (L.length > 0.8f) {
+        alpha = direction[j];
+        if (alpha < 0) alpha += static_cast<float>(kPi);
+        tolerance = 0.35f;
+      } else if (nLines <= 3) {
+        for (size_t k = 0; k < nLines; ++k) {
+          if (k == i) continue;
+          const Line6f& R = f.seen_lines[k];
+          if (R.length < 2 || L.segmentDistToSegment(R) > 0.5f) continue;
+          const Vector3f rs = transform(M, R.cartStart), re = transform(M, R.cartEnd);
+          float r = floatAtan2(re.y - rs.y, re.x - rs.x);
+          if (r < -kPi / 2)
+            r += static_cast<float>(3 * kPi / 2);
+          else if (r < kPi / 2)
+            r += static_cast<float>(kPi / 2);
+          else
+            r -= static_cast<float>(kPi / 2);
+          alpha = r;
+          tolerance = 1.22f;
+          break;
         }
       }
-      atan2Lanes(dy, dx, direction, lanes);
+      block[j].length = L.length;
+      block[j].alpha = alpha;
+      block[j].tolerance = tolerance;
     }
-    const float sx = ends[0][slot], sy = ends[1][slot], ex = ends[2][slot], ey = ends[3][slot];
-    float alpha = 0, tolerance = 10;
-    if (L.length > 0.8f) {
-      alpha = direction[slot];
-      if (alpha < 0) alpha += static_cast<float>(kPi);
-      tolerance = 0.35f;
-    } else if (nLines <= 3) {
-      for (size_t j = 0; j < nLines; ++j) {
-        if (j == i) continue;
-        const Line6f& R = f.seen_lines[j];
-        if (R.length < 2 || L.segmentDistToSegment(R) > 0.5f) continue;
-        const Vector3f rs = transform(M, R.cartStart), re = transform(M, R.cartEnd);
-        float r = floatAtan2(re.y - rs.y, re.x - rs.x);
-        if (r < -kPi / 2)
-          r += static_cast<float>(3 * kPi / 2);
-        else if (r < kPi / 2)
-          r += static_cast<float>(kPi / 2);
-        else
-          r -= static_cast<float>(kPi / 2);
-        alpha = r;
-        tolerance = 1.22f;
-        break;
-      }
+    FieldSegmentSearch::leastSums(block, inBlock, first + inBlock <= static_cast<size_t>(kLineHints) ? loc.nearestSegment + first : nullptr, least);
+    for (size_t j = 0; j < inBlock; ++j) {
+      sum += least[j];
+      count += 2;
     }
-    // The least sum over the segments that pass both tests does not depend on the order they are
-    // tried in. The segment nearest at the previous evaluation goes first: the fits move little
-    // between evaluations, so the others then seldom need their second distance.
-    float best = 1e6f;
-    int nearest = -1;
-    auto tryPassing = [&](int k) {
-      const Field::sFieldSegment& S = Field::cFieldLineSegments::list[k];
-      if (L.length > S.length + 0.7) return;
-      const float d1 = Field::segmentDist2D(S, sx, sy);
-      if (d1 < best) {
-        const float both = d1 + Field::segmentDist2D(S, ex, ey);
-        if (both < best) {
-          best = both;
-          nearest = k;
-        }
-      }
-    };
-    auto angleFits = [&](double angle) {
-      float delta = std::fabs(static_cast<float>(alpha - angle));
-      if (delta > kPi / 2) delta = static_cast<float>(kPi - delta);
-      return !(delta > tolerance);
-    };
-    const int hint = i < static_cast<size_t>(kLineHints) ? loc.nearestSegment[i] : -1;
-    if (hint >= 0 && angleFits(Field::cFieldLineSegments::list[hint].angle)) tryPassing(hint);
-    for (const SegmentGroups::Group& g : segmentGroups().group) {
-      if (g.count == 0) break;
-      if (!angleFits(g.angle)) continue;
-      for (int m = 0; m < g.count; ++m)
-        if (g.index[m] != hint) tryPassing(g.index[m]);
-    }
-    if (i < static_cast<size_t>(kLineHints)) loc.nearestSegment[i] = static_cast<signed char>(nearest);
-    sum += best;
-    count += 2;
   }
 
   for (const Field::sMarker& m : f.seen_landmarks) {
@@ -607,7 +552,7 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   const Vector3f* measured[kBlock];
   double dist[kBlock], h[kBlock], vert[kBlock];
   // Many markers lie on one pitch segment: its ends are seen from the candidate once.
-  constexpr int kSegments = SegmentGroups::kSegments;
+  constexpr int kSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
   Vector3f segA[kSegments], segD[kSegments];
   bool segSeen[kSegments] = {};
   double total = 0;

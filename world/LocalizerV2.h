@@ -132,8 +132,8 @@ class LocalizerV2 {
   gsl_multimin_fminimizer* guess[4] = {};
   gsl_vector* guessStart[4] = {};
   gsl_vector* guessStep = nullptr;
-  // Per seen line (the first kLineHints), the pitch segment nearest at the Euclidean fit's last
-  // evaluation, tried first at the next (-1: none).
+  // Per seen line (the first kLineHints), where the Euclidean fit's last evaluation found its
+  // segment, searched first at the next (-1: none).
   static constexpr int kLineHints = 64;
   signed char nearestSegment[kLineHints] = {};
 };

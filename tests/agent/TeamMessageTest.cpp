@@ -15,6 +15,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "physics/Joint.h"
+#include "skills/NeuralSprint.h"
 #include "support/FakeBehavior.h"
 #include "support/ScriptedAgent.h"
 #include "support/ScriptedAgentTest.h"
@@ -278,6 +279,27 @@ TEST_F(Penalty, TiltRightAfterAGetupIsNotTrusted) {
   testing::internal::CaptureStderr();
   a.behavePenalty();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Getup 1234\n");
+}
+
+TEST_F(Penalty, SprintIsToldToStopOnceItHasRunItsDistance) {
+  struct Case {
+    float runFrom;  // the sprint's start, this far behind the taker
+    float stop;
+  } cases[] = {{1.0f, 0}, {2.5f, 1}};
+  for (const Case& c : cases) {
+    ws.getMe()->position = Vector3f(6, 1, 0.5f);
+    ws.ball->position = Vector3f(12, -4, 0);
+    ws.ballPosition = Vector(12, -4);
+    ws.sprintStartPosition = Vector(6 - c.runFrom, 1);
+    ws.sprintHeading = 0;
+    ws.sprintDistance = 1.6f;
+    a.neuralSprint->init();
+    a.currentBehavior = a.neuralSprint;
+    a.behavePenalty();
+    EXPECT_EQ(a.neuralSprint->getVar("stop", 0), c.stop) << c.runFrom;
+    // Its stop phase still runs before the ball is played again.
+    EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.neuralSprint)) << c.runFrom;
+  }
 }
 
 TEST_F(Penalty, FinishedGetupStandsFirst) {

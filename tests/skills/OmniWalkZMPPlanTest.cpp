@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
@@ -166,6 +168,74 @@ TEST_F(OmniWalkZMPPlan, StandingRobotKeepsComAndErrorAtZero) {
   }
   EXPECT_EQ(walk.accumError[0], 0);
   EXPECT_EQ(walk.accumError[1], 0);
+}
+
+// The controller written out, one preview sum after the other, for comparison.
+std::vector<OmniWalkZMP::CoM> plainController(const OmniWalkZMP& w, const OmniWalkZMP::ZMP* zmp, int n,
+                                              const OmniWalkZMP::CoM& start, double accum[2]) {
+  const int steps = w.samplesPerStep();
+  const int horizon = std::min(std::max(w.previewHorizon, 0), OmniWalkZMP::kMaxHorizon + 1);
+  std::vector<OmniWalkZMP::CoM> out(static_cast<std::size_t>(steps) + 1);
+  auto sample = [&](int k, int axis) {
+    return k < 0 || k >= n ? 0.0f : axis == 0 ? zmp[k].position.x : zmp[k].position.y;
+  };
+  for (int axis = 0; axis < 2; ++axis) {
+    const Vector3f& s0 = axis == 0 ? start.xState : start.yState;
+    double s[3] = {s0.x, s0.y, s0.z};
+    double e = accum[axis];
+    (axis == 0 ? out[0].xState : out[0].yState) = Vector3f(static_cast<float>(s[0]), static_cast<float>(s[1]),
+                                                           static_cast<float>(s[2]));
+    for (int k = 0; k < steps; ++k) {
+      double f = 0;
+      for (int j = 0; j < std::max(0, std::min(n - k, horizon)); ++j)
+        f += w.previewGains[j] * static_cast<double>(sample(k + j, axis));
+      const double p = w.C[0] * s[0] + w.C[1] * s[1] + w.C[2] * s[2];
+      e += static_cast<double>(sample(k, axis)) - p;
+      const double u = w.Kp[0] * e - (w.Kp[1] * s[0] + w.Kp[2] * s[1] + w.Kp[3] * s[2]) - f;
+      double next[3];
+      for (int r = 0; r < 3; ++r) next[r] = w.A[r][0] * s[0] + w.A[r][1] * s[1] + w.A[r][2] * s[2] + w.B[r] * u;
+      for (int r = 0; r < 3; ++r) s[r] = next[r];
+      (axis == 0 ? out[k + 1].xState : out[k + 1].yState) =
+          Vector3f(static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]));
+    }
+    accum[axis] = e;
+  }
+  return out;
+}
+
+TEST_F(OmniWalkZMPPlan, PreviewControllerEqualsTheWrittenOutSums) {
+  OmniWalkZMP walk;
+  std::mt19937 gen(44);
+  std::uniform_real_distribution<float> position(-0.3f, 0.3f);
+  std::vector<OmniWalkZMP::ZMP> reference(2000);
+  for (OmniWalkZMP::ZMP& z : reference) z.position = Vector(position(gen), position(gen));
+  struct Case {
+    double period;
+    int n, horizon;
+  };
+  // Sample counts around the step's and the look-ahead's ends, short and full look-aheads.
+  const Case cases[] = {{0.14, 420, 500}, {0.14, 0, 500},    {0.14, 3, 500},  {0.14, 69, 500}, {0.14, 77, 500},
+                        {0.14, 571, 500}, {0.14, 2000, 501}, {0.2, 420, 7},   {0.16, 83, 1},   {0.14, 420, 0},
+                        {0.5, 1500, 500}, {0.004, 420, 500}, {0.146, 419, 9}, {0.14, -5, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "period " << c.period << " n " << c.n << " horizon " << c.horizon);
+    walk.period = c.period;
+    walk.previewHorizon = c.horizon;
+    walk.accumError[0] = 0.01;
+    walk.accumError[1] = -0.02;
+    double accum[2] = {0.01, -0.02};
+    OmniWalkZMP::CoM start;
+    start.xState = Vector3f(0.01f, 0.2f, -0.5f);
+    start.yState = Vector3f(-0.02f, 0.1f, 0.7f);
+    const std::vector<OmniWalkZMP::CoM> expected = plainController(walk, reference.data(), c.n, start, accum);
+    const OmniWalkZMP::CoM* com = walk.zmpPreviewController(reference.data(), c.n, start);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(com[i].xState, expected[i].xState) << "record " << i;
+      ASSERT_EQ(com[i].yState, expected[i].yState) << "record " << i;
+    }
+    EXPECT_EQ(walk.accumError[0], accum[0]);
+    EXPECT_EQ(walk.accumError[1], accum[1]);
+  }
 }
 
 TEST_F(OmniWalkZMPPlan, WalkingInPlaceTracksTheFeet) {

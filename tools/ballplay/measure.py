@@ -12,7 +12,9 @@ Scenarios (our team is Left, its own goal at x = -15):
            and the same shots on an empty goal (the control, so "stopped" counts only shots that score there;
            --control-cache FILE keeps controls by seed); per shot (--verbose): where the ball crossed the keeper's
            line relative to it, when it arrived and when the keeper went down (s after the shot), its sideways
-           reach, lowest torso height and up-vector, and how long it lay
+           reach, lowest torso height and up-vector, and how long it lay; the summary's misses split the goals on
+           target: the keeper still down when the shot came, touched the ball that still went in, no reaction,
+           the wrong way, down only after the ball arrived, or short of it
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
   penalty  --n attempts: a penaltyagent taker (Left, types 0/2/4 in turn, beamed behind the ball on the centre
            spot: --taker-beam) against a teamagent keeper (uniform 1, Right, started with -shootout unless
@@ -20,7 +22,12 @@ Scenarios (our team is Left, its own goal at x = -15):
            attempt ends at the first goal (a keeper leaving its area gives one too) or after --seconds (40);
            ok: the taker reached the ball and brought it into the kick zone (x >= 10, where it shoots) with no
            fall before the attempt ended; shot_ok: the first kick from the kick zone (the ball sent 1 m or more)
-           went on a line into the goal mouth, the taker up until it ended
+           went on a line into the goal mouth, the taker up until it ended; shot_at_aim: that line met the goal
+           line within 0.25 m of the taker's aim point, 1 m left of the centre (5 cm inside the post);
+           shot_cross_y: where the lines met it (trace y, which runs opposite to the players' y); by_type: the
+           same figures per taker type (--taker-types); --near-goal starts in play on with the taker and the
+           ball placed just before the kick zone, 20 s: there type 2 fell in its kick (the pass kick's weight
+           shift, about 1.5 s in) in 9 of 22 attempts, against none in 36 runner kicks from 0.6 and 4 m behind
   kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
            nominal spot by trainer command; ball distance and direction error, robot upright
 
@@ -29,6 +36,7 @@ Every trial uses its own network namespace tune-ball-N (--ns-prefix); at most --
 trial (--verbose) and the summary; --json FILE writes everything.
 """
 import argparse
+import collections
 import concurrent.futures
 import csv
 import json
@@ -44,11 +52,18 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
     os.path.join(ROOT, "..", "shared", "realserver", "trial.py"))
 MATCH_TYPES = [0, 0, 0, 2, 2, 2, 4, 4, 4, 0, 2]
+TAKER_TYPES = [0, 2, 4]
 GOAL_X = 15.0
 GOAL_HALF_WIDTH = 1.05
+# The taker aims 1 m left of the goal centre, 5 cm inside the post; the trace's y runs the other way round from the
+# players' (a robot beamed to y = 3 shows at y = -3), so that point is at trace y = -1.
+TAKER_AIM_Y = -1.0
+AIM_SLACK = 0.25  # m at the goal line: a shot this close to the aim point went where the taker meant it
 KICKOFF_SLACK = 20.0  # s the penalty trial runs on for a late kick-off
 SHOT_SLACK = 30.0  # s the keeper trial runs on for shots the server places late
 ROLL_LOSS = 1.5   # m/s of ball speed lost per metre rolled (measured: 7 m/s rolls 4.7 m)
+TOUCH_NEAR = 0.7  # m from the keeper's torso within which a change of the ball's velocity counts as its touch
+TOUCH_DV = 0.8    # m/s between two samples: rolling and sample noise stay below
 
 _ns_lock = threading.Lock()
 _ns_free = []
@@ -280,6 +295,17 @@ def shot_detail(ball, keeper, t0, gap):
     # a crouch lowers the torso upright, a dive tips it
     low = min((r[3] for r in early), default=None)
     tilt = min((r[4] for r in early if r[4] is not None), default=None)
+    # the ball changed its velocity by more than rolling does while it was near the keeper's torso
+    touched = False
+    for a, b, c in zip(window, window[1:], window[2:]):
+        if b[1] <= -GOAL_X or b[0] <= a[0] or c[0] <= b[0]:
+            continue
+        k = min(mine or before, key=lambda r: abs(r[0] - b[0]))
+        if math.hypot(b[1] - k[1], b[2] - k[2]) < TOUCH_NEAR and math.hypot(
+                (c[1] - b[1]) / (c[0] - b[0]) - (b[1] - a[1]) / (b[0] - a[0]),
+                (c[2] - b[2]) / (c[0] - b[0]) - (b[2] - a[2]) / (b[0] - a[0])) > TOUCH_DV:
+            touched = True
+            break
     up_again = None
     if down is not None:
         run = 0.0
@@ -292,7 +318,26 @@ def shot_detail(ball, keeper, t0, gap):
             "arrive": None if arrive is None else round(arrive - t0, 2),
             "down": None if down is None else round(down - t0, 2), "lateral": round(lat, 2),
             "torso_z_min": None if low is None else round(low, 2), "up_z_min": None if tilt is None else round(tilt, 2),
-            "up_after": up_again}
+            "up_after": up_again, "up_at_shot": upright(before[-1][3], before[-1][4]), "touched": touched}
+
+
+def miss_kind(p):
+    """Why a shot on target went in: the keeper was still down when it came, touched it and it still went in, did
+    not react (no crouch, no fall), went the wrong way, went down after the ball had arrived, or did not reach."""
+    if p is None:
+        return "unknown"
+    if not p["up_at_shot"]:
+        return "down_at_shot"
+    if p["touched"]:
+        return "touched_in"
+    crouched = (p["torso_z_min"] or 1) < 0.26 and (p["up_z_min"] if p["up_z_min"] is not None else 1) >= 0.5
+    if p["down"] is None and not crouched:
+        return "no_reaction"
+    if p["cross_y"] is not None and abs(p["lateral"]) > 0.1 and p["lateral"] * p["cross_y"] < 0:
+        return "wrong_side"
+    if p["down"] is not None and p["arrive"] is not None and p["down"] > p["arrive"] - 0.05:
+        return "too_late"
+    return "short_reach"
 
 
 def penalty_trial(args, k):
@@ -303,19 +348,28 @@ def penalty_trial(args, k):
     # the keeper is told of the shoot-out (the server does not tell its players); a build without the option
     # skips the word
     told = "" if args.no_penalty_mode or args.keeper_not_told else " -shootout"
-    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, [0, 2, 4][k % 3], beam),
-               "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta%s" % (args.teamagent, [0, 2, 4][(k + 1) % 3], told)]
+    taker_type = args.taker_types[k % len(args.taker_types)]
+    players = ["%s -h 127.0.0.1 -p 3100 -u 2 -r %d -t Alpha%s" % (args.penaltyagent, taker_type, beam),
+               "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Beta%s" % (args.teamagent, TAKER_TYPES[(k + 1) % 3], told)]
     mode = [] if args.no_penalty_mode else ["PenaltyShootout=true"]
+    at = []
+    if args.near_goal:
+        # play on at once, the taker 1.2 m behind the ball placed 0.4 m before the kick zone (the trainer's move
+        # heading runs 90 degrees off the players': -90 faces the opponent's goal)
+        at = [(0.2, "(playMode PlayOn)"), (0.4, "(agent (unum 2) (team Left) (move 8.4 0.3 0.4 -90))"),
+              (0.4, "(ball (pos 9.6 0.3 0.042) (vel 0 0 0))")]
     # the kick-off command can take effect seconds late (seen: up to 17 s under load): the trial runs on, and
     # the attempt's time counts from the kick-off
-    seconds = args.seconds or 40
-    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", soccer_vars=mode)
+    seconds = args.seconds or (20 if args.near_goal else 40)
+    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", at=at, soccer_vars=mode)
     if args.trace_dir:
         write_trace(os.path.join(args.trace_dir, "penalty-%d.csv" % k), rows)
     ball = series(rows, "ball")
-    k0 = next((b[0] for b in ball if b[5] != "BeforeKickOff"), None)
+    # placed near the goal, the attempt starts with play on (the trainer's commands can come late too)
+    k0 = next((b[0] for b in ball if (b[5] == "PlayOn" if args.near_goal else b[5] != "BeforeKickOff")), None)
     if k0 is None:
-        return {"status": res.get("status"), "error": "no kick-off", "reach_t": None, "ball_max_x": 0,
+        return {"status": res.get("status"), "error": "no kick-off", "taker_type": taker_type,
+                "reach_t": None, "ball_max_x": 0,
                 "kick_zone_t": None, "ball_in_goal_t": None, "end_t": None, "falls": 0, "fall_times": [],
                 "kicked": False, "goal": False, "ok": False, "keeper_out_t": None, "errors": res.get("errors")}
     rows = [dict(r, t="%.3f" % (float(r["t"]) - k0)) for r in rows if float(r["t"]) >= k0]
@@ -349,14 +403,32 @@ def penalty_trial(args, k):
              math.hypot(m[4] - m[1], m[5] - m[2]) >= 1.0]
     shot = kicks[0] if kicks else None
     shot_toward = shot is not None and toward_goal(shot[1], shot[2], shot[4], shot[5])
-    shot_ok = (reach is not None and shot_toward and not [f for f in falls if f <= shot[3]])
+    up_at_shot = shot is not None and not [f for f in falls if f <= shot[3]]
+    shot_ok = reach is not None and shot_toward and up_at_shot
+    cross = None if shot is None else goal_line_crossing(shot[1], shot[2], shot[4], shot[5])
+    # the kick went where the taker aimed, though that point is so near the post that half such lines pass it
+    shot_at_aim = reach is not None and up_at_shot and cross is not None and abs(cross - TAKER_AIM_Y) <= AIM_SLACK
     return {"shot": None if shot is None else [round(v, 2) for v in shot], "shot_toward_goal": shot_toward,
-            "shot_ok": shot_ok, "kicks_from_zone": len(kicks),
+            "shot_ok": shot_ok, "shot_cross_y": None if cross is None else round(cross, 2),
+            "shot_at_aim": shot_at_aim, "taker_type": taker_type, "kicks_from_zone": len(kicks),
             "ball_end": [round(v, 2) for v in ball[-1][1:3]] if ball else None,
             "status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
             "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
             "ok": ok, "keeper_out_t": keeper_out, "errors": res.get("errors")}
+
+
+def penalty_summary(trials):
+    def count(test):
+        return sum(1 for t in trials if test(t))
+    return {"attempts": len(trials), "ok": count(lambda t: t["ok"]),
+            "reached": count(lambda t: t["reach_t"] is not None), "no_fall": count(lambda t: t["falls"] == 0),
+            "kicked": count(lambda t: t["kicked"]), "kick_zone": count(lambda t: t["kick_zone_t"] is not None),
+            "ball_in_goal": count(lambda t: t["ball_in_goal_t"] is not None), "goals": count(lambda t: t["goal"]),
+            "keeper_out": count(lambda t: t["keeper_out_t"] is not None), "shot": count(lambda t: t.get("shot")),
+            "shot_toward_goal": count(lambda t: t.get("shot_toward_goal")),
+            "shot_ok": count(lambda t: t.get("shot_ok")), "shot_at_aim": count(lambda t: t.get("shot_at_aim")),
+            "shot_cross_y": sorted(t["shot_cross_y"] for t in trials if t.get("shot_cross_y") is not None)}
 
 
 def ball_moves(ball, still=0.005, quiet=0.4):
@@ -385,11 +457,17 @@ def ball_moves(ball, still=0.005, quiet=0.4):
     return moves
 
 
+def goal_line_crossing(x0, y0, x1, y1):
+    """Where the line the ball took, carried on, meets the goal line (its y); None when it runs away from it."""
+    if x1 - x0 <= 0:
+        return None
+    return y0 + (y1 - y0) * (GOAL_X - x0) / (x1 - x0)
+
+
 def toward_goal(x0, y0, x1, y1):
     """The line the ball took, carried on to the goal line, passes between the posts."""
-    if x1 - x0 <= 0:
-        return False
-    return abs(y0 + (y1 - y0) * (GOAL_X - x0) / (x1 - x0)) < GOAL_HALF_WIDTH
+    y = goal_line_crossing(x0, y0, x1, y1)
+    return y is not None and abs(y) < GOAL_HALF_WIDTH
 
 
 def match_trial(args, seconds):
@@ -461,6 +539,11 @@ def main():
     ap.add_argument("--kick-seconds", type=float, default=5.0)
     ap.add_argument("--taker-beam", default="-0.5 0 0",
                     help="penalty: the taker's start-up beam 'x y heading' (none: its formation place)")
+    ap.add_argument("--taker-types", type=lambda v: [int(t) for t in v.split(",")], default=TAKER_TYPES,
+                    help="penalty: the takers' robot types in turn (default 0,2,4)")
+    ap.add_argument("--near-goal", action="store_true",
+                    help="penalty: start in play on with the taker and the ball placed just before the kick zone "
+                         "(x 8.4 and 9.6): the shot and its kick stances in 20 s")
     ap.add_argument("--keeper-not-told", action="store_true",
                     help="penalty: start the keeper without -shootout")
     ap.add_argument("--no-penalty-mode", action="store_true",
@@ -519,6 +602,8 @@ def main():
                    "placed": sum(1 for a, b in zip(kt["goals"], ct["goals"]) if a is not None and b is not None), "keeper_falls": kt.get("falls"),
                    "getup_seconds": kt.get("getup_seconds"), "getups_over_5s": len(slow),
                    "up_after_stopping_dives": [p["up_after"] for p in dives],
+                   "misses": dict(collections.Counter(miss_kind((kt.get("per_shot") or [None] * len(shots))[i])
+                                                      for i in on_target if kt["goals"][i])),
                    "upright_at_end": kt.get("upright_at_end")}
     elif s == "match":
         secs = args.seconds or 120
@@ -527,17 +612,9 @@ def main():
                    "falls": [t["falls"] for t in trials]}
     elif s == "penalty":
         trials = list(pool.map(lambda k: penalty_trial(args, k), range(args.n)))
-        summary = {"attempts": len(trials), "ok": sum(1 for t in trials if t["ok"]),
-                   "reached": sum(1 for t in trials if t["reach_t"] is not None),
-                   "no_fall": sum(1 for t in trials if t["falls"] == 0),
-                   "kicked": sum(1 for t in trials if t["kicked"]),
-                   "kick_zone": sum(1 for t in trials if t["kick_zone_t"] is not None),
-                   "ball_in_goal": sum(1 for t in trials if t["ball_in_goal_t"] is not None),
-                   "goals": sum(t["goal"] for t in trials),
-                   "keeper_out": sum(1 for t in trials if t["keeper_out_t"] is not None),
-                   "shot": sum(1 for t in trials if t.get("shot")),
-                   "shot_toward_goal": sum(1 for t in trials if t.get("shot_toward_goal")),
-                   "shot_ok": sum(1 for t in trials if t.get("shot_ok"))}
+        summary = penalty_summary(trials)
+        summary["by_type"] = {str(ty): penalty_summary([t for t in trials if t.get("taker_type") == ty])
+                              for ty in sorted(set(args.taker_types))}
     else:
         if not args.behaviour:
             ap.error("kick needs --behaviour")
