@@ -44,6 +44,15 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(s.behaviourKey, "sprint-rot");
   EXPECT_FLOAT_EQ(s.targetY, -2.5f);
   EXPECT_FLOAT_EQ(s.walkFirst, 2.0f);
+  EXPECT_FALSE(s.walkAfter);
+  RunnerOptions h;
+  ASSERT_EQ(parse(h, {"--skill", "run", "3", "0", "--walk-after", "-1", "2.5"}), -1);
+  EXPECT_TRUE(h.walkAfter);
+  EXPECT_FLOAT_EQ(h.afterX, -1.0f);
+  EXPECT_FLOAT_EQ(h.afterY, 2.5f);
+  RunnerOptions c;
+  ASSERT_EQ(parse(c, {"--getup", "--from-walk", "--walk-after", "-1", "0"}), -1);
+  EXPECT_TRUE(c.walkAfter);
 
   RunnerOptions k;
   ASSERT_EQ(parse(k, {"-r", "4", "--kick", "dovik", "5", "0"}), -1);
@@ -93,6 +102,8 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk-first", "nan", "--skill", "run", "1", "2"},
       {"--walk-first", "2", "--getup"},         // walks only before a skill
       {"--from-walk", "--behaviour", "a.xml"},  // only the get-up chain asks what came before
+      {"--walk-after", "1", "--skill", "run", "1", "2"},  // one of two missing: "--skill" is no number
+      {"--walk-after", "1", "2", "--walk", "0.5", "0", "0"},  // walks already
       {"--frobnicate"},
       {"-h"},
   };

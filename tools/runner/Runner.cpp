@@ -173,6 +173,8 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         doneOnce_ = true;
         doneAt_ = elapsed;
       }
+      // Up again: the walk takes over as it does in a game.
+      if (!tookCycle && doneOnce_ && options_.walkAfter) walkToTarget(agent, Vector(options_.afterX, options_.afterY));
       break;
     }
     case RunnerOptions::Task::Walk:
@@ -192,7 +194,7 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         return;
       }
       if (options_.task == RunnerOptions::Task::Skill && elapsed < options_.walkFirst) {
-        walkToTarget(agent);
+        walkToTarget(agent, Vector(options_.targetX, options_.targetY));
         break;
       }
       const bool ended = options_.task == RunnerOptions::Task::Skill ? skillStep(agent) : kickStep(agent, elapsed);
@@ -200,8 +202,11 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         doneOnce_ = true;
         doneAt_ = elapsed;
       }
-      // After its end the robot stands in the player's stand pose until the time is up.
-      if (doneOnce_ && agent.currentBehavior != agent.zeroPosition) {
+      // After its end the robot stands in the player's stand pose until the time is up, or
+      // walks on as a game hands a stopped skill to the walk.
+      if (doneOnce_ && options_.task == RunnerOptions::Task::Skill && options_.walkAfter) {
+        walkToTarget(agent, Vector(options_.afterX, options_.afterY));
+      } else if (doneOnce_ && agent.currentBehavior != agent.zeroPosition) {
         agent.currentBehavior = agent.zeroPosition;
         agent.zeroPosition->init();
       }
@@ -227,10 +232,9 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
   }
 }
 
-void Runner::walkToTarget(agent::TovAgentH& agent) {
+void Runner::walkToTarget(agent::TovAgentH& agent, Vector target) {
   // As goToStrategicPoint walks before the distance hands the player to a skill.
   WorldState& ws = Singleton<WorldState>::getInstance();
-  const Vector target(options_.targetX, options_.targetY);
   const Vector own(ws.myPosition.x, ws.myPosition.y);
   const float direction = (target - own).getDirection();
   const Vector next = agent.omniMidLevel->pathPlanningtotarget(target, direction, 0, false, false, false,
@@ -254,6 +258,8 @@ bool Runner::skillStep(agent::TovAgentH& agent) {
       agent.goToTargetUsingSprintRun(target);
     } else if (skillStarted_) {
       agent.sprintToTarget(target);
+      // Handed to the walk afterwards, the sprint is stopped as the field player stops it.
+      if (options_.walkAfter && agent.checkIfWeShouldStopSprinting()) skill->setVar("stop", 1);
     } else {
       // The start of the player's sprintToTarget without its gate (facing the target within
       // 0.3 degrees and still), which the walk on the spot seldom meets: the sprint starts at

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "geometry/Vector.h"
 #include "tools/runner/BallTravel.h"
 #include "tools/runner/RunnerOptions.h"
 
@@ -37,7 +38,7 @@ class Runner {
   void enterRun(agent::TovAgentH& agent, float now);
   void runStep(agent::TovAgentH& agent, float now);
   // One cycle of a learned skill or a kick towards the target; true when it ended on its own.
-  void walkToTarget(agent::TovAgentH& agent);
+  void walkToTarget(agent::TovAgentH& agent, Vector target);
   bool skillStep(agent::TovAgentH& agent);
   bool kickStep(agent::TovAgentH& agent, float elapsed);
   void stop(float now, bool finished, const char* why);

@@ -54,6 +54,8 @@ const char* RunnerOptions::usage() {
          "  --seconds S              simulated seconds the named thing may run (10)\n"
          "  --walk-first S           with --skill: the player's walk toward the target for\n"
          "                           S seconds first, then the skill (as a game hands over)\n"
+         "  --walk-after X Y         with --skill or --getup: after it ends, the player's walk toward\n"
+         "                           (X, Y), as a game hands the robot to the walk\n"
          "  --from-walk              with --getup: the chain starts as for a player that fell\n"
          "                           while walking (as in a game: the zero pose first)\n"
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
@@ -102,6 +104,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
         w == "--dovik-table")
       n = 1;
+    else if (w == "--walk-after")
+      n = 2;
     else if (w == "-b" || w == "--beam" || w == "--walk" || w == "--skill" || w == "--kick")
       n = 3;
     else if (w == "--help") {
@@ -109,7 +113,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       return 0;
     } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk")
       return fail("unknown option '%s'", argv[i]);
-    if (i + n >= argc) return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : "three");
+    if (i + n >= argc)
+      return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : n == 2 ? "two" : "three");
     const char* v = n > 0 ? argv[i + 1] : "";
 
     if (w == "-h" || w == "--host") {
@@ -148,6 +153,10 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--walk-first") {
       if (!readFloat(v, walkFirst) || walkFirst < 0 || walkFirst > 600)
         return fail("invalid walk time '%s': use seconds from 0 to 600", v);
+    } else if (w == "--walk-after") {
+      if (!readFloat(argv[i + 1], afterX) || !readFloat(argv[i + 2], afterY))
+        return fail("invalid walk target '%s ...': use two numbers X Y", v);
+      walkAfter = true;
     } else if (w == "--data-dir") {
       if (*v == '\0') return fail("empty directory for %s", argv[i]);
       dataDir = v;
@@ -194,6 +203,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
                     (task == Task::Kick && behaviourKey == "dovik");
   if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
   if (walkFirst > 0 && task != Task::Skill) return fail("--walk-first needs --skill%s", "");
+  if (walkAfter && task != Task::Skill && task != Task::Getup)
+    return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
   if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
   return -1;

@@ -25,6 +25,8 @@ class RunnerOptions {
   float seconds = 10;       // of the named run, from its start
   float walkFirst = 0;      // Skill: seconds of the player's walk toward the target before the skill
   bool fromWalk = false;    // Getup: the chain starts as for a player that fell while walking
+  bool walkAfter = false;   // Skill, Getup: after its end the player's walk toward (afterX, afterY)
+  float afterX = 0, afterY = 0;
   float lieTimeout = 5;     // a tip that leaves the robot standing longer fails
   bool waitPlayOn = false;  // start only once the game runs (after the kick-off)
   std::string dataDir;
