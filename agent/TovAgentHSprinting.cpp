@@ -9,7 +9,6 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
-#include "skills/NeuralRun.h"
 #include "skills/NeuralSprint.h"
 #include "skills/NeuralSprintRot.h"
 #include "skills/TovGymCommons.h"
@@ -95,12 +94,7 @@ void TovAgentH::sprintToTarget(Vector target) {
   float direction = (target - own).getDirection();
   float off = std::fabs(GetNormalizeAngleDeg(direction - ws.me->orientation));
   Vector3f acc = Singleton<AgentModel>::getInstance().getAccRate();
-  // A run under way is not cut short: the sprint's start posture driven from
-  // mid-stride throws the robot over. The run is re-steered and stopped by its
-  // callers; the sprint may start once it has finished.
-  Behavior* run = neuralRun;
-  const bool runUnderWay = currentBehavior != nullptr && currentBehavior == run && !run->finished();
-  if (off <= 0.3f && std::fabs(acc.x) <= 1 && std::fabs(acc.y) <= 1 && !runUnderWay) {
+  if (off <= 0.3f && std::fabs(acc.x) <= 1 && std::fabs(acc.y) <= 1) {
     if (currentBehavior == sprint && !sprint->finished()) {
       sprint->setVar("x", target.x);
       sprint->setVar("y", target.y);

@@ -394,41 +394,6 @@ TEST_F(MovingTest, SprintStartsOnlyWhenFacingTheTargetAndCalm) {
   EXPECT_FLOAT_EQ(ws.sprintHeading, 0.3f);
 }
 
-TEST_F(MovingTest, SprintNeverCutsARunShort) {
-  // Facing the target and calm: only a run that has not finished keeps the
-  // sprint out, whatever part of the run it is in.
-  NeuralRun& r = *a.neuralRun;
-  struct Case {
-    const char* what;
-    int state, step;
-    bool sprintStarts;
-  };
-  const Case cases[] = {{"lead-in", -40, 0, false},
-                        {"start posture", 0, 0, false},
-                        {"running", 2, 30, false},
-                        {"stopping", 3, 10, false},
-                        {"stop ended", 3, 15, true}};
-  placeMe(Vector(0, 0), 0);
-  body.accRate = Vector3f(0.2f, 0.2f, 9.81f);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    r.init();
-    r.state = c.state;
-    r.step = c.step;
-    a.currentBehavior = run();
-    ws.sprintDistance = 10000;
-    a.sprintToTarget(Vector(10, 0));
-    if (c.sprintStarts) {
-      EXPECT_EQ(a.currentBehavior, sprint());
-      EXPECT_NEAR(ws.sprintDistance, 10 - 1.4f, 1e-4);
-    } else {
-      EXPECT_EQ(a.currentBehavior, run());
-      EXPECT_EQ(r.state, c.state);
-      EXPECT_FLOAT_EQ(ws.sprintDistance, 10000);
-    }
-  }
-}
-
 TEST_F(MovingTest, CurveAndFastestOpponent) {
   ws.ballPosition = Vector(0, 8);
   EXPECT_FLOAT_EQ(a.computeTheCurve(), 0.22f);
