@@ -818,6 +818,8 @@ TEST(MotionData, GeneratorRejectsBadDescriptions) {
        "centre of mass"},
       {"pose a lleg3=10\nfile zero/ZeroKick.xml type=SlotBehavior tuned=with_--limit_10\n  slot s 0.2 a\n",
        "bad.motion:2: tuned= text may not hold"},
+      {"pose a lleg3=10\nfile zero/ZeroKick.xml type=SlotBehavior build=team\n  slot s 0.2 a\n",
+       "bad.motion:2: build= is penalty"},
   };
   for (const Case& c : cases) {
     std::string dir = tempDir();

@@ -281,6 +281,16 @@ class FileDef:
         self.mirror_of = None
         self.left_of = None
         self.given = None
+        # the penalty build's own variant of the key (data-penalty/movs/), beside the team's file
+        self.penalty = opts.get("build") == "penalty"
+
+
+PENALTY_PREFIX = "penalty:"
+
+
+def file_id(key, penalty):
+    """The generator's name of a file: its key, or the key marked as the penalty build's variant."""
+    return PENALTY_PREFIX + key if penalty else key
 
 
 def entity_table(swap_left=False, walk=False, with_wait=False):
@@ -351,6 +361,8 @@ class Generator:
                 if "--" in tuned or tuned.endswith("-"):
                     raise DescError("%s: tuned= text may not hold \"--\" or end in \"-\" (it goes into an XML "
                                     "comment)" % where)
+                if opts.get("build", "penalty") != "penalty" or ("build" in opts and cmd != "file"):
+                    raise DescError("%s: build= is penalty, for keyframe files only" % where)
                 keys = self.expand(words[1], where)
                 defs = []
                 for k in keys:
@@ -427,11 +439,12 @@ class Generator:
             raise DescError("%s: key %s leaves the output directory" % (where, key))
         if key not in KEYS:
             raise DescError("%s: %s is not one of the behaviour keys" % (where, key))
-        if key in self.files:
-            raise DescError("%s: %s defined twice" % (where, key))
         fd = FileDef(key, opts, where)
-        self.files[key] = fd
-        self.order.append(key)
+        ident = file_id(key, fd.penalty)
+        if ident in self.files:
+            raise DescError("%s: %s defined twice" % (where, ident))
+        self.files[ident] = fd
+        self.order.append(ident)
         return fd
 
     # -- building
@@ -764,7 +777,7 @@ class Generator:
             raise DescError("%s: keys without a description: %s" % (display, ", ".join(missing)))
 
     def fail(self, fd, msg):
-        raise DescError("%s: %s: %s" % (fd.where, fd.key, msg))
+        raise DescError("%s: %s: %s" % (fd.where, file_id(fd.key, fd.penalty), msg))
 
     def check_range(self, fd, j, a, what):
         lo, hi = R.JOINTS[j][2], R.JOINTS[j][3]
@@ -1007,7 +1020,8 @@ class Generator:
     def readme_table(self):
         rows = ["| key under movs/ | root type | slots / steps / period | design |",
                 "|---|---|---|---|"]
-        for key in sorted(self.order):
+        # a penalty variant right after the team's file of its key
+        for key in sorted(self.order, key=lambda k: (self.files[k].key, self.files[k].penalty)):
             fd = self.files[key]
             if fd.kind == "given":
                 what, size = "given content", "-"
@@ -1031,7 +1045,8 @@ class Generator:
             what = re.sub(r"(\S+\.xml)", r"`\1`", what)
             tuned = fd.opts.get("tuned")
             state = "tuned on the server: " + tuned.replace("_", " ") if tuned else "untuned"
-            rows.append("| `%s` | %s | %s | %s; %s |" % (key, KEYS[key], size, what, state))
+            shown = "`%s` (penalty build: `data-penalty/movs/`)" % fd.key if fd.penalty else "`%s`" % key
+            rows.append("| %s | %s | %s | %s; %s |" % (shown, KEYS[fd.key], size, what, state))
         return "\n".join(rows) + "\n"
 
 
@@ -1089,17 +1104,21 @@ def main(argv):
     args = list(argv[1:])
     desc = os.path.join(HERE, "motions.txt")
     readme = None
+    penalty_dir = None
+    usage = "usage: motiongen.py [--description FILE] [--readme README] [--penalty-dir DIR] OUTPUT_DIR"
     while args and args[0].startswith("--"):
         opt = args.pop(0)
         if opt == "--description" and args:
             desc = args.pop(0)
         elif opt == "--readme" and args:
             readme = args.pop(0)
+        elif opt == "--penalty-dir" and args:
+            penalty_dir = args.pop(0)
         else:
-            print("usage: motiongen.py [--description FILE] [--readme README] OUTPUT_DIR", file=sys.stderr)
+            print(usage, file=sys.stderr)
             return 2
     if len(args) != 1:
-        print("usage: motiongen.py [--description FILE] [--readme README] OUTPUT_DIR", file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     outdir = args[0]
     gen = Generator()
@@ -1109,6 +1128,9 @@ def main(argv):
         gen.build()
         gen.check(display)
         texts = {k: post_process(k, gen.text_of(gen.files[k])) for k in gen.order}
+        # the penalty build's variants go to their own directory, and only when it is given
+        dests = {k: os.path.join(penalty_dir, gen.files[k].key) if gen.files[k].penalty else os.path.join(outdir, k)
+                 for k in gen.order if penalty_dir is not None or not gen.files[k].penalty}
     except DescError as e:
         print("motiongen: " + str(e), file=sys.stderr)
         return 1
@@ -1117,16 +1139,16 @@ def main(argv):
         return 1
     tmp = tempfile.mkdtemp(prefix="motiongen-")
     try:
-        for k, text in texts.items():
-            path = os.path.join(tmp, k)
+        for k in dests:
+            text = texts[k]
+            path = os.path.join(tmp, k.replace(PENALTY_PREFIX, "penalty/", 1))
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as fh:
                 fh.write(text.encode("latin-1"))
         os.makedirs(outdir, exist_ok=True)
-        for k in gen.order:
-            dest = os.path.join(outdir, k)
+        for k, dest in dests.items():
             os.makedirs(os.path.dirname(dest), exist_ok=True)
-            shutil.copyfile(os.path.join(tmp, k), dest)
+            shutil.copyfile(os.path.join(tmp, k.replace(PENALTY_PREFIX, "penalty/", 1)), dest)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if readme:
