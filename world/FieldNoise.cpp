@@ -322,6 +322,29 @@ double FieldNoise::log_prob_r(double e, double m) {
 }
 
 namespace {
+// One angle of four readings from their rounding intervals: the series into out. Returns the bits
+// of the readings that need the general form, and then their interval ends in A and B.
+inline __attribute__((always_inline)) std::uint32_t angleQuad(const float* e, const double* low, const double* high,
+                                                              double scale, double width, double lnWidth,
+                                                              std::uint32_t inside, double* out, double* A,
+                                                              double* B) {
+  Quad E, L, H, r;
+  QuadI c;
+  load(e, E);
+  load(low, L);
+  load(high, H);
+  const Quad a = (E - L) / scale, b = (E - H) / scale;
+  narrow_series(a, b, Quad{} + width, Quad{} + 1 / width, Quad{} + lnWidth, r);
+  store(r, out);
+  centredLanes(a, b, c);
+  const std::uint32_t bits = laneBits(~c) & inside;
+  if (bits) {
+    store(a, A);
+    store(b, B);
+  }
+  return bits;
+}
+
 // log_prob_angles for n <= kChunk readings from their rounding intervals, every array n rounded
 // up to four long, four of one kind at a time, with the interval ends (horizontal in A and B,
 // vertical from kChunk on). Returns a bit per reading whose horizontal (bits 0-31) or vertical
@@ -329,38 +352,15 @@ namespace {
 LANE_CLONES std::uint64_t log_prob_angles_chunk(const float* eh, const double* lowH, const double* highH,
                                                 const float* ev, const double* lowV, const double* highV,
                                                 std::size_t n, double* A, double* B, double* h, double* v) {
-  const Quad d0H = Quad{} + kWidthH, invD0H = Quad{} + 1 / kWidthH, lnD0H = Quad{} + kLnWidthH;
-  const Quad d0V = Quad{} + kWidthV, invD0V = Quad{} + 1 / kWidthV, lnD0V = Quad{} + kLnWidthV;
   std::uint64_t mend = 0;
   for (std::size_t at = 0; at < n; at += 4) {
-    Quad E, L, H, r;
-    QuadI c;
-    load(eh + at, E);
-    load(lowH + at, L);
-    load(highH + at, H);
-    const Quad AH = (E - L) / kScaleH, BH = (E - H) / kScaleH;
-    narrow_series(AH, BH, d0H, invD0H, lnD0H, r);
-    store(r, h + at);
-    centredLanes(AH, BH, c);
-    const std::uint32_t bitsH = laneBits(~c) & inside(at, n);
-    if (bitsH) {
-      mend |= static_cast<std::uint64_t>(bitsH) << at;
-      store(AH, A + at);
-      store(BH, B + at);
-    }
-    load(ev + at, E);
-    load(lowV + at, L);
-    load(highV + at, H);
-    const Quad AV = (E - L) / kScaleV, BV = (E - H) / kScaleV;
-    narrow_series(AV, BV, d0V, invD0V, lnD0V, r);
-    store(r, v + at);
-    centredLanes(AV, BV, c);
-    const std::uint32_t bitsV = laneBits(~c) & inside(at, n);
-    if (bitsV) {
-      mend |= static_cast<std::uint64_t>(bitsV) << (32 + at);
-      store(AV, A + kChunk + at);
-      store(BV, B + kChunk + at);
-    }
+    const std::uint32_t in = inside(at, n);
+    mend |= static_cast<std::uint64_t>(angleQuad(eh + at, lowH + at, highH + at, kScaleH, kWidthH, kLnWidthH, in,
+                                                 h + at, A + at, B + at))
+            << at;
+    mend |= static_cast<std::uint64_t>(angleQuad(ev + at, lowV + at, highV + at, kScaleV, kWidthV, kLnWidthV, in,
+                                                 v + at, A + kChunk + at, B + kChunk + at))
+            << (32 + at);
   }
   return mend;
 }
