@@ -170,8 +170,13 @@ inline __attribute__((always_inline)) void floatAtan2Lanes(const float* y, const
   const F4 reflected = a - kPiLow;
   const F4 res = (hx < 0 ? (hy < 0 ? reflected - kPiAbove : kPiAbove - reflected) : (hy < 0 ? -a : a));
   std::memcpy(out, &res, sizeof res);
-  for (int i = 0; i < N; ++i)
-    if (special[i]) out[i] = floatAtan2(y[i], x[i]);
+  // Special lanes are rare: one test for all of them first.
+  std::uint64_t words[N / 2], any = 0;
+  std::memcpy(words, &special, sizeof special);
+  for (int i = 0; i < N / 2; ++i) any |= words[i];
+  if (any)
+    for (int i = 0; i < N; ++i)
+      if (special[i]) out[i] = floatAtan2(y[i], x[i]);
 #else
   for (int i = 0; i < N; ++i) out[i] = floatAtan2(y[i], x[i]);
 #endif

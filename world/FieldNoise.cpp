@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "world/FieldNoiseLanes.h"
 #include "world/LaneClones.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ERF_AUX_WIDE 1
+#endif
 
 namespace {
 const double kLn2 = 0.6931471805599453;
@@ -37,6 +44,38 @@ ERF_AUX_CLONES double FieldNoise::erf_aux(double x) {
   double t = kCoef[22];
   for (int k = 21; k >= 0; --k) t = std::fma(t, a, kCoef[k]);
   return std::fma(a, t, -a);
+}
+
+namespace {
+#ifdef ERF_AUX_WIDE
+// erf_aux four at a time: the fused multiply-adds round once, as std::fma does.
+__attribute__((target("avx2,fma"))) void erfAuxWide(double* x, std::size_t n) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const __m256d a = _mm256_andnot_pd(sign, _mm256_loadu_pd(x + j));
+    __m256d t = _mm256_set1_pd(kCoef[22]);
+    for (int k = 21; k >= 0; --k) t = _mm256_fmadd_pd(t, a, _mm256_set1_pd(kCoef[k]));
+    _mm256_storeu_pd(x + j, _mm256_fmsub_pd(a, t, a));
+  }
+  for (; j < n; ++j) x[j] = FieldNoise::erf_aux(x[j]);
+}
+
+bool erfAuxWideHere() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+#endif
+}  // namespace
+
+void FieldNoise::erf_aux(double* x, std::size_t n) {
+#ifdef ERF_AUX_WIDE
+  if (erfAuxWideHere()) {
+    erfAuxWide(x, n);
+    return;
+  }
+#endif
+  for (std::size_t j = 0; j < n; ++j) x[j] = erf_aux(x[j]);
 }
 
 double FieldNoise::log_prob_interval(double A, double B) {
@@ -121,78 +160,73 @@ void FieldNoise::log_prob_angles(double eh, double mh, double ev, double mv, dou
 }
 
 namespace {
-// Four readings side by side, each lane holding one angle: horizontal, vertical, horizontal, ...
-// Every lane rounds exactly as the scalar operations do.
-typedef double Oct __attribute__((vector_size(64)));
-
-// log_prob_narrow for four readings' two angles at once.
-// Also the interval ends A and B of the readings e against the measured m.
-LANE_CLONES void log_prob_narrow_oct(const Oct& e, const Oct& m, Oct& A, Oct& B, Oct& out) {
-  const Oct scale = {kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV, kScaleH, kScaleV};
-  A = (e - (m - kHalf)) / scale;
-  B = (e - (m + kHalf)) / scale;
-  const Oct d0 = {kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV, kWidthH, kWidthV};
-  const Oct invD0 = {1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV,
-                     1 / kWidthH, 1 / kWidthV, 1 / kWidthH, 1 / kWidthV};
-  const Oct lnD0 = {kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV, kLnWidthH, kLnWidthV};
-  narrow_series(A, B, d0, invD0, lnD0, out);
-}
-}  // namespace
-
-void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* ev, const float* mv, double* h,
-                                 double* v, std::size_t n) {
-  std::size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    Oct e, m;
-    for (int k = 0; k < 4; ++k) {
-      e[2 * k] = eh[j + k];
-      e[2 * k + 1] = ev[j + k];
-      m[2 * k] = mh[j + k];
-      m[2 * k + 1] = mv[j + k];
-    }
-    Oct A, B, r;
-    log_prob_narrow_oct(e, m, A, B, r);
-    // Lanes outside the series' range take the general form, as one reading alone does.
-    for (int l = 0; l < 8; ++l)
-      if (!centred(A[l], B[l])) r[l] = log_prob_interval(A[l], B[l]);
-    for (int k = 0; k < 4; ++k) {
-      h[j + k] = r[2 * k];
-      v[j + k] = r[2 * k + 1];
-    }
-  }
-  for (; j < n; ++j) log_prob_angles(eh[j], mh[j], ev[j], mv[j], h[j], v[j]);
-}
-
-namespace {
 typedef FieldNoiseLanes::Quad Quad;
 typedef FieldNoiseLanes::QuadI QuadI;
+typedef float Floats4 __attribute__((vector_size(16)));
 constexpr std::size_t kChunk = 32;
 
-// log_prob_r for n <= kChunk readings, with the interval ends A and B and the difference d of
-// their erf values; the readings that need the general form or the library's ln are mended by the
-// caller. The erf arguments from 1.25 on are gathered and take the tail form four at a time, so
-// that the others do not compute it.
-LANE_CLONES void log_prob_r_chunk(const double* e, const double* m, std::size_t n, double* A, double* B, double* d,
-                                 double* out) {
+inline std::size_t roundUp4(std::size_t n) { return (n + 3) / 4 * 4; }
+
+// Bit l set where lane l of the mask is.
+inline __attribute__((always_inline)) std::uint32_t laneBits(const QuadI& m) {
+  return static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+}
+
+// Lanes whose |x| < limit (not NaN).
+inline __attribute__((always_inline)) void absBelow(const Quad& x, double limit, QuadI& below) {
+  below = (Quad)((QuadI)x & 0x7fffffffffffffffLL) < limit;
+}
+
+// centred() of four pairs.
+inline __attribute__((always_inline)) void centredLanes(const Quad& A, const Quad& B, QuadI& c) {
+  QuadI a, b;
+  absBelow(A, 2.0, a);
+  absBelow(B, 2.0, b);
+  c = a | b | ((A > 0.0) ^ (B > 0.0));
+}
+
+inline __attribute__((always_inline)) void load(const double* v, Quad& q) { std::memcpy(&q, v, sizeof q); }
+
+inline __attribute__((always_inline)) void load(const float* v, Quad& q) {
+  Floats4 f;
+  std::memcpy(&f, v, sizeof f);
+  q = __builtin_convertvector(f, Quad);
+}
+
+inline __attribute__((always_inline)) void store(const Quad& q, double* v) { std::memcpy(v, &q, sizeof q); }
+
+// Readings n to n rounded up to four: out of the sums, so any bit they set is dropped.
+inline std::uint32_t inside(std::size_t at, std::size_t n) { return n - at >= 4 ? 15u : (1u << (n - at)) - 1; }
+
+// log_prob_r for n <= kChunk readings from their rounding intervals [low, high], every array n
+// rounded up to four long, with the interval ends A and B and the difference d of their erf
+// values. Returns a bit per reading that needs the general form or the library's ln, which the
+// caller takes. The erf arguments from 1.25 on are gathered and take the tail form four at a
+// time, so that the others do not compute it.
+LANE_CLONES std::uint32_t log_prob_r_chunk(const double* e, const double* low, const double* high, std::size_t n,
+                                           double* A, double* B, double* d, double* out) {
   Quad x[2 * kChunk / 4], y[2 * kChunk / 4];
   const std::size_t quads = (n + 3) / 4;
   for (std::size_t q = 0; q < quads; ++q) {
-    // Lanes past the end read a harmless reading.
-    Quad E = {1, 1, 1, 1}, M = {1, 1, 1, 1};
-    for (std::size_t l = 0; l < 4 && 4 * q + l < n; ++l) {
-      E[l] = e[4 * q + l];
-      M[l] = m[4 * q + l];
-    }
-    x[q] = -100.0 * ((M - kHalf) / E - 1) / kScaleR;
-    x[quads + q] = -100.0 * ((M + kHalf) / E - 1) / kScaleR;
+    Quad E, L, H;
+    load(e + 4 * q, E);
+    load(low + 4 * q, L);
+    load(high + 4 * q, H);
+    x[q] = -100.0 * (L / E - 1) / kScaleR;
+    x[quads + q] = -100.0 * (H / E - 1) / kScaleR;
   }
   double* args = reinterpret_cast<double*>(x);
   double* values = reinterpret_cast<double*>(y);
   std::size_t tail[2 * kChunk], tails = 0;
   for (std::size_t q = 0; q < 2 * quads; ++q) {
     FieldNoiseLanes::erfNear(x[q], y[q]);
-    for (std::size_t l = 0; l < 4; ++l)
-      if (!(std::fabs(args[4 * q + l]) < 1.25)) tail[tails++] = 4 * q + l;
+    QuadI near;
+    absBelow(x[q], 1.25, near);
+    const QuadI far = ~near;
+    for (std::size_t l = 0; l < 4; ++l) {
+      tail[tails] = 4 * q + l;
+      tails += far[l] & 1;
+    }
   }
   for (std::size_t t = 0; t < tails; t += 4) {
     Quad in = {1.25, 1.25, 1.25, 1.25}, res;
@@ -201,43 +235,175 @@ LANE_CLONES void log_prob_r_chunk(const double* e, const double* m, std::size_t 
     for (std::size_t l = 0; l < 4 && t + l < tails; ++l)
       if (!std::isnan(in[l])) values[tail[t + l]] = res[l];
   }
+  std::uint32_t mend = 0;
   for (std::size_t q = 0; q < quads; ++q) {
     const Quad diff = y[q] - y[quads + q];
     Quad r;
     FieldNoiseLanes::log(diff, r);
     r -= kLn2;
-    for (std::size_t l = 0; l < 4 && 4 * q + l < n; ++l) {
-      A[4 * q + l] = x[q][l];
-      B[4 * q + l] = x[quads + q][l];
-      d[4 * q + l] = diff[l];
-      out[4 * q + l] = r[l];
+    store(r, out + 4 * q);
+    QuadI fine;
+    centredLanes(x[q], x[quads + q], fine);
+    fine &= (diff >= DBL_MIN) & (diff <= DBL_MAX);
+    const std::uint32_t bits = laneBits(~fine) & inside(4 * q, n);
+    if (bits) {
+      mend |= bits << (4 * q);
+      store(x[q], A + 4 * q);
+      store(x[quads + q], B + 4 * q);
+      store(diff, d + 4 * q);
     }
   }
+  return mend;
+}
+
+// log_prob_interval's tails for n pairs that are not centred (n <= 2 * kChunk), A and B side by
+// side in pairs (overwritten), their erf_aux values four at a time.
+void tailIntervals(double* pairs, double* out, std::size_t n) {
+  bool above[2 * kChunk];
+  for (std::size_t j = 0; j < n; ++j) above[j] = pairs[2 * j] > 0;
+  FieldNoise::erf_aux(pairs, 2 * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double EA = pairs[2 * j], EB = pairs[2 * j + 1];
+    out[j] = above[j] ? EB + std::log(1 - std::exp(EA - EB)) - kLn2 : EA + std::log(1 - std::exp(EB - EA)) - kLn2;
+  }
+}
+
+// The general form or the library's ln for the readings marked.
+void mend_r(std::uint32_t mend, const double* A, const double* B, const double* d, double* out) {
+  double pairs[2 * kChunk], tOut[kChunk];
+  int at[kChunk];
+  std::size_t tails = 0;
+  while (mend) {
+    const int l = __builtin_ctz(mend);
+    mend &= mend - 1;
+    if (centred(A[l], B[l])) {
+      out[l] = std::log(d[l]) - kLn2;
+    } else {
+      pairs[2 * tails] = A[l];
+      pairs[2 * tails + 1] = B[l];
+      at[tails++] = l;
+    }
+  }
+  tailIntervals(pairs, tOut, tails);
+  for (std::size_t t = 0; t < tails; ++t) out[at[t]] = tOut[t];
 }
 }  // namespace
+
+void FieldNoise::log_prob_r_ends(const float* e, const double* low, const double* high, double* out,
+                                 std::size_t n) {
+  for (std::size_t j = 0; j < n; j += kChunk) {
+    const std::size_t count = std::min(kChunk, n - j), lanes = roundUp4(count);
+    double E[kChunk], A[kChunk], B[kChunk], d[kChunk];
+    for (std::size_t l = 0; l < lanes; ++l) E[l] = e[j + l];
+    mend_r(log_prob_r_chunk(E, low + j, high + j, count, A, B, d, out + j), A, B, d, out + j);
+  }
+}
 
 void FieldNoise::log_prob_r(const float* e, const float* m, double* out, std::size_t n) {
   for (std::size_t j = 0; j < n; j += kChunk) {
     const std::size_t count = std::min(kChunk, n - j);
-    double E[kChunk], M[kChunk], A[kChunk], B[kChunk], d[kChunk];
+    float E[kChunk] = {};
+    double low[kChunk] = {}, high[kChunk] = {}, result[kChunk];
     for (std::size_t l = 0; l < count; ++l) {
       E[l] = e[j + l];
-      M[l] = m[j + l];
+      low[l] = interval_low(m[j + l]);
+      high[l] = interval_high(m[j + l]);
     }
-    log_prob_r_chunk(E, M, count, A, B, d, out + j);
-    for (std::size_t l = 0; l < count; ++l) {
-      if (!centred(A[l], B[l]))
-        out[j + l] = log_prob_interval(A[l], B[l]);
-      else if (!(d[l] >= DBL_MIN && d[l] <= DBL_MAX))
-        out[j + l] = std::log(d[l]) - kLn2;
-    }
+    log_prob_r_ends(E, low, high, result, count);
+    std::copy(result, result + count, out + j);
   }
 }
 
 double FieldNoise::log_prob_r(double e, double m) {
-  double A, B, d, out;
-  log_prob_r_chunk(&e, &m, 1, &A, &B, &d, &out);
-  if (!centred(A, B)) return log_prob_interval(A, B);
-  if (!(d >= DBL_MIN && d <= DBL_MAX)) return std::log(d) - kLn2;
-  return out;
+  const double E[4] = {e, 1, 1, 1}, low[4] = {m - kHalf}, high[4] = {m + kHalf};
+  double A[4], B[4], d[4], out[4];
+  mend_r(log_prob_r_chunk(E, low, high, 1, A, B, d, out), A, B, d, out);
+  return out[0];
+}
+
+namespace {
+// One angle of four readings from their rounding intervals: the series into out. Returns the bits
+// of the readings that need the general form, and then their interval ends in A and B.
+inline __attribute__((always_inline)) std::uint32_t angleQuad(const float* e, const double* low, const double* high,
+                                                              double scale, double width, double lnWidth,
+                                                              std::uint32_t inside, double* out, double* A,
+                                                              double* B) {
+  Quad E, L, H, r;
+  QuadI c;
+  load(e, E);
+  load(low, L);
+  load(high, H);
+  const Quad a = (E - L) / scale, b = (E - H) / scale;
+  narrow_series(a, b, Quad{} + width, Quad{} + 1 / width, Quad{} + lnWidth, r);
+  store(r, out);
+  centredLanes(a, b, c);
+  const std::uint32_t bits = laneBits(~c) & inside;
+  if (bits) {
+    store(a, A);
+    store(b, B);
+  }
+  return bits;
+}
+
+// log_prob_angles for n <= kChunk readings from their rounding intervals, every array n rounded
+// up to four long, four of one kind at a time, with the interval ends (horizontal in A and B,
+// vertical from kChunk on). Returns a bit per reading whose horizontal (bits 0-31) or vertical
+// angle (32-63) needs the general form.
+LANE_CLONES std::uint64_t log_prob_angles_chunk(const float* eh, const double* lowH, const double* highH,
+                                                const float* ev, const double* lowV, const double* highV,
+                                                std::size_t n, double* A, double* B, double* h, double* v) {
+  std::uint64_t mend = 0;
+  for (std::size_t at = 0; at < n; at += 4) {
+    const std::uint32_t in = inside(at, n);
+    mend |= static_cast<std::uint64_t>(angleQuad(eh + at, lowH + at, highH + at, kScaleH, kWidthH, kLnWidthH, in,
+                                                 h + at, A + at, B + at))
+            << at;
+    mend |= static_cast<std::uint64_t>(angleQuad(ev + at, lowV + at, highV + at, kScaleV, kWidthV, kLnWidthV, in,
+                                                 v + at, A + kChunk + at, B + kChunk + at))
+            << (32 + at);
+  }
+  return mend;
+}
+}  // namespace
+
+void FieldNoise::log_prob_angles_ends(const float* eh, const double* lowH, const double* highH, const float* ev,
+                                      const double* lowV, const double* highV, double* h, double* v,
+                                      std::size_t n) {
+  for (std::size_t j = 0; j < n; j += kChunk) {
+    const std::size_t count = std::min(kChunk, n - j);
+    double A[2 * kChunk], B[2 * kChunk], pairs[4 * kChunk], tOut[2 * kChunk];
+    int at[2 * kChunk];
+    std::uint64_t mend = log_prob_angles_chunk(eh + j, lowH + j, highH + j, ev + j, lowV + j, highV + j, count, A,
+                                               B, h + j, v + j);
+    std::size_t tails = 0;
+    while (mend) {
+      const int l = __builtin_ctzll(mend);
+      mend &= mend - 1;
+      pairs[2 * tails] = A[l];
+      pairs[2 * tails + 1] = B[l];
+      at[tails++] = l;
+    }
+    tailIntervals(pairs, tOut, tails);
+    for (std::size_t t = 0; t < tails; ++t) (at[t] < 32 ? h : v)[j + (at[t] & 31)] = tOut[t];
+  }
+}
+
+void FieldNoise::log_prob_angles(const float* eh, const float* mh, const float* ev, const float* mv, double* h,
+                                 double* v, std::size_t n) {
+  for (std::size_t j = 0; j < n; j += kChunk) {
+    const std::size_t count = std::min(kChunk, n - j);
+    float EH[kChunk] = {}, EV[kChunk] = {};
+    double lowH[kChunk] = {}, highH[kChunk] = {}, lowV[kChunk] = {}, highV[kChunk] = {}, rH[kChunk], rV[kChunk];
+    for (std::size_t l = 0; l < count; ++l) {
+      EH[l] = eh[j + l];
+      EV[l] = ev[j + l];
+      lowH[l] = interval_low(mh[j + l]);
+      highH[l] = interval_high(mh[j + l]);
+      lowV[l] = interval_low(mv[j + l]);
+      highV[l] = interval_high(mv[j + l]);
+    }
+    log_prob_angles_ends(EH, lowH, highH, EV, lowV, highV, rH, rV, count);
+    std::copy(rH, rH + count, h + j);
+    std::copy(rV, rV + count, v + j);
+  }
 }

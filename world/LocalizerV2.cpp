@@ -142,7 +142,15 @@ const Line6f* longestLine(const Field& f) {
 
 // ---------------------------------------------------------------------------------------------
 
-LocalizerV2::LocalizerV2() { planeRows.reserve(Field::kWeightedMarkerRoom * 3); }
+LocalizerV2::LocalizerV2() {
+  planeRows.reserve(Field::kWeightedMarkerRoom * 3);
+  fitMarkers.segment.reserve(2 * Field::kMarkerRoom);
+  for (std::vector<float>* v : {&fitMarkers.x, &fitMarkers.y, &fitMarkers.z}) v->reserve(2 * Field::kMarkerRoom);
+  for (int c = 0; c < 3; ++c) {
+    fitMarkers.low[c].reserve(2 * Field::kMarkerRoom);
+    fitMarkers.high[c].reserve(2 * Field::kMarkerRoom);
+  }
+}
 
 LocalizerV2::~LocalizerV2() {
   if (svdV) gsl_matrix_free(svdV);
@@ -535,21 +543,52 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
   return std::isfinite(r) ? r : 1e6;
 }
 
+void LocalizerV2::prepareLogProbFit() {
+  const Field& f = field();
+  const std::vector<Field::sMarker>& unknown = f.unknown_markers;
+  const std::vector<Field::sMarker>& known = f.known_markers;
+  const size_t n = unknown.size() + known.size();
+  FitMarkers& m = fitMarkers;
+  m.unknown = unknown.size();
+  m.segment.resize(m.unknown);
+  for (std::vector<float>* v : {&m.x, &m.y, &m.z}) v->resize(n);
+  // The noise model reads four readings at a time: the intervals past the last a harmless one.
+  for (int c = 0; c < 3; ++c) {
+    m.low[c].assign((n + 3) / 4 * 4, FieldNoise::interval_low(1));
+    m.high[c].assign((n + 3) / 4 * 4, FieldNoise::interval_high(1));
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Field::sMarker& s = i < m.unknown ? unknown[i] : known[i - m.unknown];
+    Vector3f p;
+    if (i < m.unknown) {
+      m.segment[i] = static_cast<signed char>(s.fieldSeg - Field::cFieldLineSegments::list);
+      p = s.relPosCart;
+    } else {
+      p = f3(s.absPos);
+    }
+    m.x[i] = p.x;
+    m.y[i] = p.y;
+    m.z[i] = p.z;
+    const float reading[3] = {s.relPosPolar.x, s.relPosPolar.y, s.relPosPolar.z};
+    for (int c = 0; c < 3; ++c) {
+      m.low[c][i] = FieldNoise::interval_low(reading[c]);
+      m.high[c][i] = FieldNoise::interval_high(reading[c]);
+    }
+  }
+}
+
 double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   LocalizerV2& loc = *active;
-  const Field& f = field();
   const float theta = v->size == 3 ? static_cast<float>(gsl_vector_get(v, 2)) : *static_cast<float*>(params);
   loc.writeCandidate(static_cast<float>(gsl_vector_get(v, 0)), static_cast<float>(gsl_vector_get(v, 1)), theta);
   const Matrix4D I = loc.prelim_head_to_pitch.inverse_tranformation_matrix();
-  const std::vector<Field::sMarker>& unknown = f.unknown_markers;
-  const std::vector<Field::sMarker>& known = f.known_markers;
-  const size_t nUnknown = unknown.size(), nAll = nUnknown + known.size();
+  const FitMarkers& m = loc.fitMarkers;
+  const size_t nUnknown = m.unknown, nAll = m.x.size();
   // The markers in blocks, each step over a whole block: one marker's chain of dependent
-  // operations is long, and the processor overlaps the independent chains of a block; the angles
-  // four at a time. Every value and the order of the sum are those of one marker after the other.
+  // operations is long, and the processor overlaps the independent chains of a block. Every value
+  // and the order of the sum are those of one marker after the other.
   constexpr size_t kBlock = 32;
   float point[3][kBlock], ground[kBlock], expected[3][kBlock];
-  const Vector3f* measured[kBlock];
   double dist[kBlock], h[kBlock], vert[kBlock];
   // Many markers lie on one pitch segment: its ends are seen from the candidate once.
   constexpr int kSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
@@ -560,11 +599,11 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
     const size_t count = std::min(kBlock, nAll - first);
     for (size_t j = 0; j < count; ++j) {
       const size_t i = first + j;
+      const Vector3f q(m.x[i], m.y[i], m.z[i]);
       Vector3f p;
       if (i < nUnknown) {
-        const Field::sMarker& u = unknown[i];
         // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
-        const int k = static_cast<int>(u.fieldSeg - Field::cFieldLineSegments::list);
+        const int k = m.segment[i];
         const Field::SegmentEnds& S = Field::cSegmentEnds[k];
         if (!segSeen[k]) {
           segA[k] = transform(I, S.a);
@@ -573,15 +612,12 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
         }
         const Vector3f& a = segA[k];
         const Vector3f& d = segD[k];
-        float t = (u.relPosCart - a).innerProduct(d) / (S.length * S.length);
+        float t = (q - a).innerProduct(d) / (S.length * S.length);
         if (t < 0) t = 0;
         if (t > 1) t = 1;
         p = a + d * t;
-        measured[j] = &u.relPosPolar;
       } else {
-        const Field::sMarker& k = known[i - nUnknown];
-        p = transform(I, f3(k.absPos));
-        measured[j] = &k.relPosPolar;
+        p = transform(I, q);
       }
       point[0][j] = p.x;
       point[1][j] = p.y;
@@ -595,14 +631,9 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
       point[2][j] = 1;
     }
     toPolarLanes(point[0], point[1], point[2], expected[0], ground, expected[1], expected[2], lanes);
-    float measuredR[kBlock], measuredH[kBlock], measuredV[kBlock];
-    for (size_t j = 0; j < count; ++j) {
-      measuredR[j] = measured[j]->x;
-      measuredH[j] = measured[j]->y;
-      measuredV[j] = measured[j]->z;
-    }
-    FieldNoise::log_prob_r(expected[0], measuredR, dist, count);
-    FieldNoise::log_prob_angles(expected[1], measuredH, expected[2], measuredV, h, vert, count);
+    FieldNoise::log_prob_r_ends(expected[0], m.low[0].data() + first, m.high[0].data() + first, dist, count);
+    FieldNoise::log_prob_angles_ends(expected[1], m.low[1].data() + first, m.high[1].data() + first, expected[2],
+                                     m.low[2].data() + first, m.high[2].data() + first, h, vert, count);
     for (size_t j = 0; j < count; ++j) total += dist[j] + h[j] + vert[j];
   }
   const double r = -total / static_cast<int>(nAll);
@@ -622,6 +653,7 @@ bool LocalizerV2::fine_tune_aux(float& theta, float& x, float& y, bool use_proba
   fn.f = use_probabilities ? &LocalizerV2::map_error_logprob : &LocalizerV2::map_error_2d;
   fn.n = 3;
   fn.params = nullptr;
+  if (use_probabilities) prepareLogProbFit();
   gsl_multimin_fminimizer_set(fine, &fn, fineStart, fineStep);
 
   float bx = x, by = y, bt = theta;

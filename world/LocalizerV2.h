@@ -110,6 +110,8 @@ class LocalizerV2 {
   void writeCandidate(float x, float y, float theta);
   bool guessSearch(float& bestTheta, float& bestX, float& bestY);
   void ensureGsl();
+  // Takes the log-probability fit's markers and their readings' intervals into fitMarkers.
+  void prepareLogProbFit();
 
   Matrix4D _head_to_field;
   Matrix4D _head_to_field_rotation;
@@ -136,6 +138,15 @@ class LocalizerV2 {
   // segment, searched first at the next (-1: none).
   static constexpr int kLineHints = 64;
   signed char nearestSegment[kLineHints] = {};
+  // The log-probability fit's markers, taken once per fix for its many evaluations: the unknown
+  // markers first (their pitch segment and head-frame point), then the known ones (their pitch
+  // point, as floats); every marker's measured distance and angles as rounding intervals.
+  struct FitMarkers {
+    std::size_t unknown = 0;
+    std::vector<signed char> segment;
+    std::vector<float> x, y, z;
+    std::vector<double> low[3], high[3];
+  } fitMarkers;
 };
 
 #endif

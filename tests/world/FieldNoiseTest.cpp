@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "world/FieldNoise.h"
@@ -111,6 +114,62 @@ TEST(FieldNoise, TailFunctionAndGeneralInterval) {
   EXPECT_NEAR(FieldNoise::log_prob_normal_distribution(10, 0.1225, 10.995, 11.005), FieldNoise::log_prob_h(10, 11),
               1e-9);
   EXPECT_NEAR(FieldNoise::log_prob_normal_distribution(0, 1, -1, 1), std::log(std::erf(1 / std::sqrt(2.0))), 1e-12);
+}
+
+// erf_aux four at a time with the processor's fused multiply-add: the same bits as one at a time,
+// for every block length and the values where the polynomial's sign or range matters.
+TEST(FieldNoise, ErfAuxInBlocksEqualsOneByOne) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> x = {0.0, -0.0, 2.0, -2.0, 1e-300, 5e-324, -7.5, 30.0, 1e300, inf, -inf,
+                           std::numeric_limits<double>::quiet_NaN(), std::nextafter(2.0, 0.0), -1e-17};
+  std::mt19937_64 rng(44);
+  std::uniform_real_distribution<double> near(-12, 12), exponent(-40, 40);
+  for (int i = 0; i < 20000; ++i) x.push_back(i % 2 ? near(rng) : std::ldexp(near(rng) / 12, static_cast<int>(exponent(rng))));
+  for (std::size_t n : {x.size(), std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+                        std::size_t{7}, std::size_t{13}}) {
+    std::vector<double> block(x.begin(), x.begin() + n);
+    FieldNoise::erf_aux(block.data(), n);
+    for (std::size_t j = 0; j < n; ++j) {
+      const double one = FieldNoise::erf_aux(x[j]);
+      EXPECT_TRUE(std::memcmp(&one, &block[j], sizeof one) == 0 || (std::isnan(one) && std::isnan(block[j])))
+          << "n " << n << " x " << x[j] << ": " << block[j] << " against " << one;
+    }
+  }
+}
+
+// Readings whose intervals were taken once: the same values as one reading at a time, for
+// readings near, in the tails and far off, and block lengths that end inside a quad.
+TEST(FieldNoise, ReadingsFromTakenIntervalsEqualOneByOne) {
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<float> u(0, 1);
+  const std::size_t n = 203, padded = 204;
+  std::vector<float> e[3], m[3];
+  std::vector<double> low[3], high[3];
+  for (int c = 0; c < 3; ++c) {
+    e[c].resize(padded);
+    m[c].resize(padded);
+    low[c].resize(padded);
+    high[c].resize(padded);
+    for (std::size_t j = 0; j < n; ++j) {
+      e[c][j] = c == 0 ? 0.4f + 20 * u(rng) : -60 + 120 * u(rng);
+      const float off = j % 5 == 0 ? 4 * (u(rng) - 0.5f) : j % 5 == 1 ? 0.6f * (u(rng) - 0.5f) : 0.02f * (u(rng) - 0.5f);
+      m[c][j] = std::round((e[c][j] + off) * 100) / 100;
+      low[c][j] = FieldNoise::interval_low(m[c][j]);
+      high[c][j] = FieldNoise::interval_high(m[c][j]);
+    }
+  }
+  for (std::size_t count : {n, std::size_t{1}, std::size_t{2}, std::size_t{33}}) {
+    std::vector<double> r(padded), h(padded), v(padded);
+    FieldNoise::log_prob_r_ends(e[0].data(), low[0].data(), high[0].data(), r.data(), count);
+    FieldNoise::log_prob_angles_ends(e[1].data(), low[1].data(), high[1].data(), e[2].data(), low[2].data(),
+                                     high[2].data(), h.data(), v.data(), count);
+    for (std::size_t j = 0; j < count; ++j) {
+      const double r1 = FieldNoise::log_prob_r(e[0][j], m[0][j]);
+      EXPECT_TRUE(r[j] == r1 || (std::isnan(r[j]) && std::isnan(r1))) << j << ": " << r[j] << " " << r1;
+      EXPECT_EQ(h[j], FieldNoise::log_prob_h(e[1][j], m[1][j])) << j;
+      EXPECT_EQ(v[j], FieldNoise::log_prob_v(e[2][j], m[2][j])) << j;
+    }
+  }
 }
 
 }  // namespace
