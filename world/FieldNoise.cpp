@@ -226,7 +226,10 @@ inline std::uint32_t inside(std::size_t at, std::size_t n) { return n - at >= 4 
 // time, so that the others do not compute it.
 LANE_CLONES std::uint32_t log_prob_r_chunk(const double* e, const double* low, const double* high, std::size_t n,
                                            double* A, double* B, double* d, double* out) {
-  Quad x[2 * kChunk / 4], y[2 * kChunk / 4];
+  // A spare quad at the end for the tail list's padding.
+  constexpr std::size_t kSpare = 2 * kChunk;
+  Quad x[kSpare / 4 + 1], y[kSpare / 4 + 1];
+  x[kSpare / 4] = y[kSpare / 4] = Quad{} + 1.25;
   const std::size_t quads = (n + 3) / 4;
   for (std::size_t q = 0; q < quads; ++q) {
     Quad E, L, H;
@@ -252,12 +255,12 @@ LANE_CLONES std::uint32_t log_prob_r_chunk(const double* e, const double* low, c
     std::memcpy(tail + tails, &indices, sizeof indices);
     tails += kLaneLists.count[far];
   }
+  for (std::size_t l = tails; l % 4 != 0; ++l) tail[l] = kSpare;
   for (std::size_t t = 0; t < tails; t += 4) {
-    Quad in = {1.25, 1.25, 1.25, 1.25}, res;
-    for (std::size_t l = 0; l < 4 && t + l < tails; ++l) in[l] = args[tail[t + l]];
+    Quad in, res;
+    for (std::size_t l = 0; l < 4; ++l) in[l] = args[tail[t + l]];
     FieldNoiseLanes::erfTail(in, res);
-    for (std::size_t l = 0; l < 4 && t + l < tails; ++l)
-      if (!std::isnan(in[l])) values[tail[t + l]] = res[l];
+    for (std::size_t l = 0; l < 4; ++l) values[tail[t + l]] = std::isnan(in[l]) ? values[tail[t + l]] : res[l];
   }
   std::uint32_t mend = 0;
   for (std::size_t q = 0; q < quads; ++q) {
