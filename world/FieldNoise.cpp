@@ -169,8 +169,29 @@ inline std::size_t roundUp4(std::size_t n) { return (n + 3) / 4 * 4; }
 
 // Bit l set where lane l of the mask is.
 inline __attribute__((always_inline)) std::uint32_t laneBits(const QuadI& m) {
-  return static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+  // The two halves folded onto each other, then the two lanes left: fewer steps than lane by lane.
+  typedef long long Two __attribute__((vector_size(16)));
+  const QuadI v = m & QuadI{1, 2, 4, 8};
+  Two low, high;
+  std::memcpy(&low, &v, sizeof low);
+  std::memcpy(&high, reinterpret_cast<const char*>(&v) + sizeof low, sizeof high);
+  const Two both = low | high;
+  return static_cast<std::uint32_t>(both[0] | both[1]);
 }
+
+// The set lanes of each four-bit mask in order, and how many.
+struct LaneLists {
+  unsigned char lane[16][4];
+  unsigned char count[16];
+};
+constexpr LaneLists makeLaneLists() {
+  LaneLists t{};
+  for (int b = 0; b < 16; ++b)
+    for (int l = 0; l < 4; ++l)
+      if (b & (1 << l)) t.lane[b][t.count[b]++] = static_cast<unsigned char>(l);
+  return t;
+}
+constexpr LaneLists kLaneLists = makeLaneLists();
 
 // Lanes whose |x| < limit (not NaN).
 inline __attribute__((always_inline)) void absBelow(const Quad& x, double limit, QuadI& below) {
@@ -205,7 +226,10 @@ inline std::uint32_t inside(std::size_t at, std::size_t n) { return n - at >= 4 
 // time, so that the others do not compute it.
 LANE_CLONES std::uint32_t log_prob_r_chunk(const double* e, const double* low, const double* high, std::size_t n,
                                            double* A, double* B, double* d, double* out) {
-  Quad x[2 * kChunk / 4], y[2 * kChunk / 4];
+  // A spare quad at the end for the tail list's padding.
+  constexpr std::size_t kSpare = 2 * kChunk;
+  Quad x[kSpare / 4 + 1], y[kSpare / 4 + 1];
+  x[kSpare / 4] = y[kSpare / 4] = Quad{} + 1.25;
   const std::size_t quads = (n + 3) / 4;
   for (std::size_t q = 0; q < quads; ++q) {
     Quad E, L, H;
@@ -217,23 +241,26 @@ LANE_CLONES std::uint32_t log_prob_r_chunk(const double* e, const double* low, c
   }
   double* args = reinterpret_cast<double*>(x);
   double* values = reinterpret_cast<double*>(y);
-  std::size_t tail[2 * kChunk], tails = 0;
+  unsigned char tail[2 * kChunk + 4];
+  std::size_t tails = 0;
   for (std::size_t q = 0; q < 2 * quads; ++q) {
     FieldNoiseLanes::erfNear(x[q], y[q]);
     QuadI near;
     absBelow(x[q], 1.25, near);
-    const QuadI far = ~near;
-    for (std::size_t l = 0; l < 4; ++l) {
-      tail[tails] = 4 * q + l;
-      tails += far[l] & 1;
-    }
+    // The far lanes' indices appended four bytes at a time, of which the first few count.
+    const std::uint32_t far = laneBits(~near);
+    std::uint32_t indices;
+    std::memcpy(&indices, kLaneLists.lane[far], sizeof indices);
+    indices += 0x01010101u * static_cast<std::uint32_t>(4 * q);
+    std::memcpy(tail + tails, &indices, sizeof indices);
+    tails += kLaneLists.count[far];
   }
+  for (std::size_t l = tails; l % 4 != 0; ++l) tail[l] = kSpare;
   for (std::size_t t = 0; t < tails; t += 4) {
-    Quad in = {1.25, 1.25, 1.25, 1.25}, res;
-    for (std::size_t l = 0; l < 4 && t + l < tails; ++l) in[l] = args[tail[t + l]];
+    Quad in, res;
+    for (std::size_t l = 0; l < 4; ++l) in[l] = args[tail[t + l]];
     FieldNoiseLanes::erfTail(in, res);
-    for (std::size_t l = 0; l < 4 && t + l < tails; ++l)
-      if (!std::isnan(in[l])) values[tail[t + l]] = res[l];
+    for (std::size_t l = 0; l < 4; ++l) values[tail[t + l]] = std::isnan(in[l]) ? values[tail[t + l]] : res[l];
   }
   std::uint32_t mend = 0;
   for (std::size_t q = 0; q < quads; ++q) {

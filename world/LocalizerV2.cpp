@@ -65,6 +65,8 @@ namespace {
 // The localiser whose run is in progress: the error functions work on it and the pitch model.
 LocalizerV2* active = nullptr;
 
+constexpr int kFitSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
+
 Field& field() { return Singleton<Field>::getInstance(); }
 WorldState& world() { return Singleton<WorldState>::getInstance(); }
 
@@ -131,6 +133,31 @@ LANE_CLONES void toPolarLanes(const float* px, const float* py, const float* pz,
   }
 }
 
+// The log-probability fit's marker points seen from the candidate (I: pitch to head), n a multiple
+// of eight: the first `unknown` the points of their segments (ends[0..2]: the segment's start,
+// ends[3..5]: its start to its end, both seen from the candidate) closest to the marker
+// (Line6f::segmentPointClosestToCartPoint), the rest the pitch points transformed; in the order of
+// operations of Vector3f and Matrix4D, eight markers at a time where the processor has the registers.
+LANE_CLONES void fitPointsLanes(const float* __restrict I, const float* __restrict x, const float* __restrict y,
+                                const float* __restrict z,
+                                const float* lengthSq, const float (*ends)[32], size_t unknown, size_t n,
+                                float (*point)[32]) {
+  for (size_t j = 0; j < n; ++j) {
+    const float ax = ends[0][j], ay = ends[1][j], az = ends[2][j], dx = ends[3][j], dy = ends[4][j],
+                dz = ends[5][j];
+    float t = ((x[j] - ax) * dx + (y[j] - ay) * dy + (z[j] - az) * dz) / lengthSq[j];
+    t = t < 0 ? 0 : t;
+    t = t > 1 ? 1 : t;
+    const float kx = I[0] * x[j] + I[1] * y[j] + I[2] * z[j] + I[3];
+    const float ky = I[4] * x[j] + I[5] * y[j] + I[6] * z[j] + I[7];
+    const float kz = I[8] * x[j] + I[9] * y[j] + I[10] * z[j] + I[11];
+    const bool onSegment = j < unknown;
+    point[0][j] = onSegment ? ax + dx * t : kx;
+    point[1][j] = onSegment ? ay + dy * t : ky;
+    point[2][j] = onSegment ? az + dz * t : kz;
+  }
+}
+
 const Line6f* longestLine(const Field& f) {
   const Line6f* best = nullptr;
   for (const Line6f& l : f.seen_lines)
@@ -145,7 +172,9 @@ const Line6f* longestLine(const Field& f) {
 LocalizerV2::LocalizerV2() {
   planeRows.reserve(Field::kWeightedMarkerRoom * 3);
   fitMarkers.segment.reserve(2 * Field::kMarkerRoom);
-  for (std::vector<float>* v : {&fitMarkers.x, &fitMarkers.y, &fitMarkers.z}) v->reserve(2 * Field::kMarkerRoom);
+  for (std::vector<float>* v : {&fitMarkers.x, &fitMarkers.y, &fitMarkers.z, &fitMarkers.lengthSq})
+    v->reserve(2 * Field::kMarkerRoom);
+  fitMarkers.segmentsInUse.reserve(kFitSegments);
   for (int c = 0; c < 3; ++c) {
     fitMarkers.low[c].reserve(2 * Field::kMarkerRoom);
     fitMarkers.high[c].reserve(2 * Field::kMarkerRoom);
@@ -549,19 +578,27 @@ void LocalizerV2::prepareLogProbFit() {
   const std::vector<Field::sMarker>& known = f.known_markers;
   const size_t n = unknown.size() + known.size();
   FitMarkers& m = fitMarkers;
+  m.count = n;
   m.unknown = unknown.size();
   m.segment.resize(m.unknown);
-  for (std::vector<float>* v : {&m.x, &m.y, &m.z}) v->resize(n);
-  // The noise model reads four readings at a time: the intervals past the last a harmless one.
+  m.segmentsInUse.clear();
+  // The evaluations read eight markers at a time: past the last, harmless ones.
+  const size_t lanes = (n + 7) / 8 * 8;
+  for (std::vector<float>* v : {&m.x, &m.y, &m.z, &m.lengthSq}) v->assign(lanes, 1);
   for (int c = 0; c < 3; ++c) {
-    m.low[c].assign((n + 3) / 4 * 4, FieldNoise::interval_low(1));
-    m.high[c].assign((n + 3) / 4 * 4, FieldNoise::interval_high(1));
+    m.low[c].assign(lanes, FieldNoise::interval_low(1));
+    m.high[c].assign(lanes, FieldNoise::interval_high(1));
   }
+  bool inUse[kFitSegments] = {};
   for (size_t i = 0; i < n; ++i) {
     const Field::sMarker& s = i < m.unknown ? unknown[i] : known[i - m.unknown];
     Vector3f p;
     if (i < m.unknown) {
-      m.segment[i] = static_cast<signed char>(s.fieldSeg - Field::cFieldLineSegments::list);
+      const int k = static_cast<int>(s.fieldSeg - Field::cFieldLineSegments::list);
+      m.segment[i] = static_cast<signed char>(k);
+      if (!inUse[k]) m.segmentsInUse.push_back(static_cast<signed char>(k));
+      inUse[k] = true;
+      m.lengthSq[i] = Field::cSegmentEnds[k].length * Field::cSegmentEnds[k].length;
       p = s.relPosCart;
     } else {
       p = f3(s.absPos);
@@ -583,53 +620,38 @@ double LocalizerV2::map_error_logprob(const gsl_vector* v, void* params) {
   loc.writeCandidate(static_cast<float>(gsl_vector_get(v, 0)), static_cast<float>(gsl_vector_get(v, 1)), theta);
   const Matrix4D I = loc.prelim_head_to_pitch.inverse_tranformation_matrix();
   const FitMarkers& m = loc.fitMarkers;
-  const size_t nUnknown = m.unknown, nAll = m.x.size();
-  // The markers in blocks, each step over a whole block: one marker's chain of dependent
-  // operations is long, and the processor overlaps the independent chains of a block. Every value
-  // and the order of the sum are those of one marker after the other.
+  const size_t nUnknown = m.unknown, nAll = m.count;
+  // The pitch segments' ends seen from the candidate, once for all the markers on them.
+  float segA[3][kFitSegments], segD[3][kFitSegments];
+  for (const signed char k : m.segmentsInUse) {
+    const Field::SegmentEnds& S = Field::cSegmentEnds[k];
+    const Vector3f a = transform(I, S.a), d = transform(I, S.b) - a;
+    segA[0][k] = a.x;
+    segA[1][k] = a.y;
+    segA[2][k] = a.z;
+    segD[0][k] = d.x;
+    segD[1][k] = d.y;
+    segD[2][k] = d.z;
+  }
+  // The markers in blocks, each step over a whole block, eight markers side by side where the
+  // processor has the registers. Every value and the order of the sum are those of one marker
+  // after the other.
   constexpr size_t kBlock = 32;
-  float point[3][kBlock], ground[kBlock], expected[3][kBlock];
+  float ends[6][kBlock] = {}, point[3][kBlock], ground[kBlock], expected[3][kBlock];
   double dist[kBlock], h[kBlock], vert[kBlock];
-  // Many markers lie on one pitch segment: its ends are seen from the candidate once.
-  constexpr int kSegments = sizeof Field::cFieldLineSegments::list / sizeof Field::cFieldLineSegments::list[0];
-  Vector3f segA[kSegments], segD[kSegments];
-  bool segSeen[kSegments] = {};
   double total = 0;
   for (size_t first = 0; first < nAll; first += kBlock) {
-    const size_t count = std::min(kBlock, nAll - first);
-    for (size_t j = 0; j < count; ++j) {
-      const size_t i = first + j;
-      const Vector3f q(m.x[i], m.y[i], m.z[i]);
-      Vector3f p;
-      if (i < nUnknown) {
-        // Line6f::segmentPointClosestToCartPoint on the segment's ends seen from the candidate.
-        const int k = m.segment[i];
-        const Field::SegmentEnds& S = Field::cSegmentEnds[k];
-        if (!segSeen[k]) {
-          segA[k] = transform(I, S.a);
-          segD[k] = transform(I, S.b) - segA[k];
-          segSeen[k] = true;
-        }
-        const Vector3f& a = segA[k];
-        const Vector3f& d = segD[k];
-        float t = (q - a).innerProduct(d) / (S.length * S.length);
-        if (t < 0) t = 0;
-        if (t > 1) t = 1;
-        p = a + d * t;
-      } else {
-        p = transform(I, q);
+    const size_t count = std::min(kBlock, nAll - first), lanes = (count + 7) / 8 * 8;
+    const size_t unknownHere = nUnknown > first ? std::min(count, nUnknown - first) : 0;
+    for (size_t j = 0; j < unknownHere; ++j) {
+      const int k = m.segment[first + j];
+      for (int c = 0; c < 3; ++c) {
+        ends[c][j] = segA[c][k];
+        ends[3 + c][j] = segD[c][k];
       }
-      point[0][j] = p.x;
-      point[1][j] = p.y;
-      point[2][j] = p.z;
     }
-    // Vector3f::toPolar, the lanes past the block's end filled with a harmless point.
-    const size_t lanes = (count + 7) / 8 * 8;
-    for (size_t j = count; j < lanes; ++j) {
-      point[0][j] = 2;
-      point[1][j] = 1;
-      point[2][j] = 1;
-    }
+    fitPointsLanes(I.m, m.x.data() + first, m.y.data() + first, m.z.data() + first, m.lengthSq.data() + first,
+                   ends, unknownHere, lanes, point);
     toPolarLanes(point[0], point[1], point[2], expected[0], ground, expected[1], expected[2], lanes);
     FieldNoise::log_prob_r_ends(expected[0], m.low[0].data() + first, m.high[0].data() + first, dist, count);
     FieldNoise::log_prob_angles_ends(expected[1], m.low[1].data() + first, m.high[1].data() + first, expected[2],

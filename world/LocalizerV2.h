@@ -142,10 +142,11 @@ class LocalizerV2 {
   // markers first (their pitch segment and head-frame point), then the known ones (their pitch
   // point, as floats); every marker's measured distance and angles as rounding intervals.
   struct FitMarkers {
-    std::size_t unknown = 0;
+    std::size_t count = 0, unknown = 0;
     std::vector<signed char> segment;
-    std::vector<float> x, y, z;
+    std::vector<float> x, y, z, lengthSq;  // lengthSq: the segment's squared length, as floats
     std::vector<double> low[3], high[3];
+    std::vector<signed char> segmentsInUse;
   } fitMarkers;
 };
 
