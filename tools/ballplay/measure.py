@@ -25,9 +25,12 @@ Scenarios (our team is Left, its own goal at x = -15):
            went on a line into the goal mouth, the taker up until it ended; shot_at_aim: that line met the goal
            line within 0.25 m of the taker's aim point, 1 m left of the centre (5 cm inside the post);
            shot_cross_y: where the lines met it (trace y, which runs opposite to the players' y); by_type: the
-           same figures per taker type (--taker-types); --near-goal starts in play on with the taker and the
-           ball placed just before the kick zone, 20 s: there type 2 fell in its kick (the pass kick's weight
-           shift, about 1.5 s in) in 9 of 22 attempts, against none in 36 runner kicks from 0.6 and 4 m behind
+           same figures per taker type (--taker-types); self_collisions: when the server punished the taker for
+           a self-collision (from its log: it then holds the limbs' joints still for 1 s), which parts;
+           --near-goal starts in play on with the taker and the ball placed just before the kick zone, 20 s:
+           there type 2 fell in its kick in 9 of 22 attempts with the team's kick file, against none in 36 runner
+           kicks from 0.6 and 4 m behind (the walk-kick steps' last lift can swing the right foot into the left
+           shank; the penalty build's own kick file holds its landed stance through the freeze)
   kick     --n kick trials of one kick with the behaviour runner: robot beamed, ball placed at the kick's
            nominal spot by trainer command; ball distance and direction error, robot upright
 
@@ -83,15 +86,35 @@ def give_ns(ns):
         _ns_free.append(ns)
 
 
-def run_trial(args, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=()):
-    """One trial, tried again once when it made no measurement; returns (result JSON, trace rows)."""
-    res, rows = run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra)
+def run_trial(args, players, seconds, kickoff=None, at=(), soccer_vars=(), extra=(), server_log=False):
+    """One trial, tried again once when it made no measurement; returns (result JSON, trace rows). With server_log
+    the result's "self_collisions" lists the server's self-collision lines (see self_collisions)."""
+    res, rows = run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra, server_log)
     if res.get("status") == 2:
-        res, rows = run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra)
+        res, rows = run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra, server_log)
     return res, rows
 
 
-def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra):
+def self_collisions(path):
+    """(game time, team index, uniform number, part, part) of every self-collision the server's log reports; the
+    server holds still every joint of the parts' limbs for 1 s when it punishes one."""
+    found = []
+    try:
+        with open(path, errors="replace") as f:
+            for line in f:
+                w = line.split()
+                # ANALYSECOLLISIONS: Collision GTime T Team I Pl N PART PART
+                if len(w) >= 10 and w[0] == "ANALYSECOLLISIONS:" and w[2] == "GTime":
+                    try:
+                        found.append((float(w[3]), int(w[5]), int(w[7]), w[8], w[9]))
+                    except ValueError:
+                        continue
+    except OSError:
+        pass
+    return found
+
+
+def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra, server_log=False):
     ns = take_ns()
     try:
         with tempfile.TemporaryDirectory(prefix="ballplay-") as tmp:
@@ -106,9 +129,13 @@ def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra):
             for v in soccer_vars:
                 cmd += ["--soccer-var", v]
             cmd += list(extra)
+            d = None
             if args.run_dir:
                 os.makedirs(args.run_dir, exist_ok=True)
                 d = tempfile.mkdtemp(prefix="run-", dir=args.run_dir)
+            elif server_log:
+                d = os.path.join(tmp, "run")
+            if d:
                 cmd += ["--keep", "--run-dir", d]
             proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=ROOT)
             if not os.path.isfile(out):
@@ -116,6 +143,8 @@ def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra):
             with open(out) as f:
                 res = json.load(f)
             res["status"] = proc.returncode
+            if server_log and d:
+                res["self_collisions"] = self_collisions(os.path.join(d, "server.log"))
             rows = []
             if os.path.isfile(trace):
                 with open(trace) as f:
@@ -361,7 +390,8 @@ def penalty_trial(args, k):
     # the kick-off command can take effect seconds late (seen: up to 17 s under load): the trial runs on, and
     # the attempt's time counts from the kick-off
     seconds = args.seconds or (20 if args.near_goal else 40)
-    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", at=at, soccer_vars=mode)
+    res, rows = run_trial(args, players, seconds + KICKOFF_SLACK, kickoff="Left", at=at, soccer_vars=mode,
+                          server_log=True)
     if args.trace_dir:
         write_trace(os.path.join(args.trace_dir, "penalty-%d.csv" % k), rows)
     ball = series(rows, "ball")
@@ -406,6 +436,7 @@ def penalty_trial(args, k):
     up_at_shot = shot is not None and not [f for f in falls if f <= shot[3]]
     shot_ok = reach is not None and shot_toward and up_at_shot
     cross = None if shot is None else goal_line_crossing(shot[1], shot[2], shot[4], shot[5])
+    collided = taker_collisions(res.get("self_collisions") or [], rows, end)
     # the kick went where the taker aimed, though that point is so near the post that half such lines pass it
     shot_at_aim = reach is not None and up_at_shot and cross is not None and abs(cross - TAKER_AIM_Y) <= AIM_SLACK
     return {"shot": None if shot is None else [round(v, 2) for v in shot], "shot_toward_goal": shot_toward,
@@ -415,7 +446,24 @@ def penalty_trial(args, k):
             "status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
             "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
-            "ok": ok, "keeper_out_t": keeper_out, "errors": res.get("errors")}
+            "ok": ok, "keeper_out_t": keeper_out, "self_collisions": collided, "errors": res.get("errors")}
+
+
+def taker_collisions(found, rows, end):
+    """[attempt time, "part-part"] of each run of the taker's self-collisions (Left is the server's team 1) up to
+    end: the rows' times count from the attempt's start, the log's from the game's."""
+    clock = [(float(r["game_time"]), float(r["t"])) for r in rows if r["object"] == "Left-2" and r["game_time"]]
+    runs, last = [], {}
+    for gt, team, unum, a, b in found:
+        if team != 1 or unum != 2 or not clock:
+            continue
+        key = a + "-" + b
+        if key not in last or gt - last[key] > 0.1:
+            t = min(clock, key=lambda c: abs(c[0] - gt))[1]
+            if 0 <= t <= end:
+                runs.append([round(t, 2), key])
+        last[key] = gt
+    return runs
 
 
 def penalty_summary(trials):
@@ -428,6 +476,7 @@ def penalty_summary(trials):
             "keeper_out": count(lambda t: t["keeper_out_t"] is not None), "shot": count(lambda t: t.get("shot")),
             "shot_toward_goal": count(lambda t: t.get("shot_toward_goal")),
             "shot_ok": count(lambda t: t.get("shot_ok")), "shot_at_aim": count(lambda t: t.get("shot_at_aim")),
+            "self_collided": count(lambda t: t.get("self_collisions")),
             "shot_cross_y": sorted(t["shot_cross_y"] for t in trials if t.get("shot_cross_y") is not None)}
 
 
