@@ -24,7 +24,8 @@ Scenarios (our team is Left, its own goal at x = -15):
            fall before the attempt ended; shot_ok: the first kick from the kick zone (the ball sent 1 m or more)
            went on a line into the goal mouth, the taker up until it ended; shot_at_aim: that line met the goal
            line within 0.25 m of the taker's aim point, 1 m left of the centre (5 cm inside the post);
-           shot_cross_y: where the lines met it (trace y, which runs opposite to the players' y); by_type: the
+           shot_cross_y: where the lines met it (trace y, which runs opposite to the players' y); fall_kinds: where
+           falls began (the first 5 s, walking the ball up, or the kick zone: taker at x >= 9.5); by_type: the
            same figures per taker type (--taker-types); self_collisions: when the server punished the taker for
            a self-collision (from its log: it then holds the limbs' joints still for 1 s), which parts;
            --near-goal starts in play on with the taker and the ball placed just before the kick zone, 20 s:
@@ -428,6 +429,12 @@ def penalty_trial(args, k):
     falls = [round(t - k0, 3) for t in tp.get("fall_times") or [] if k0 <= t < end + k0]
     kicked = best - bx0 > 1.0
     ok = reach is not None and reach < end and zone is not None and not falls
+    # where each fall began: the first 5 s, while walking the ball up, or in the kick zone (taker at x >= 9.5)
+    at = {round(r[0], 2): r for r in taker}
+    fall_kinds = []
+    for f in falls:
+        r = at.get(round(f, 2)) or min(taker, key=lambda r: abs(r[0] - f), default=None)
+        fall_kinds.append("start" if f < 5 else "kick zone" if r is not None and r[1] >= 9.5 else "walking the ball")
     # the first kick from the kick zone: the ball sent 1 m or more at 1 m/s or faster
     kicks = [m for m in ball_moves(ball) if m[1] >= 9.8 and m[0] < end and m[6] >= 1.0 and
              math.hypot(m[4] - m[1], m[5] - m[2]) >= 1.0]
@@ -445,7 +452,7 @@ def penalty_trial(args, k):
             "ball_end": [round(v, 2) for v in ball[-1][1:3]] if ball else None,
             "status": res.get("status"), "reach_t": reach, "ball_max_x": best, "kick_zone_t": zone,
             "ball_in_goal_t": shot_in, "end_t": end, "kickoff_t": k0, "falls": len(falls),
-            "fall_times": falls, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
+            "fall_times": falls, "fall_kinds": fall_kinds, "falls_in_trial": tp.get("falls"), "kicked": kicked, "goal": how == "Goal_Left",
             "ok": ok, "keeper_out_t": keeper_out, "self_collisions": collided, "errors": res.get("errors")}
 
 
@@ -477,6 +484,7 @@ def penalty_summary(trials):
             "shot_toward_goal": count(lambda t: t.get("shot_toward_goal")),
             "shot_ok": count(lambda t: t.get("shot_ok")), "shot_at_aim": count(lambda t: t.get("shot_at_aim")),
             "self_collided": count(lambda t: t.get("self_collisions")),
+            "fall_kinds": dict(collections.Counter(k for t in trials for k in t.get("fall_kinds") or [])),
             "shot_cross_y": sorted(t["shot_cross_y"] for t in trials if t.get("shot_cross_y") is not None)}
 
 
