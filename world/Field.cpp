@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -127,6 +128,14 @@ Line6f segmentLine(const Field::sFieldSegment& s) {
 }
 
 Field::sVector3d toD(const Vector3f& v) { return Field::sVector3d{v.x, v.y, v.z}; }
+
+// std::fmod(x, m) for x >= 0 and m > 0, the same value: below 2m without the library call, as
+// x - m is exact from m to 2m.
+double fmodNonNegative(double x, double m) {
+  if (x < m) return x;
+  if (x < 2 * m) return x - m;
+  return std::fmod(x, m);
+}
 }  // namespace
 
 WorldState* Field::worldState() { return world; }
@@ -250,6 +259,9 @@ void Field::update_from_transformation(const Matrix4D& T) {
     lineOrder[k] = i;
   }
 
+  // The pitch segments already matched, a bit each.
+  std::uint32_t taken = 0;
+  for (const sSegment& m : matched_segments) taken |= 1u << (m.fieldSegment - cFieldLineSegments::list);
   for (int li : lineOrder) {
     const Line6f& L = seen_lines[li];
     const Vector3f s = T * L.cartStart;
@@ -261,11 +273,9 @@ void Field::update_from_transformation(const Matrix4D& T) {
     for (const sFieldSegment& S : cFieldLineSegments::list) {
       if (L.length > S.length + 0.7) continue;
       const float dev = static_cast<float>(
-          kPi / 2 - std::fabs(std::fmod(std::fabs(theta - S.angle), kPi) - kPi / 2));
+          kPi / 2 - std::fabs(fmodNonNegative(std::fabs(theta - S.angle), kPi) - kPi / 2));
       if (dev > 0.26f) continue;
-      bool taken = false;
-      for (const sSegment& m : matched_segments) taken = taken || m.fieldSegment == &S;
-      if (taken) continue;
+      if (taken >> (&S - cFieldLineSegments::list) & 1u) continue;
       float d = segmentDist2D(S, s.x, s.y);
       if (d >= 0.3f) continue;
       d += segmentDist2D(S, e.x, e.y);
@@ -279,7 +289,7 @@ void Field::update_from_transformation(const Matrix4D& T) {
     if (!match || ambiguous) continue;
 
     const bool against =
-        kPi - std::fabs(std::fmod(std::fabs(theta - match->angle), 2 * kPi) - kPi) > kPi / 2;
+        kPi - std::fabs(fmodNonNegative(std::fabs(theta - match->angle), 2 * kPi) - kPi) > kPi / 2;
     const int endIdx[2] = {against ? 1 : 0, against ? 0 : 1};
     const Vector3f transformed[2] = {s, e};
     const Line6f segLine = segmentLine(*match);
@@ -301,6 +311,7 @@ void Field::update_from_transformation(const Matrix4D& T) {
       }
     }
     matched_segments.push_back(sSegment{ends[0], ends[1], L.length, match});
+    taken |= 1u << (match - cFieldLineSegments::list);
   }
 }
 

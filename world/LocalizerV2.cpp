@@ -133,6 +133,27 @@ LANE_CLONES void toPolarLanes(const float* px, const float* py, const float* pz,
   }
 }
 
+// The seen lines' ends seen from the candidate (M: head to pitch), n a multiple of eight: from the
+// ends in the head frame (start x, y, z, end x, y, z) the ground coordinates (start x, y, end x,
+// y) and the end minus the start in y and x; in Matrix4D's order of operations, eight at a time
+// where the processor has the registers.
+LANE_CLONES void lineEndsLanes(const float* __restrict M, const float* const* in, size_t n, float (*ground)[16],
+                               float* __restrict dy, float* __restrict dx) {
+  const float *sx = in[0], *sy = in[1], *sz = in[2], *ex = in[3], *ey = in[4], *ez = in[5];
+  for (size_t j = 0; j < n; ++j) {
+    const float bsx = M[0] * sx[j] + M[1] * sy[j] + M[2] * sz[j] + M[3];
+    const float bsy = M[4] * sx[j] + M[5] * sy[j] + M[6] * sz[j] + M[7];
+    const float bex = M[0] * ex[j] + M[1] * ey[j] + M[2] * ez[j] + M[3];
+    const float bey = M[4] * ex[j] + M[5] * ey[j] + M[6] * ez[j] + M[7];
+    ground[0][j] = bsx;
+    ground[1][j] = bsy;
+    ground[2][j] = bex;
+    ground[3][j] = bey;
+    dy[j] = bey - bsy;
+    dx[j] = bex - bsx;
+  }
+}
+
 // The log-probability fit's marker points seen from the candidate (I: pitch to head), n a multiple
 // of eight: the first `unknown` the points of their segments (ends[0..2]: the segment's start,
 // ends[3..5]: its start to its end, both seen from the candidate) closest to the marker
@@ -175,6 +196,7 @@ LocalizerV2::LocalizerV2() {
   for (std::vector<float>* v : {&fitMarkers.x, &fitMarkers.y, &fitMarkers.z, &fitMarkers.lengthSq})
     v->reserve(2 * Field::kMarkerRoom);
   fitMarkers.segmentsInUse.reserve(kFitSegments);
+  for (std::vector<float>& v : fitLines.end) v.reserve(Field::kLineRoom);
   for (int c = 0; c < 3; ++c) {
     fitMarkers.low[c].reserve(2 * Field::kMarkerRoom);
     fitMarkers.high[c].reserve(2 * Field::kMarkerRoom);
@@ -505,23 +527,18 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
   // lines before their segment searches.
   constexpr size_t kBlock = 16;
   FieldSegmentSearch::Line block[kBlock];
-  float dy[kBlock], dx[kBlock], direction[kBlock], least[kBlock];
+  float ground[4][kBlock], dy[kBlock], dx[kBlock], direction[kBlock], least[kBlock];
+  const FitLines& L6 = loc.fitLines;
   for (size_t first = 0; first < nLines; first += kBlock) {
     const size_t inBlock = std::min(kBlock, nLines - first), lanes = (inBlock + 7) / 8 * 8;
-    for (size_t j = 0; j < lanes; ++j) {
-      if (j < inBlock) {
-        const Line6f& B = f.seen_lines[first + j];
-        const Vector3f bs = transform(M, B.cartStart), be = transform(M, B.cartEnd);
-        block[j].sx = bs.x;
-        block[j].sy = bs.y;
-        block[j].ex = be.x;
-        block[j].ey = be.y;
-        dy[j] = be.y - bs.y;
-        dx[j] = be.x - bs.x;
-      } else {
-        dy[j] = 1;
-        dx[j] = 2;
-      }
+    const float* in[6];
+    for (int c = 0; c < 6; ++c) in[c] = L6.end[c].data() + first;
+    lineEndsLanes(M.m, in, lanes, ground, dy, dx);
+    for (size_t j = 0; j < inBlock; ++j) {
+      block[j].sx = ground[0][j];
+      block[j].sy = ground[1][j];
+      block[j].ex = ground[2][j];
+      block[j].ey = ground[3][j];
     }
     atan2Lanes(dy, dx, direction, lanes);
     for (size_t j = 0; j < inBlock; ++j) {
@@ -570,6 +587,21 @@ double LocalizerV2::map_error_2d(const gsl_vector* v, void* params) {
   }
   const float r = sum / static_cast<float>(count);
   return std::isfinite(r) ? r : 1e6;
+}
+
+void LocalizerV2::prepareLineFit() {
+  const std::vector<Line6f>& lines = field().seen_lines;
+  FitLines& L = fitLines;
+  L.count = lines.size();
+  // The evaluations read eight lines at a time: past the last, a harmless one.
+  const size_t lanes = (L.count + 7) / 8 * 8;
+  for (int c = 0; c < 6; ++c) L.end[c].assign(lanes, c == 3 ? 2.0f : c == 4 ? 1.0f : 0.0f);
+  for (size_t i = 0; i < L.count; ++i) {
+    const Vector3f& s = lines[i].cartStart;
+    const Vector3f& e = lines[i].cartEnd;
+    const float v[6] = {s.x, s.y, s.z, e.x, e.y, e.z};
+    for (int c = 0; c < 6; ++c) L.end[c][i] = v[c];
+  }
 }
 
 void LocalizerV2::prepareLogProbFit() {
@@ -675,7 +707,10 @@ bool LocalizerV2::fine_tune_aux(float& theta, float& x, float& y, bool use_proba
   fn.f = use_probabilities ? &LocalizerV2::map_error_logprob : &LocalizerV2::map_error_2d;
   fn.n = 3;
   fn.params = nullptr;
-  if (use_probabilities) prepareLogProbFit();
+  if (use_probabilities)
+    prepareLogProbFit();
+  else
+    prepareLineFit();
   gsl_multimin_fminimizer_set(fine, &fn, fineStart, fineStep);
 
   float bx = x, by = y, bt = theta;
@@ -781,6 +816,7 @@ bool LocalizerV2::guess_xy() {
     start[3] = Vector(ax - pw, ay + pu);
   }
 
+  prepareLineFit();
   gsl_multimin_function fn[4];
   bool activeK[4], converged[4] = {false, false, false, false};
   float fk[4] = {1e6f, 1e6f, 1e6f, 1e6f};

@@ -112,6 +112,8 @@ class LocalizerV2 {
   void ensureGsl();
   // Takes the log-probability fit's markers and their readings' intervals into fitMarkers.
   void prepareLogProbFit();
+  // Takes the seen lines' ends into fitLines for the Euclidean fit.
+  void prepareLineFit();
 
   Matrix4D _head_to_field;
   Matrix4D _head_to_field_rotation;
@@ -148,6 +150,12 @@ class LocalizerV2 {
     std::vector<double> low[3], high[3];
     std::vector<signed char> segmentsInUse;
   } fitMarkers;
+  // The Euclidean fit's seen lines, taken once per fit: their ends in the head frame, start x, y,
+  // z, then end x, y, z.
+  struct FitLines {
+    std::size_t count = 0;
+    std::vector<float> end[6];
+  } fitLines;
 };
 
 #endif
