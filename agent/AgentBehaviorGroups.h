@@ -12,6 +12,11 @@ inline bool isGetUp(const TovAgentH& a, const Behavior* b) {
   return among(b, {a.getupFront, a.superGetUpBack2, a.getUpSideLeft, a.getUpSideRight});
 }
 
+// The back and side get-ups: they roll the robot onto its front for the front get-up.
+inline bool isRollOntoFront(const TovAgentH& a, const Behavior* b) {
+  return among(b, {a.superGetUpBack2, a.getUpSideLeft, a.getUpSideRight});
+}
+
 // Those, the front get-ups after a dive to either side and the one from the hockey pose.
 inline bool isAnyGetUp(const TovAgentH& a, const Behavior* b) {
   return isGetUp(a, b) || among(b, {a.getupFront2, a.getupFront3, a.getUpFromHockey});

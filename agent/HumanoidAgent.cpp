@@ -192,13 +192,16 @@ void HumanoidAgent::DecideLookingDirection2() {
       int count = 0;
       for (LandMark* landmark : ws.landmarks) {
         if (landmark == nullptr) continue;
-        const Vector3f p = (view * (landmark->position - ws.me->position)).toPolar();
-        if (std::fabs(p.z) < 59 && std::fabs(p.y) < 59) seen[count++] = std::fabs(p.y);
+        // toPolar's angles, each only when needed: most pans leave a landmark outside the side limit.
+        const Vector3f v = view * (landmark->position - ws.me->position);
+        const float side = std::fabs(ATan2(v.y, v.x));
+        if (side < 59 && std::fabs(ATan2(v.z, std::sqrt(v.x * v.x + v.y * v.y))) < 59) seen[count++] = side;
       }
       // Few values: a plain insertion sort, ascending.
       for (int a = 1; a < count; ++a)
         for (int k = a; k > 0 && seen[k - 1] > seen[k]; --k) std::swap(seen[k - 1], seen[k]);
-      const float b = std::fabs((view * (ws.ball->position - ws.me->position)).toPolar().y);
+      const Vector3f ballInView = view * (ws.ball->position - ws.me->position);
+      const float b = std::fabs(ATan2(ballInView.y, ballInView.x));
       float score;
       if (b < 59) {
         const float m = count >= 2 ? std::max(b, seen[1]) : 0;

@@ -1,12 +1,19 @@
 #include "agent/SexpParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
-inline bool isDelimiter(char c) {
-  return c == '(' || c == ')' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+// Bytes that end an atom, looked up at one load per byte. NUL is here as the copy's terminator;
+// a NUL inside the text is atom text, told apart by its position.
+constexpr std::array<bool, 256> atomStops() {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'(', ')', ' ', '\t', '\r', '\n', '\0'}) t[c] = true;
+  return t;
 }
+constexpr std::array<bool, 256> kAtomStop = atomStops();
+
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
@@ -95,7 +102,11 @@ const Sexp* SexpParser::parse(const char* text, std::size_t length) {
       Sexp* atom = newNode(Sexp::ATOM);
       atom->text = s + i;
       std::size_t j = i;
-      while (j < length && !isDelimiter(s[j])) ++j;
+      for (;;) {
+        while (!kAtomStop[static_cast<unsigned char>(s[j])]) ++j;
+        if (s[j] != '\0' || j >= length) break;
+        ++j;
+      }
       atom->length = j - i;
       append(atom);
       if (j < length) {

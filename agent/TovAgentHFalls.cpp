@@ -59,8 +59,11 @@ void TovAgentH::Getup() {
         next = moving || c == superGetUpBack2 ? zeroPosition : superGetUpBack2;
         break;
       case AgentModel::LYING_ON_FRONT:
-        // A failed front get-up settles first too: started again straight away it mostly fails again.
-        next = moving || c == getupFront || ws.getMe()->inclinationFront > 140 ? zeroPosition : getupFront;
+        // A failed front get-up settles first too: started again straight away it mostly fails again. So does a
+        // robot just rolled onto its front: straight from the roll the front get-up seldom stood.
+        next = moving || c == getupFront || isRollOntoFront(*this, c) || ws.getMe()->inclinationFront > 140
+                   ? zeroPosition
+                   : getupFront;
         break;
       case AgentModel::LYING_ON_LEFT:
       case AgentModel::LYING_ON_RIGHT: {

@@ -63,6 +63,31 @@ TEST(SexpParser, AtomTextLengthAndHelpers) {
   EXPECT_FALSE(b->child->isAtom("Bx"));
 }
 
+// Only the six delimiters end an atom: a NUL or a high byte inside the text is atom text, and
+// the atom's length counts it.
+TEST(SexpParser, AtomsRunOverNulAndHighBytes) {
+  struct Case {
+    std::string text;
+    std::size_t first, second;  // lengths of the first two atoms, 0 when there is none
+  };
+  const Case cases[] = {
+      {std::string("(a\0b c)", 7), 3, 1},
+      {std::string("(\0\0 \0)", 6), 2, 1},
+      {std::string("ab\0", 3), 3, 0},
+      {std::string("\0", 1), 1, 0},
+      {std::string("(\xff\x80z\x01 q)"), 4, 1},
+  };
+  SexpParser p;
+  for (const Case& c : cases) {
+    const Sexp* root = p.parse(c.text);
+    ASSERT_NE(root, nullptr);
+    const Sexp* a = root->child->isList() ? root->child->child : root->child;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->length, c.first);
+    EXPECT_EQ(a->next ? a->next->length : 0u, c.second);
+  }
+}
+
 TEST(SexpParser, SyntaxErrors) {
   struct Case {
     std::string text;

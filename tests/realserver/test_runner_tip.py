@@ -30,7 +30,8 @@ checks.expect(summary.startswith("summary ") and "lying_posture=6" in summary an
 back_s = 0.02 * sum(1 for ln in lines if "phase=run" in ln and " posture=6 " in ln)
 checks.expect(back_s >= MIN_BACK_SECONDS, "posture 6 logged for %.2f s of the %.1f s lying, expected at least %.1f s"
               % (back_s, LIE_SECONDS, MIN_BACK_SECONDS))
-cycle = re.compile(r"^t=[0-9.]+ run=[0-9.-]+ phase=\w+ behaviour=\S+ posture=[0-9] fz=-?[0-9.]+ lz=-?[0-9.]+$")
+cycle = re.compile(r"^t=[0-9.]+ run=[0-9.-]+ phase=\w+ behaviour=\S+ posture=[0-9] fz=-?[0-9.]+ lz=-?[0-9.]+"
+                   r" g=-?[0-9]+ acc=-?[0-9.]+,-?[0-9.]+,-?[0-9.]+ game=[0-9.]+$")
 bad = [ln for ln in lines[:-1] if not cycle.match(ln)]
 checks.expect(not bad, "malformed log line: %r" % (bad[:1],))
 # Ground truth: fallen by the league's rule, and backwards (beamed facing +x, the torso went towards -x).

@@ -13,8 +13,10 @@ Scenarios (our team is Left, its own goal at x = -15):
            --control-cache FILE keeps controls by seed); per shot (--verbose): where the ball crossed the keeper's
            line relative to it, when it arrived and when the keeper went down (s after the shot), its sideways
            reach, lowest torso height and up-vector, and how long it lay; the summary's misses split the goals on
-           target: the keeper still down when the shot came, touched the ball that still went in, no reaction,
-           the wrong way, down only after the ball arrived, or short of it
+           target: the keeper still down when the shot came, touched the ball that still went in, no reaction
+           (neither down nor crouched), the wrong way, down only after the ball arrived, or short of it (a
+           crouch the ball passed counts here); kept_by_band: the shots on target that found it upright, kept
+           and all, by where the ball crossed its line (0-0.2, 0.2-0.4, 0.4-0.6, 0.6-0.8, beyond 0.8 m from it)
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction and falls;
            self_collisions: each field player's self-collision the server punished (from its log: it holds the
            parts' leg or arm joints still for 1 s), which parts, and whether that player fell within 2 s
@@ -71,6 +73,8 @@ SHOT_SLACK = 30.0  # s the keeper trial runs on for shots the server places late
 ROLL_LOSS = 1.5   # m/s of ball speed lost per metre rolled (measured: 7 m/s rolls 4.7 m)
 TOUCH_NEAR = 0.7  # m from the keeper's torso within which a change of the ball's velocity counts as its touch
 TOUCH_DV = 0.8    # m/s between two samples: rolling and sample noise stay below
+CROUCH_Z = 0.32   # m of torso height: the keeper's crouches hold it at 0.29-0.31, standing and walking at 0.34-0.36
+BANDS = (0.2, 0.4, 0.6, 0.8)  # m from the keeper where the ball crossed its line: the summary's kept_by_band edges
 COLLISION_GAP = 0.1  # s between two logged lines of one self-collision (the server logs one every 0.02 s step)
 FALL_AFTER_COLLISION = 2.0  # s: a fall this soon after a self-collision counts as following it (the freeze is 1 s)
 
@@ -392,7 +396,7 @@ def miss_kind(p):
         return "down_at_shot"
     if p["touched"]:
         return "touched_in"
-    crouched = (p["torso_z_min"] or 1) < 0.26 and (p["up_z_min"] if p["up_z_min"] is not None else 1) >= 0.5
+    crouched = (p["torso_z_min"] or 1) < CROUCH_Z and (p["up_z_min"] if p["up_z_min"] is not None else 1) >= 0.5
     if p["down"] is None and not crouched:
         return "no_reaction"
     if p["cross_y"] is not None and abs(p["lateral"]) > 0.1 and p["lateral"] * p["cross_y"] < 0:
@@ -400,6 +404,21 @@ def miss_kind(p):
     if p["down"] is not None and p["arrive"] is not None and p["down"] > p["arrive"] - 0.05:
         return "too_late"
     return "short_reach"
+
+
+def kept_by_band(kt, on_target):
+    """Shots on target that found the keeper upright, by how far from it the ball crossed its line: [kept, shots]
+    per band (edges BANDS, the last open)."""
+    bands = [[0, 0] for _ in range(len(BANDS) + 1)]
+    per_shot = kt.get("per_shot") or []
+    for i in on_target:
+        p = per_shot[i] if i < len(per_shot) else None
+        if p is None or not p["up_at_shot"] or p["cross_y"] is None or kt["goals"][i] is None:
+            continue
+        b = bands[sum(1 for e in BANDS if abs(p["cross_y"]) >= e)]
+        b[0] += 0 if kt["goals"][i] else 1
+        b[1] += 1
+    return bands
 
 
 def penalty_trial(args, k):
@@ -693,6 +712,7 @@ def main():
                    "up_after_stopping_dives": [p["up_after"] for p in dives],
                    "misses": dict(collections.Counter(miss_kind((kt.get("per_shot") or [None] * len(shots))[i])
                                                       for i in on_target if kt["goals"][i])),
+                   "kept_by_band": kept_by_band(kt, on_target),
                    "upright_at_end": kt.get("upright_at_end")}
     elif s == "match":
         secs = args.seconds or 120

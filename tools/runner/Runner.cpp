@@ -351,6 +351,11 @@ void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture
                runStart_ < 0 ? 0.0f : now - runStart_, phaseName(phase_), name.empty() ? "-" : name.c_str(), posture,
                ws.torsoXAxis.z, ws.torsoYAxis.z);
   if (state != -99) std::fprintf(log_, " state=%d", state);
+  // What the posture code reads: the front inclination and the accelerometer.
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  const Vector3f acc = body.getAccRate();
+  std::fprintf(log_, " g=%.0f acc=%.1f,%.1f,%.1f game=%.2f", ws.me != nullptr ? ws.me->inclinationFront : 0.0f,
+               acc.x, acc.y, acc.z, ws.gameTime);
   std::fputc('\n', log_);
 }
 
