@@ -17,7 +17,10 @@ Scenarios (our team is Left, its own goal at x = -15):
            (neither down nor crouched), the wrong way, down only after the ball arrived, or short of it (a
            crouch the ball passed counts here); kept_by_band: the shots on target that found it upright, kept
            and all, by where the ball crossed its line (0-0.2, 0.2-0.4, 0.4-0.6, 0.6-0.8, beyond 0.8 m from it)
-  match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction
+  match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction and falls;
+           self_collisions: each field player's self-collision the server punished (from its log: it holds the
+           parts' leg or arm joints still for 1 s), which parts, and whether that player fell within 2 s
+           (8 games of 9d0f57f: 3 of 136 falls followed one, all right foot against left shank)
   penalty  --n attempts: a penaltyagent taker (Left, types 0/2/4 in turn, beamed behind the ball on the centre
            spot: --taker-beam) against a teamagent keeper (uniform 1, Right, started with -shootout unless
            --keeper-not-told) in the server's penalty mode; an
@@ -72,6 +75,8 @@ TOUCH_NEAR = 0.7  # m from the keeper's torso within which a change of the ball'
 TOUCH_DV = 0.8    # m/s between two samples: rolling and sample noise stay below
 CROUCH_Z = 0.32   # m of torso height: the keeper's crouches hold it at 0.29-0.31, standing and walking at 0.34-0.36
 BANDS = (0.2, 0.4, 0.6, 0.8)  # m from the keeper where the ball crossed its line: the summary's kept_by_band edges
+COLLISION_GAP = 0.1  # s between two logged lines of one self-collision (the server logs one every 0.02 s step)
+FALL_AFTER_COLLISION = 2.0  # s: a fall this soon after a self-collision counts as following it (the freeze is 1 s)
 
 _ns_lock = threading.Lock()
 _ns_free = []
@@ -117,6 +122,33 @@ def self_collisions(path):
     except OSError:
         pass
     return found
+
+
+def collision_runs(found):
+    """(game time, team, unum, "part-part") of each self-collision: the server logs an overlap at every step it
+    lasts, so lines of one robot's part pair less than COLLISION_GAP apart are one collision."""
+    runs, last = [], {}
+    for gt, team, unum, a, b in sorted(found):
+        key = (team, unum, a + "-" + b)
+        if key not in last or gt - last[key] > COLLISION_GAP:
+            runs.append((gt, team, unum, key[2]))
+        last[key] = gt
+    return runs
+
+
+def field_collisions(found, players, clock):
+    """[measured time, side, unum, type, "part-part", fell] per self-collision of a field player; fell: that player
+    fell within FALL_AFTER_COLLISION s after it. clock: (game time, measured time) samples of the trace."""
+    by_robot = {(p.get("side"), p.get("unum")): p for p in players if p.get("unum") not in (None, 1)}
+    out = []
+    for gt, team, unum, pair in collision_runs(found):
+        p = by_robot.get(("Left" if team == 1 else "Right", unum))
+        if p is None or not clock:
+            continue
+        t = min(clock, key=lambda c: abs(c[0] - gt))[1]
+        fell = any(0 <= ft - t <= FALL_AFTER_COLLISION for ft in p.get("fall_times") or [])
+        out.append([round(t, 2), p["side"], unum, p.get("robot_type"), pair, fell])
+    return out
 
 
 def run_trial_once(args, players, seconds, kickoff, at, soccer_vars, extra, server_log=False):
@@ -479,16 +511,13 @@ def taker_collisions(found, rows, end):
     """[attempt time, "part-part"] of each run of the taker's self-collisions (Left is the server's team 1) up to
     end: the rows' times count from the attempt's start, the log's from the game's."""
     clock = [(float(r["game_time"]), float(r["t"])) for r in rows if r["object"] == "Left-2" and r["game_time"]]
-    runs, last = [], {}
-    for gt, team, unum, a, b in found:
+    runs = []
+    for gt, team, unum, pair in collision_runs(found):
         if team != 1 or unum != 2 or not clock:
             continue
-        key = a + "-" + b
-        if key not in last or gt - last[key] > 0.1:
-            t = min(clock, key=lambda c: abs(c[0] - gt))[1]
-            if 0 <= t <= end:
-                runs.append([round(t, 2), key])
-        last[key] = gt
+        t = min(clock, key=lambda c: abs(c[0] - gt))[1]
+        if 0 <= t <= end:
+            runs.append([round(t, 2), pair])
     return runs
 
 
@@ -548,12 +577,15 @@ def toward_goal(x0, y0, x1, y1):
 
 def match_trial(args, seconds):
     players = team(args, "Alpha", MATCH_TYPES) + team(args, "Beta", MATCH_TYPES)
-    res, rows = run_trial(args, players, seconds, kickoff="Left")
+    res, rows = run_trial(args, players, seconds, kickoff="Left", server_log=True)
     meas = res.get("seconds_measured") or seconds
     field = [p for p in res.get("players", []) if p.get("unum") not in (None, 1)]
     up = sum(p.get("seconds_upright", 0) for p in field)
+    clock = [(float(r["game_time"]), float(r["t"])) for r in rows if r["object"] == "Left-2" and r["game_time"]]
+    collided = field_collisions(res.get("self_collisions") or [], field, clock)
     return {"status": res.get("status"), "upright_fraction": up / (len(field) * meas) if field else None,
             "field_players": len(field), "falls": sum(p.get("falls", 0) for p in field),
+            "self_collisions": collided, "falls_after_self_collision": sum(1 for c in collided if c[5]),
             "score": [goals_for(res), goals_for(res, "Right")], "ball_travel": res.get("ball", {}).get("distance_xy"),
             "errors": res.get("errors")}
 
@@ -686,7 +718,9 @@ def main():
         secs = args.seconds or 120
         trials = list(pool.map(lambda k: match_trial(args, secs), range(args.n)))
         summary = {"seconds": secs, "upright_fraction": [t["upright_fraction"] for t in trials],
-                   "falls": [t["falls"] for t in trials]}
+                   "falls": [t["falls"] for t in trials],
+                   "self_collisions": [len(t["self_collisions"]) for t in trials],
+                   "falls_after_self_collision": [t["falls_after_self_collision"] for t in trials]}
     elif s == "penalty":
         trials = list(pool.map(lambda k: penalty_trial(args, k), range(args.n)))
         summary = penalty_summary(trials)
