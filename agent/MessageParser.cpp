@@ -17,6 +17,13 @@ namespace {
 
 const char kOutsideHear[] = "(hear magma";
 
+// Where "(hear magma" first starts, or npos. memmem skips ahead, where std::string::find stops
+// at every one of a perception's many '(' to compare.
+std::size_t findOutsideHear(const std::string& text) {
+  const void* at = memmem(text.data(), text.size(), kOutsideHear, sizeof kOutsideHear - 1);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
+}
+
 // Element n of a list (0 is its head), or null.
 const Sexp* element(const Sexp* list, int n) {
   if (!list || !list->isList()) return nullptr;
@@ -119,7 +126,7 @@ MessageParser::~MessageParser() {}
 
 bool MessageParser::parseMessage(const std::string& message) {
   const std::string* text = &message;
-  if (message.find(kOutsideHear) != std::string::npos) {
+  if (findOutsideHear(message) != std::string::npos) {
     scrubbed.assign(message);  // reuses its capacity
     scrubOutsideHear(scrubbed);
     text = &scrubbed;
@@ -157,7 +164,7 @@ bool MessageParser::parseMessage(const std::string& message) {
 }
 
 void MessageParser::scrubOutsideHear(std::string& text) {
-  const std::size_t at = text.find(kOutsideHear);
+  const std::size_t at = findOutsideHear(text);
   if (at == std::string::npos) return;
   // A hear list that closes before the scrubbed stretch starts would have the lists after it
   // rewritten; it is left alone, as is everything after it.

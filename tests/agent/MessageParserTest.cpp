@@ -201,6 +201,9 @@ TEST_F(MessageParserTest, OutsideTeamHearTextIsScrubbed) {
       // The end of the text ends the stretch too.
       {"(hear magma 0.00 -1.50 ab", "(hear magma 0.00 -1.50 AA"},
       {"(hear magma 1 2 x", "(hear magma 1 2 x"},
+      // A false start just before the list does not hide it.
+      {"(hear (hear magma 0.00 -1.50 ab", "(hear (hear magma 0.00 -1.50 AA"},
+      {"(hear magm(hear magma 0.00 -1.50 ab", "(hear magm(hear magma 0.00 -1.50 AA"},
       {"(hear Magma 12.34 -37.50 x(y)", "(hear Magma 12.34 -37.50 x(y)"},
       // A list too short to reach the stretch: the lists after it are not touched.
       {"(hear magma 1)(See (B (pol 1 2 3)))", "(hear magma 1)(See (B (pol 1 2 3)))"},
