@@ -146,6 +146,7 @@ bool MessageParser::parseMessage(const std::string& message) {
   ws.resetSeenFlags();
   pendingMessage.reset();
   heardSelf = false;
+  hingeCount = 0;
 
   for (const Sexp* e = root->child; e; e = e->next) parseSexp(e);
 
@@ -248,11 +249,23 @@ void MessageParser::parseAcc(const Sexp* list) {
 void MessageParser::parseHingeJoint(const Sexp* list) {
   const Sexp* name = lastValue(list, "n");
   const Sexp* angle = lastValue(list, "ax");
-  if (name)
-    scratch.assign(name->text, name->length);
-  else
-    scratch.clear();
-  model.setHingeJointAngle(scratch, angle ? toFloat(angle) : 0.0f);
+  const char* text = name ? name->text : "";
+  const std::size_t length = name ? name->length : 0;
+  const float value = angle ? toFloat(angle) : 0.0f;
+  if (hingeCount < sizeof hingeSlots / sizeof hingeSlots[0]) {
+    HingeSlot& slot = hingeSlots[hingeCount++];
+    if (!slot.known || slot.version != model.jointNamesVersion() || slot.name.size() != length ||
+        std::memcmp(slot.name.data(), text, length) != 0) {
+      slot.name.assign(text, length);
+      slot.id = model.getHingeJointId(slot.name);
+      slot.version = model.jointNamesVersion();
+      slot.known = true;
+    }
+    if (slot.id >= 0) model.setHingeJointAngle(slot.id, value);
+    return;
+  }
+  scratch.assign(text, length);
+  model.setHingeJointAngle(scratch, value);
 }
 
 void MessageParser::parseFRP(const Sexp* list) {

@@ -78,6 +78,16 @@ class MessageParser {
   AgentModel& model;
   SexpParser sexp;
   std::string scratch;  // reused text buffer for calls that take strings
+  // The hinge joints come in the same order every cycle: the k-th one's name and id are kept, so
+  // the id is looked up by name only when the name or the model's names change.
+  struct HingeSlot {
+    std::string name;
+    int id = -1;
+    unsigned version = 0;
+    bool known = false;
+  };
+  HingeSlot hingeSlots[32];
+  std::size_t hingeCount = 0;
   std::string scrubbed;  // reused copy of a message that needs scrubOutsideHear
   std::set<std::string, std::less<>> unknownNames;
   std::size_t rejected = 0;

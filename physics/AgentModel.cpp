@@ -106,6 +106,7 @@ void AgentModel::clear() {
   m_joints.clear();
   m_bodyParts.clear();
   m_jointIdsByPerceptor.clear();
+  ++m_jointNamesVersion;
   m_bodyPartIds.clear();
   m_queue.clear();
   totalMass = 0;
@@ -169,6 +170,7 @@ void AgentModel::initialize(const std::string& file, const unsigned int& type, c
                              leadingFloat(node.getAttributeValue("max")), maxAngVelOf(type, perceptor));
     m_joints[id] = joint;
     m_jointIdsByPerceptor[perceptor] = id;
+    ++m_jointNamesVersion;
 
     std::vector<XMLNode> anchorNodes;
     node.findAllLocal("anchor", anchorNodes);

@@ -40,6 +40,7 @@ class AgentModel {
   std::map<int, Joint*> m_joints;
   std::map<int, BodyPart*> m_bodyParts;
   std::map<std::string, int> m_jointIdsByPerceptor;
+  unsigned m_jointNamesVersion = 0;
   std::map<std::string, int> m_bodyPartIds;
   float totalMass;
 
@@ -72,6 +73,8 @@ class AgentModel {
   int getNumberOfBodyParts() const { return static_cast<int>(m_bodyParts.size()); }
   // -1 for an unknown name.
   int getHingeJointId(const std::string& perceptorName) const;
+  // Changes whenever the perceptor names are cleared or added to, so kept ids can be checked.
+  unsigned jointNamesVersion() const { return m_jointNamesVersion; }
   int getBodyPartId(const std::string& partName) const;
   std::string getRSG() const { return rsgFile; }
   // The current angle of every joint, by id.

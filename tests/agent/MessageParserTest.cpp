@@ -224,6 +224,32 @@ TEST_F(MessageParserTest, OutsideTeamHearTextIsScrubbed) {
   EXPECT_FALSE(parser.parseMessage("(hear other 12.34 -37.50 x(y)(time (now 5))"));
 }
 
+// Each cycle's joint angles reach the joints named, whatever the order, unknown names or a
+// message with more joints than usual.
+TEST_F(MessageParserTest, HingeJointAnglesGoToTheNamedJoints) {
+  const int hj1 = model.getHingeJointId("hj1"), hj2 = model.getHingeJointId("hj2");
+  ASSERT_GE(hj1, 0);
+  ASSERT_GE(hj2, 0);
+  ASSERT_TRUE(parser.parseMessage("(time (now 1))(HJ (n hj1) (ax 10))(HJ (n hj2) (ax 20))"));
+  EXPECT_FLOAT_EQ(model.getJoint(hj1)->getAngle(), 10);
+  EXPECT_FLOAT_EQ(model.getJoint(hj2)->getAngle(), 20);
+  ASSERT_TRUE(parser.parseMessage("(time (now 2))(HJ (n hj2) (ax 21))(HJ (n hj1) (ax 11))"));
+  EXPECT_FLOAT_EQ(model.getJoint(hj1)->getAngle(), 11);
+  EXPECT_FLOAT_EQ(model.getJoint(hj2)->getAngle(), 21);
+  ASSERT_TRUE(parser.parseMessage("(time (now 3))(HJ (n zz) (ax 5))(HJ (ax 6))(HJ (n hj1) (ax 12))"));
+  EXPECT_FLOAT_EQ(model.getJoint(hj1)->getAngle(), 12);
+  EXPECT_FLOAT_EQ(model.getJoint(hj2)->getAngle(), 21);
+  std::string many = "(time (now 4))";
+  for (int i = 0; i < 40; ++i) many += "(HJ (n hj" + std::to_string(1 + i % 2) + ") (ax " + std::to_string(i) + "))";
+  ASSERT_TRUE(parser.parseMessage(many));
+  EXPECT_FLOAT_EQ(model.getJoint(hj1)->getAngle(), 38);
+  EXPECT_FLOAT_EQ(model.getJoint(hj2)->getAngle(), 39);
+  testing_support::loadRobot(0);  // the names are read again: kept ids are looked up anew
+  ASSERT_TRUE(parser.parseMessage("(time (now 5))(HJ (n hj2) (ax 22))(HJ (n hj1) (ax 13))"));
+  EXPECT_FLOAT_EQ(model.getJoint(hj1)->getAngle(), 13);
+  EXPECT_FLOAT_EQ(model.getJoint(hj2)->getAngle(), 22);
+}
+
 TEST_F(MessageParserTest, SyntaxErrorsAndUnknownLists) {
   ASSERT_TRUE(parser.parseMessage("(time (now 1))(See (L (pol 1 0 0) (pol 2 0 0)))"));
   ASSERT_EQ(ws.seenLines.size(), 1u);
