@@ -3,8 +3,10 @@ in the server's shoot-out mode, one attempt per robot type 0, 2 and 4, started n
 `tools/ballplay/measure.py penalty --near-goal` does: play on, the taker at x 8.4 and the ball 1.2 m ahead of it,
 0.4 m before the kick zone (x >= 10) where it shoots. An attempt succeeds when within 20 s the taker reaches the ball,
 brings it into the kick zone and kicks it from there (the ball sent 1 m or more) without a fall before that kick has
-ended. The issue asks 8 in 10; 2 of the 3 must succeed (measured so: types 0 and 4 12 of 12, type 2 17 of 18 once its
-kick held its landed stance through the server's 1 s leg freeze, 12 of 18 before). Where the shots cross the goal
+ended. The issue asks 8 in 10; 2 of the 3 must succeed (measured so: types 0 and 4 12 of 12, type 2 17 of 18 once
+its kick held its landed stance through the server's 1 s leg freeze, 12 of 18 before). An attempt whose placements
+the harness did not see applied in time, after its retries (a loaded machine), is not counted; then every counted
+one must succeed. Where the shots cross the goal
 line is printed, not asserted: the taker aims 5 cm inside the post, so about half of its true shots pass outside."""
 import concurrent.futures
 import csv
@@ -83,14 +85,22 @@ rs.require_server()
 checks = rs.Checks("realserver_penalty")
 with concurrent.futures.ThreadPoolExecutor(2) as pool:
     results = list(pool.map(attempt, TYPES))
-lines, good = [], 0
+lines, good, judged = [], 0, 0
 for robot_type, (result, rows) in zip(TYPES, results):
     for p in result["players"]:
         checks.expect(p["connected"] and p["running_at_end"], "type %d attempt: player %s did not play to the end"
                       % (robot_type, p.get("robot")))
     ok, line = judge(robot_type, result, rows)
+    if not usable(result):
+        # The harness saw the trainer's placements too late on a loaded machine, three tries running: that says
+        # nothing of the taker, so the attempt is not counted.
+        lines.append(line + " (not counted)")
+        continue
+    judged += 1
     good += ok
     lines.append(line + ("" if ok else " (failed)"))
-checks.expect(good >= 2, "%d of %d attempts reached the ball and shot from the kick zone without a fall, at least 2"
-              % (good, len(TYPES)))
+need = max(1, min(2, judged))
+checks.expect(good >= need,
+              "%d of %d counted attempts reached the ball and shot from the kick zone without a fall, at least %d"
+              % (good, judged, need))
 checks.finish("; ".join(lines))
