@@ -4,7 +4,8 @@
 # network step (jobs/TYPE-held.jobs), a first clone, then DAgger rounds (jobs/TYPE-helddagger*.jobs:
 # the clone runs, the held walk beside it labels its states and takes a share of the steps),
 # each round retrained on everything recorded so far. @DATA@ in a job list stands for the
-# records directory, @NETS@ for the networks of the previous round. Needs root, the installed
+# records directory, @NETS@ for the networks of the previous round, @BASE@ for the files the game rounds
+# start from. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
 #   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
@@ -13,7 +14,8 @@
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
 # --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
 # moving targets; the clone with the held walk beside it), each fine-tuning the files of commit $game_base on
-# every game record so far (game_files below: type 2's).
+# every game record so far; none measured better than the files they started from, so it writes none
+# (game_files below) and leaves the rounds' networks in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,7 +65,7 @@ run_jobs() {  # list nets [seconds]
   [ "$quick" = 1 ] && n=2
   # The first n jobs of each skill (job names: kind-SKILLTYPE-k).
   grep -v '^#' "$list" | awk -v n="$n" '{ split($1, w, "-"); if (seen[w[2]]++ < n) print }' \
-    | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g" \
+    | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g; s|@BASE@|${base:-}|g" \
     | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --parallel "$parallel" --seconds "$seconds" \
       >>"$work/trials.jsonl"
 }
@@ -104,17 +106,20 @@ fast_files() {
 }
 # The game rounds fine-tune the files as they were at this commit, so a rerun starts where the records did.
 game_base=e570c56
-game_files() {
+type_files() {
   case "$1" in
+    0) echo "S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
     2) echo "S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
+    4) echo "S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   esac
 }
+game_files() { :; }
 if [ "$game" = 1 ]; then
   for type in $types; do
     base=$work/game$type-0
     mkdir -p "$base"
     cp "$root"/data/skills/neuralEngine/*.bin "$base/"
-    for f in $(game_files "$type"); do
+    for f in $(type_files "$type"); do
       git -C "$root" show "$game_base:data/skills/neuralEngine/$f" >"$base/$f"
     done
     nets=$base
@@ -161,10 +166,5 @@ for type in $types; do
     round=$((round + 1))
   done
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
-  case "$type" in
-    0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
-    2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
-    4) files="S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
-  esac
-  for f in $files; do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  for f in $(type_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
 done

@@ -44,6 +44,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "ballplay"))
+import measure  # noqa: E402  (the server log's self-collision lines)
+
 TRIAL = os.environ.get("RCSS3D_TRIAL", "/work/shared/realserver/trial.py")
 START_X = -13.0
 SKILL_SECONDS = 24.0
@@ -60,27 +63,9 @@ def start_of(bearing, k, distance=10.0):
 
 
 def self_collisions(path):
-    """Game times and parts of the server's self-collision punishments in its log (it then holds the
-    limbs' joints still for 1 s; one line per step while the overlap lasts, so lines under 0.1 s apart
-    are one collision)."""
-    found = []
-    try:
-        with open(path, errors="replace") as f:
-            for line in f:
-                w = line.split()
-                # ANALYSECOLLISIONS: Collision GTime T Team I Pl N PART PART
-                if len(w) >= 10 and w[0] == "ANALYSECOLLISIONS:" and w[2] == "GTime":
-                    try:
-                        t = float(w[3])
-                    except ValueError:
-                        continue
-                    if not found or t - found[-1][2] > 0.1:
-                        found.append([t, "%s-%s" % (w[8], w[9]), t])
-                    else:
-                        found[-1][2] = t
-    except OSError:
-        pass
-    return [(round(t, 2), parts) for t, parts, _ in found]
+    """(game time, "part-part") of each self-collision the server punished, from its log (it then holds the
+    limbs' joints still for 1 s); the trial has one robot."""
+    return [(round(gt, 2), pair) for gt, _, _, pair in measure.collision_runs(measure.self_collisions(path))]
 
 
 def read_trace(path, robot):
