@@ -6,23 +6,21 @@ SITUP_ARMS=1, the arm pitch of the squat (`frog:arm1`). Every candidate changes 
 alike. Each evaluation runs SITUP_TRIALS trials a type (default 2; beam place and heading varied with the evaluation's
 index) through the player's get-up chain (behaviour runner, tip onto the back, `--getup`, in play-on), the first of a
 type after the walk's zero pose (`--from-walk`, as in a game), the next straight from the tip, and so on. Cost of a
-trial: the harness's get-up seconds when the robot was up within 5 s and still up 2 s later; 5-8 when it was up in
-time but fell again (the less it stood after, the worse); 10-20 when it was not up in time (by the best up-vector z
-and torso height reached). Score: minus the mean cost.
+trial: tools/getup/tune.py's getup_cost (the get-up seconds when the robot was up within 5 s and still up 2 s later;
+5-8 when it was up but fell again or late; 10-20 when it never got up). Score: minus the mean cost.
 
     /usr/bin/python3 tools/tune/tune.py tools/getup/situp.py --evals 40 --jobs 3 --popsize 6
 
 The best numbers go into tools/movs/motions.txt by hand (the SuperGetUpBack2 block); the files are regenerated from
 there.
 """
-import csv
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from tune import IDS, read_behaviour, runner_summary, write_behaviour  # noqa: E402
+from tune import IDS, read_behaviour, tip_trials, write_behaviour  # noqa: E402
 
 NAME = "situp"
 KEY = "movs/type%d/getup/SuperGetUpBack2.xml"
@@ -56,47 +54,6 @@ def write(params, directory):
         write_behaviour(os.path.join(directory, KEY % t), head, out)
 
 
-def trial_cost(result, trace, log):
-    robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
-    if not robots or runner_summary(log).get("lying_posture") != "6":
-        return None, "not_on_back"
-    r = robots[0]
-    ups = r.get("getup_seconds") or []
-    if ups and ups[0] <= LIMIT_S and r.get("falls") == 1 and r.get("upright_at_end"):
-        return ups[0], "up"
-    rows = []
-    if os.path.exists(trace):
-        with open(trace) as f:
-            rows = [(float(w["t"]), float(w["z"]), float(w["up_z"])) for w in csv.DictReader(f)
-                    if w["object"] != "ball" and w["up_z"]]
-    fall = r["fall_times"][0] if r.get("fall_times") else 0.0
-    if ups and ups[0] <= LIMIT_S:
-        t_up = fall + ups[0]
-        after = [w for w in rows if w[0] >= t_up]
-        standing = sum(1 for w in after if w[2] >= 0.6 and w[1] >= 0.25) / max(1, len(after))
-        return 5.0 + 3.0 * (1.0 - standing), "fell_again"
-    best = max([min(w[2] / 0.6, w[1] / 0.25, 1.0) for w in rows if fall + 0.5 <= w[0] <= fall + LIMIT_S] or [0.0])
-    return 10.0 + 10.0 * (1.0 - best), "down" if not ups else "late"
-
-
 def evaluate(directory, ctx):
-    costs, details = [], {}
-    for t in TYPES:
-        for k in range(TRIALS):
-            heading = (ctx.index * 97 + k * 137 + t * 50) % 360 - 180
-            x, y = -3.0 - (k % 3), 1.5 * ((ctx.index + k) % 3 - 1)
-            log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
-            trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
-            run_s = LIMIT_S + HOLD_S + 1.0
-            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip back --getup%s --seconds %g "
-                   "--data-dir %s --log %s") % (ctx.program("runner"), t, x, y, heading,
-                                                " --from-walk" if k % 2 == 0 else "", run_s, directory, log)
-            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=os.path.join(directory, "t%d-%d" % (t, k)),
-                                   kickoff="Left", soccer_vars=["NotStandingMaxTime=1000"], extra=["--trace", trace])
-            cost, why = trial_cost(result, trace, log)
-            details["%d-%d" % (t, k)] = [cost, why]
-            if cost is not None:
-                costs.append(cost)
-    if not costs:
-        raise RuntimeError("no trial left the robot lying on its back")
-    return -sum(costs) / len(costs), details
+    return tip_trials(ctx, directory, TYPES, TRIALS, "back", 6, flags=lambda k: "" if k % 2 else " --from-walk",
+                      limit=LIMIT_S, hold=HOLD_S)
