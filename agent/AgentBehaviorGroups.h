@@ -12,7 +12,8 @@ inline bool isGetUp(const TovAgentH& a, const Behavior* b) {
   return among(b, {a.getupFront, a.superGetUpBack2, a.getUpSideLeft, a.getUpSideRight});
 }
 
-// The back and side get-ups: they roll the robot onto its front for the front get-up.
+// The back and side get-ups: the side ones roll the robot onto its front for the front get-up, and a back get-up
+// that fails mostly ends there too (it topples forward out of the squat).
 inline bool isRollOntoFront(const TovAgentH& a, const Behavior* b) {
   return among(b, {a.superGetUpBack2, a.getUpSideLeft, a.getUpSideRight});
 }

@@ -21,7 +21,6 @@ the runner waits for it), where the server freezes self-colliding joints as in a
 
 The best numbers go into tools/movs/motions.txt by hand (poses back*); the files are regenerated from there.
 """
-import csv
 import json
 import math
 import os
@@ -30,7 +29,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from tune import IDS, flat_face_down_from, read_behaviour, runner_rows, runner_summary  # noqa: E402
+from tune import IDS, flat_face_down_from, getup_cost, read_behaviour, runner_rows, tip_trials  # noqa: E402
 
 GOAL = os.environ.get("BACK_GOAL", "up")
 NAME = "back"
@@ -180,54 +179,9 @@ def roll_cost(rows):
     return ROLL_S + 2.0 - over[-1] - max(over), {"flat_at": None, "fz_end": rows[-1][1], "best": max(over)}
 
 
-def up_cost(result, trace, log):
-    robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
-    if not robots or runner_summary(log).get("lying_posture") != "6":
-        return None, "not_on_back"
-    r = robots[0]
-    ups = r.get("getup_seconds") or []
-    if ups and ups[0] <= LIMIT_S and r.get("falls") == 1 and r.get("upright_at_end"):
-        return ups[0], "up"
-    rows = []
-    if os.path.exists(trace):
-        with open(trace) as f:
-            rows = [(float(w["t"]), float(w["z"]), float(w["up_z"])) for w in csv.DictReader(f)
-                    if w["object"] != "ball" and w["up_z"]]
-    fall = r["fall_times"][0] if r.get("fall_times") else 0.0
-    if ups and ups[0] <= LIMIT_S:  # up in time but fell again: the less it stood after, the worse
-        t_up = fall + ups[0]
-        after = [w for w in rows if w[0] >= t_up]
-        standing = sum(1 for w in after if w[2] >= 0.6 and w[1] >= 0.25) / max(1, len(after))
-        return 5.0 + 3.0 * (1.0 - standing), "fell_again"
-    # Not up in time (a later retry of the chain does not count): how near upright it got in time.
-    best = max([min(w[2] / 0.6, w[1] / 0.25, 1.0) for w in rows if fall + 0.5 <= w[0] <= fall + LIMIT_S] or [0.0])
-    return 10.0 + 10.0 * (1.0 - best), "down" if not ups else "late"
-
-
 def evaluate(directory, ctx):
-    costs, details = [], {}
-    for t in TYPES:
-        for k in range(TRIALS):
-            heading = (ctx.index * 97 + k * 137 + t * 50) % 360 - 180
-            x, y = -3.0 - (k % 3), 1.5 * ((ctx.index + k) % 3 - 1)
-            run_dir = os.path.join(directory, "t%d-%d" % (t, k))
-            log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
-            trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
-            what = "--behaviour %s" % KEY if GOAL == "roll" else "--getup"
-            run_s = ROLL_S if GOAL == "roll" else LIMIT_S + HOLD_S + 1.0
-            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip back %s --seconds %g --data-dir %s "
-                   "--log %s") % (
-                ctx.program("runner"), t, x, y, heading, what, run_s, directory, log)
-            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, kickoff="Left",
-                                   soccer_vars=["NotStandingMaxTime=1000"],
-                                   extra=["--trace", trace])
-            if GOAL == "roll":
-                cost, why = roll_cost(runner_rows(log))
-            else:
-                cost, why = up_cost(result, trace, log)
-            details["%d-%d" % (t, k)] = [cost, why]
-            if cost is not None:
-                costs.append(cost)
-    if not costs:
-        raise RuntimeError("no trial left the robot lying on its back: %s" % json.dumps(details))
-    return -sum(costs) / len(costs), details
+    if GOAL == "roll":
+        return tip_trials(ctx, directory, TYPES, TRIALS, "back", 6, what="--behaviour %s" % KEY, run_s=ROLL_S,
+                          cost_of=lambda result, trace, log: roll_cost(runner_rows(log)))
+    return tip_trials(ctx, directory, TYPES, TRIALS, "back", 6, limit=LIMIT_S, hold=HOLD_S,
+                      cost_of=lambda result, trace, log: getup_cost(result, trace, log, 6, LIMIT_S, late_is_down=True))

@@ -16,15 +16,13 @@ The whole sequence sits on a narrow ridge: perturbing every parameter at once by
 few parameters around a start that already does. The best numbers go into tools/movs/motions.txt by hand; the files
 are regenerated from there.
 """
-import csv
-import json
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from tune import IDS, MIRRORED, read_behaviour, runner_summary, write_behaviour  # noqa: E402  tools/getup/tune.py
+from tune import IDS, MIRRORED, read_behaviour, tip_trials, write_behaviour  # noqa: E402  tools/getup/tune.py
 
 NAME = os.environ.get("GETFRONT_NAME", "getfront")
 START_TYPE = int(os.environ.get("GETFRONT_START", "0"))
@@ -95,50 +93,5 @@ def write(params, directory):
         write_behaviour(os.path.join(directory, KEY % t), HEAD, typed)
 
 
-def trial_cost(result, trace, log, lying=7):
-    robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
-    fields = runner_summary(log)
-    if not robots or fields.get("lying_posture") != str(lying):
-        return None, fields.get("lying_posture")
-    r = robots[0]
-    ups = r.get("getup_seconds") or []
-    if ups and ups[0] <= LIMIT_S and r.get("falls") == 1 and r.get("upright_at_end"):
-        return ups[0], "up"
-    rows = []
-    if os.path.exists(trace):
-        with open(trace) as f:
-            rows = [(float(w["t"]), float(w["z"]), float(w["up_z"])) for w in csv.DictReader(f)
-                    if w["object"] != "ball" and w["up_z"]]
-    fall = r["fall_times"][0] if r.get("fall_times") else 0.0
-    if ups:
-        t_up = fall + ups[0]
-        after = [w for w in rows if w[0] >= t_up]
-        standing = sum(1 for w in after if w[2] >= 0.6 and w[1] >= 0.25) / max(1, len(after))
-        return 5.0 + 3.0 * (1.0 - standing), "late_or_fell"
-    best = max([min(w[2] / 0.6, w[1] / 0.25, 1.0) for w in rows if w[0] >= fall + 0.5] or [0.0])
-    return 10.0 + 10.0 * (1.0 - best), "down"
-
-
 def evaluate(directory, ctx):
-    costs, details = [], {}
-    run_s = LIMIT_S + HOLD_S + 1.0
-    for t in TYPES:
-        for k in range(TRIALS):
-            heading = (ctx.index * 97 + k * 137 + t * 50) % 360 - 180
-            x, y = -3.0 - (k % 3), 1.5 * ((ctx.index + k) % 3 - 1)
-            run_dir = os.path.join(directory, "t%d-%d" % (t, k))
-            log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
-            trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
-            # In play-on, as in games: before the kick-off no joint is frozen on self-collision and the tip ends
-            # differently.
-            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip front --getup --seconds %g --data-dir %s "
-                   "--log %s" % (ctx.program("runner"), t, x, y, heading, run_s, directory, log))
-            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=run_dir, kickoff="Left",
-                                   soccer_vars=["NotStandingMaxTime=1000"], extra=["--trace", trace])
-            cost, why = trial_cost(result, trace, log)
-            details["%d-%d" % (t, k)] = [cost, why]
-            if cost is not None:
-                costs.append(cost)
-    if not costs:
-        raise RuntimeError("no trial left the robot lying on its front: %s" % json.dumps(details))
-    return -sum(costs) / len(costs), details
+    return tip_trials(ctx, directory, TYPES, TRIALS, "front", 7, limit=LIMIT_S, hold=HOLD_S)

@@ -87,6 +87,66 @@ def runner_rows(log):
     return rows
 
 
+def getup_cost(result, trace, log, lying, limit=5.0, late_is_down=False):
+    """Cost of one tip-over trial of the get-up chain: the harness's get-up seconds when the robot was up within
+    limit and still up at the end (one fall); 5-8 when it was up but fell again or was late (the less it stood
+    after, the worse); 10-20 when it never got up (by the best up-vector z and torso height reached). With
+    late_is_down a get-up after the limit (a retry of the chain) counts as none, judged within the limit. (None, why)
+    when the runner did not see the robot lying on the asked side (posture code `lying`)."""
+    robots = [r for k, r in result.get("robots", {}).items() if k != "ball"]
+    fields = runner_summary(log)
+    if not robots or fields.get("lying_posture") != str(lying):
+        return None, fields.get("lying_posture")
+    r = robots[0]
+    ups = r.get("getup_seconds") or []
+    if ups and ups[0] <= limit and r.get("falls") == 1 and r.get("upright_at_end"):
+        return ups[0], "up"
+    rows = []
+    if os.path.exists(trace):
+        with open(trace) as f:
+            rows = [(float(w["t"]), float(w["z"]), float(w["up_z"])) for w in csv.DictReader(f)
+                    if w["object"] != "ball" and w["up_z"]]
+    fall = r["fall_times"][0] if r.get("fall_times") else 0.0
+    if ups and (ups[0] <= limit or not late_is_down):
+        t_up = fall + ups[0]
+        after = [w for w in rows if w[0] >= t_up]
+        standing = sum(1 for w in after if w[2] >= 0.6 and w[1] >= 0.25) / max(1, len(after))
+        return 5.0 + 3.0 * (1.0 - standing), "late_or_fell"
+    end = fall + limit if late_is_down else float("inf")
+    best = max([min(w[2] / 0.6, w[1] / 0.25, 1.0) for w in rows if fall + 0.5 <= w[0] <= end] or [0.0])
+    return 10.0 + 10.0 * (1.0 - best), "down" if not ups else "late"
+
+
+def tip_trials(ctx, directory, types, trials, tip, lying, flags=lambda k: "", limit=5.0, hold=2.0, what="--getup",
+               run_s=None, cost_of=None):
+    """Runs `trials` tip-over trials a robot type of the player's get-up chain (behaviour runner, `what`: --getup, in
+    play-on, as in games: before the kick-off no joint is frozen on self-collision and the tip ends differently) with
+    the candidate files of `directory`; beam heading and place vary with the evaluation's index and the trial, flags(k)
+    adds runner options to trial k. Each trial's (cost, why) comes from cost_of(result, trace, log), by default
+    getup_cost. Returns (minus the mean cost, {trial: [cost, why]})."""
+    costs, details = [], {}
+    run_s = run_s or limit + hold + 1.0
+    cost_of = cost_of or (lambda result, trace, log: getup_cost(result, trace, log, lying, limit))
+    for t in types:
+        for k in range(trials):
+            heading = (ctx.index * 97 + k * 137 + t * 50) % 360 - 180
+            x, y = -3.0 - (k % 3), 1.5 * ((ctx.index + k) % 3 - 1)
+            log = os.path.join(directory, "runner-%d-%d.log" % (t, k))
+            trace = os.path.join(directory, "trace-%d-%d.csv" % (t, k))
+            cmd = ("%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip %s %s%s --seconds %g "
+                   "--data-dir %s --log %s" % (ctx.program("runner"), t, x, y, heading, tip, what, flags(k), run_s,
+                                                directory, log))
+            result = ctx.run_trial([cmd], run_s + 4.0, run_dir=os.path.join(directory, "t%d-%d" % (t, k)),
+                                   kickoff="Left", soccer_vars=["NotStandingMaxTime=1000"], extra=["--trace", trace])
+            cost, why = cost_of(result, trace, log)
+            details["%d-%d" % (t, k)] = [cost, why]
+            if cost is not None:
+                costs.append(cost)
+    if not costs:
+        raise RuntimeError("no trial left the robot lying on its %s: %s" % (tip, json.dumps(details)))
+    return -sum(costs) / len(costs), details
+
+
 def flat_face_down_from(rows):
     """The earliest run time from which the torso lies flat face down to the end, or None."""
     flat = None

@@ -34,6 +34,23 @@ def write(path, n_in, n_out, n_hidden, mean, std, b1, w1, b2, w2, b3, w3):
         f.write(data)
 
 
+def read(path):
+    """(n_in, n_out, n_hidden, [mean, std, b1, w1, b2, w2, b3, w3]) of a network file, each block a flat list."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 12:
+        raise ValueError("%s: too short for a network file" % path)
+    n_in, n_out, n_hidden = struct.unpack("<3i", data[:12])
+    if min(n_in, n_out, n_hidden) <= 0 or len(data) != file_length(n_in, n_out, n_hidden):
+        raise ValueError("%s: not a network file of its header's sizes" % path)
+    sizes = [n_in, n_in, n_hidden, n_hidden * n_in, n_hidden, n_hidden * n_hidden, n_out, n_out * n_hidden]
+    blocks, at = [], 12
+    for size in sizes:
+        blocks.append(list(struct.unpack("<%df" % size, data[at:at + 4 * size])))
+        at += 4 * size
+    return n_in, n_out, n_hidden, blocks
+
+
 def write_neutral(path, n_in, n_out, n_hidden, out_bias=None):
     """All weights 0, means 0, deviations 1: the output is out_bias (default 0) for any input."""
     write(path, n_in, n_out, n_hidden, [0.0] * n_in, [1.0] * n_in, [0.0] * n_hidden, [0.0] * (n_hidden * n_in),

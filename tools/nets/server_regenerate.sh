@@ -4,13 +4,18 @@
 # network step (jobs/TYPE-held.jobs), a first clone, then DAgger rounds (jobs/TYPE-helddagger*.jobs:
 # the clone runs, the held walk beside it labels its states and takes a share of the steps),
 # each round retrained on everything recorded so far. @DATA@ in a job list stands for the
-# records directory, @NETS@ for the networks of the previous round. Needs root, the installed
+# records directory, @NETS@ for the networks of the previous round, @BASE@ for the files the game rounds
+# start from. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
-#   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast]
+#   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
 # --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
+# --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
+# moving targets; the clone with the held walk beside it), each fine-tuning the files of commit $game_base on
+# every game record so far; none measured better than the files they started from, so it writes none
+# (game_files below) and leaves the rounds' networks in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +26,7 @@ out=$root
 build=$root/build
 quick=0
 fast=0
+game=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --types) types=$2; shift ;;
@@ -29,7 +35,8 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift ;;
     --quick) quick=1 ;;
     --fast) fast=1 ;;
-    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast]" >&2; exit 2 ;;
+    --game) game=1 ;;
+    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -41,7 +48,8 @@ fi
 data=$work/records
 mkdir -p "$data" "$out/data/skills/neuralEngine"
 epochs=60
-[ "$quick" = 1 ] && epochs=1
+game_epochs=30
+[ "$quick" = 1 ] && epochs=1 && game_epochs=1
 prefix=${NETS_NETNS_PREFIX:-tune-nets}
 parallel=${NETS_PARALLEL:-3}
 # The held walk's labels. Stops: the first two clones were taught the walk on the spot for 6
@@ -52,13 +60,13 @@ early_stops="--posture-after 6"
 # The shipped stops fade into the stand pose's crouch (its legs), which takes over after the stop.
 final_stops="--posture-ramp 2 8 --end-pose 6:30.04,7:30.04,8:-84.15,9:-84.15,10:54.11,11:54.11"
 
-run_jobs() {  # list nets
-  local list=$1 nets=$2 n=1000000
+run_jobs() {  # list nets [seconds]
+  local list=$1 nets=$2 seconds=${3:-30} n=1000000
   [ "$quick" = 1 ] && n=2
   # The first n jobs of each skill (job names: kind-SKILLTYPE-k).
   grep -v '^#' "$list" | awk -v n="$n" '{ split($1, w, "-"); if (seen[w[2]]++ < n) print }' \
-    | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g" \
-    | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --parallel "$parallel" --seconds 30 \
+    | sed "s|@DATA@|$data|g; s|@NETS@|$nets|g; s|@BASE@|${base:-}|g" \
+    | "$py" "$here/server_trials.py" - --build "$build" --prefix "$prefix" --parallel "$parallel" --seconds "$seconds" \
       >>"$work/trials.jsonl"
 }
 
@@ -96,6 +104,41 @@ fast_files() {
     4) echo "S_12h7j.Sprint4.bin" ;;
   esac
 }
+# The game rounds fine-tune the files as they were at this commit, so a rerun starts where the records did.
+game_base=e570c56
+type_files() {
+  case "$1" in
+    0) echo "S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
+    2) echo "S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
+    4) echo "S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
+  esac
+}
+game_files() { :; }
+if [ "$game" = 1 ]; then
+  for type in $types; do
+    base=$work/game$type-0
+    mkdir -p "$base"
+    cp "$root"/data/skills/neuralEngine/*.bin "$base/"
+    for f in $(type_files "$type"); do
+      git -C "$root" show "$game_base:data/skills/neuralEngine/$f" >"$base/$f"
+    done
+    nets=$base
+    round=0
+    for list in "$here"/jobs/"$type"-game*.jobs; do
+      [ -e "$list" ] || continue
+      next=$work/game$type-$((round + 1))
+      cp -r "$base" "$next"
+      run_jobs "$list" "$nets" 60
+      INIT_DIR=$base TRAIN_ARGS="--lr 5e-4" STOP_LABELS=$final_stops "$here/server_train.sh" "$type" "$data" "$next" \
+        "$game_epochs"
+      nets=$next
+      round=$((round + 1))
+    done
+    "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
+    for f in $(game_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  done
+  exit 0
+fi
 if [ "$fast" = 1 ]; then
   for type in $types; do
     teach_rounds "$type" fast fast fastdagger
@@ -123,10 +166,5 @@ for type in $types; do
     round=$((round + 1))
   done
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
-  case "$type" in
-    0) files="S_12h7c_.Sprint0.bin T_12a4_.SprintStop0.bin W_3d5_.Run0.bin Z_2.RunStop0.bin" ;;
-    2) files="S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin W_3d3_.Run2.bin Z_5.RunStop2.bin" ;;
-    4) files="S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
-  esac
-  for f in $files; do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  for f in $(type_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
 done

@@ -23,7 +23,9 @@
 #include "agent/Actions.h"
 #include "agent/SharedObjects.h"
 #include "agent/TovAgentH.h"
+#include "agent/omniMidLevelSkill.h"
 #include "geometry/Angle.h"
+#include "geometry/Circle.h"
 #include "geometry/Singleton.h"
 #include "geometry/Vector3f.h"
 #include "physics/AgentModel.h"
@@ -63,6 +65,7 @@ struct Options {
   float holdLead = 0;      // held teacher: its joint targets this many cycles ahead (Recorder::heldCommand)
   float holdGain = 1;      // and its held command scaled so
   float ramp = 0;          // teacher (sprint, run): seconds over which its forward command rises to --speed
+  float rampFrom = 0.45f;  // from this forward command (or --speed if lower)
   float period = 0.14f;    // teacher (sprint, run): the walk's step period; 0.12 holds two network steps a step
   bool hold = false;       // teacher: the walk's command held for each network step
   float dagger = -1;       // skill: share of network steps the shadowed walk takes (< 0: no shadow walk)
@@ -72,6 +75,8 @@ struct Options {
   bool gaitOnly = false;   // sprint-turn: held in its gait phase (the type-4 gait alone)
   bool turnFromInput = false;  // sprint-turn teacher: turn by the network's target input
   bool walkAfterStop = false;  // a finished stop hands over to the main walk on the spot (as in games)
+  float walkFirst = 0;     // skill: seconds of the player's walk toward the target before the skill, as a game hands over
+  float drift = 0;         // the target moves along y at this speed (m/s) from the skill's start, as a ball does
 };
 
 // Per-cycle record: header, then the skill's observations as computed this cycle.
@@ -217,7 +222,9 @@ class Rollout {
   int status = 1;
 
  private:
+  void aim();
   void begin(agent::TovAgentH& a);
+  void walkToTarget(agent::TovAgentH& a);
   void teacherStep(agent::TovAgentH& a, float now);
   void skillStep(agent::TovAgentH& a, float now);
   void write(float now, int decision, int step);
@@ -228,7 +235,7 @@ class Rollout {
   bool stopEnds(float now);
 
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
-  float start = -1, phaseStart = 0, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1;
+  float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1;
   Vector target, origin;
   std::unique_ptr<NeuralSprint> sprint;
   std::unique_ptr<NeuralRun> run;
@@ -251,9 +258,9 @@ class Rollout {
 
 Rollout rollout;
 
-// The teacher's forward command --ramp seconds into its walk: from 0.45 (or --speed if lower) up to --speed.
+// The teacher's forward command --ramp seconds into its walk: from --ramp-from (or --speed if lower) up to --speed.
 float rampedSpeed(float since) {
-  const float from = std::fmin(0.45f, opt.speed);
+  const float from = std::fmin(opt.rampFrom, opt.speed);
   if (!(opt.ramp > 0) || since >= opt.ramp) return opt.speed;
   return from + (opt.speed - from) * std::fmax(0.0f, since) / opt.ramp;
 }
@@ -432,13 +439,26 @@ const char* runStopFile(int type) { return type == 0 ? "Z_2.RunStop0.bin" : type
 const char* runKickFile(int type) { return type == 0 ? "Y_6_.RunKick0.bin" : type == 2 ? "Y_9.RunKick2.bin" : "Y_8_.RunKick4.bin"; }
 
 
+// The target from where the robot stands after its settle, before any walk.
+void Rollout::aim() {
+  origin = own();
+  const float b = Deg2Rad(opt.bearing + Singleton<WorldState>::getInstance().getMe()->orientation);
+  target = origin + Vector(opt.distance * std::cos(b), opt.distance * std::sin(b));
+}
+
+// As the player's goToStrategicPoint walks before it hands over to a skill.
+void Rollout::walkToTarget(agent::TovAgentH& a) {
+  const Vector p = own();
+  const float direction = (target - p).getDirection();
+  const Vector next =
+      a.omniMidLevel->pathPlanningtotarget(target, direction, 0, false, false, false, Circle(Vector(0, 0), 0));
+  a.pathController(target, direction, next, p.getDistanceTo(target), true, 0, 0);
+}
+
 void Rollout::begin(agent::TovAgentH& a) {
   rng.seed(opt.seed);
   recorder.lead = opt.holdLead;
   recorder.gain = opt.holdGain;
-  origin = own();
-  const float b = Deg2Rad(opt.bearing + Singleton<WorldState>::getInstance().getMe()->orientation);
-  target = origin + Vector(opt.distance * std::cos(b), opt.distance * std::sin(b));
   const std::string dir = opt.nets.empty() ? "" : opt.nets + "/";
   const Mode which = opt.mode == Mode::Walk ? opt.skill : opt.mode;
   if (which == Mode::Rot) {
@@ -462,6 +482,8 @@ void Rollout::begin(agent::TovAgentH& a) {
       nets[1] = loadNet(dir + sprintStopFile(opt.type));
       sprint.reset(new NeuralSprint(nets[0].get(), nets[1].get()));
     }
+    // From a walk the skill steps on in place first, as the player's does.
+    sprint->setHandoverWalk(a.omniWalkZMP);
     skill = sprint.get();
   } else {
     NeuralRun::resetHistories();
@@ -473,12 +495,12 @@ void Rollout::begin(agent::TovAgentH& a) {
       nets[2] = loadNet(dir + runKickFile(opt.type));
       run.reset(new NeuralRun(nets[0].get(), nets[1].get(), nets[2].get()));
     }
+    run->setHandoverWalk(a.omniWalkZMP);
     skill = run.get();
   }
   skill->setVar("x", target.x);
   skill->setVar("y", target.y);
   skill->init();
-  (void)a;
 }
 
 bool Rollout::standing() {
@@ -556,6 +578,15 @@ void Rollout::decide(agent::TovAgentH& a) {
   }
   if (phase == 0) {
     if (now - phaseStart < 1.0f) return;
+    if (walkSince < 0) {
+      aim();
+      walkSince = now;
+    }
+    if (opt.mode != Mode::Walk && now - walkSince < opt.walkFirst) {
+      if (a.currentBehavior != a.omniWalkZMP) a.currentBehavior = nullptr;
+      walkToTarget(a);
+      return;
+    }
     begin(a);
     phase = 1;
     phaseStart = now;
@@ -572,6 +603,8 @@ void Rollout::decide(agent::TovAgentH& a) {
   const Vector p = own();
   pathLength += (p - last).length();
   last = p;
+  // One 0.02 s cycle of the moving target's way, kept on the pitch.
+  if (opt.drift != 0 && std::fabs(target.y) < 9.0f) target.y += opt.drift * 0.02f;
   if (now - phaseStart > opt.seconds + 5) {
     finish("time");
     return;
@@ -747,7 +780,7 @@ void usage() {
                "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
                "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
-               "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--out FILE]\n");
+               "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--ramp-from F] [--walk-first S] [--drift V] [--out FILE]\n");
 }
 
 bool parse(int argc, char** argv) {
@@ -792,18 +825,23 @@ bool parse(int argc, char** argv) {
     else if (k == "--max-turn" && next(v)) opt.maxTurn = std::strtof(v, nullptr);
     else if (k == "--period" && next(v)) opt.period = std::strtof(v, nullptr);
     else if (k == "--ramp" && next(v)) opt.ramp = std::strtof(v, nullptr);
+    else if (k == "--ramp-from" && next(v)) opt.rampFrom = std::strtof(v, nullptr);
     else if (k == "--hold-lead" && next(v)) opt.holdLead = std::strtof(v, nullptr);
     else if (k == "--hold-gain" && next(v)) opt.holdGain = std::strtof(v, nullptr);
     else if (k == "--seed" && next(v)) opt.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
     else if (k == "--nets" && next(v)) opt.nets = v;
+    else if (k == "--walk-first" && next(v)) opt.walkFirst = std::strtof(v, nullptr);
+    else if (k == "--drift" && next(v)) opt.drift = std::strtof(v, nullptr);
     else if (k == "--out" && next(v)) opt.out = v;
     else return false;
   }
   if (opt.type != 0 && opt.type != 2 && opt.type != 4) return false;
   if (opt.mode == Mode::Rot && (opt.type != 4 || opt.stop)) return false;
   if (!(opt.period >= 0.08f && opt.period <= 0.3f)) return false;
-  if (!(opt.ramp >= 0 && opt.ramp <= 10)) return false;
+  if (!(opt.ramp >= 0 && opt.ramp <= 10) || !(opt.rampFrom >= 0 && opt.rampFrom <= 0.7f)) return false;
   if (!(opt.holdLead >= 0 && opt.holdLead <= 6) || !(opt.holdGain > 0 && opt.holdGain <= 2)) return false;
+  if (!(opt.walkFirst >= 0 && opt.walkFirst <= 20) || !(opt.drift >= -1 && opt.drift <= 1)) return false;
+  if (opt.mode == Mode::Walk && opt.walkFirst > 0) return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;
 }

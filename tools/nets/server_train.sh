@@ -7,6 +7,8 @@
 # SPRINT_LABELS: the same for the sprint (e.g. --repeat-early 3 33);
 # STOPS_ONLY=1: the stop networks alone (the other files in OUT_DIR are left as they are);
 # SPRINT_ONLY=1: the sprint alone; RUN_ONLY=1: the run alone.
+# INIT_DIR: each network starts from the file of the same name there and keeps its input
+# normalisation (train_clone.py --init); TRAIN_ARGS: further train_clone.py options (e.g. --lr 5e-4).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,10 +40,14 @@ train() {  # kind n_in file records...
   case "$kind" in *stop) extra=${STOP_LABELS:-} ;; sprint) extra=${SPRINT_LABELS:-} ;; esac
   # shellcheck disable=SC2086
   "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-} $extra
-  "$py" "$here/train_clone.py" "$work/$kind.f32" "$n_in" "$out/$file" --epochs "$epochs" 2>&1 | tail -n 1 >&2
+  local init=()
+  [ -n "${INIT_DIR:-}" ] && init=(--init "$INIT_DIR/$file")
+  # shellcheck disable=SC2086
+  "$py" "$here/train_clone.py" "$work/$kind.f32" "$n_in" "$out/$file" --epochs "$epochs" "${init[@]}" ${TRAIN_ARGS:-} \
+    2>&1 | tail -n 1 >&2
 }
 sel() {  # skill type: training record files (not held out)
-  find "$records" -maxdepth 1 \( -name "$1$2-*.f32" -o -name "d$1$2-*.f32" \) | grep -v -- '9\.f32$' | sort
+  find "$records" -maxdepth 1 \( -name "$1$2-*.f32" -o -name "d$1$2-*.f32" -o -name "g$1$2-*.f32" \) | grep -v -- '9\.f32$' | sort
 }
 # shellcheck disable=SC2046
 train sprint 80 "$1" $(sel sprint "$type")

@@ -6,6 +6,7 @@ trials side by side, one network namespace each), and the main walk at full forw
   skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
                 [--data-dir DIR] [--walk] [--prefix NS] [--parallel 3]
                 [--build DIR] [--runner PROGRAM] [--walk-first S] [--jsonl OUT]
+                [--distance D] [--walk-after]
 
 Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
 that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
@@ -22,6 +23,10 @@ came after that start (`fall_after`, negative: still walking) and the skill's st
 --runner A[,B...]: other builds' runner programs, their trials interleaved (builds measured side by side).
 --data-dir=A,B: network sets measured side by side the same way ("-": the shipped files).
 --logs DIR: each trial's runner log and trace are kept there.
+--distance D: the target D metres away instead of 10 (long runs; the trial's time grows with it).
+--walk-after: the ended skill is handed to the player's walk toward the target (runner --walk-after), as a
+game hands it over; the sprint is then stopped 1.4 m before the target as the field player stops it, and
+every fall until the trial's end counts.
 The summary ends with the server's falls per skill and type, by the skill's state a quarter second before
 (-40..-1 lead-in, 0 posture, 1 heading, 2 running, 3 stop, "-" after the skill ended: the stand pose;
 "end<1.5s": within 1.5 s of the skill's end, mostly a stop that left the robot tipping).
@@ -39,19 +44,28 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "ballplay"))
+import measure  # noqa: E402  (the server log's self-collision lines)
+
 TRIAL = os.environ.get("RCSS3D_TRIAL", "/work/shared/realserver/trial.py")
 START_X = -13.0
 SKILL_SECONDS = 24.0
 ARRIVAL = 1.5
 
 
-def start_of(bearing, k):
-    """Start point and target of run k at `bearing` (start heading 0)."""
+def start_of(bearing, k, distance=10.0):
+    """Start point and target of run k at `bearing` (start heading 0), `distance` metres apart."""
     y = {0: 0.0, 45: -3.5}.get(bearing, -5.0) + 0.4 * (k % 5) - 0.8
     b = math.radians(bearing)
     # A target behind the start heading: start 10 m farther up, so the target stays on the pitch.
     x = START_X + 0.3 * (k % 3) + (10.0 if math.cos(b) < -0.01 else 0.0)
-    return (x, y), (x + 10 * math.cos(b), y + 10 * math.sin(b))
+    return (x, y), (x + distance * math.cos(b), y + distance * math.sin(b))
+
+
+def self_collisions(path):
+    """(game time, "part-part") of each self-collision the server punished, from its log (it then holds the
+    limbs' joints still for 1 s); the trial has one robot."""
+    return [(round(gt, 2), pair) for gt, _, _, pair in measure.collision_runs(measure.self_collisions(path))]
 
 
 def read_trace(path, robot):
@@ -61,7 +75,8 @@ def read_trace(path, robot):
         for line in f:
             c = line.rstrip("\n").split(",")
             if c[1] == robot:
-                rows.append((float(c[0]), float(c[2]), float(c[3]), float(c[5] or 1)))
+                rows.append((float(c[0]), float(c[2]), float(c[3]), float(c[5] or 1),
+                             float(c[7]) if len(c) > 7 and c[7] else 0.0))
     return rows
 
 
@@ -76,29 +91,33 @@ def run_slot(a, slots, job):
 def run_job(a, slot, job):
     rtype, skill, bearing, k, runner, data_dir = job
     with tempfile.TemporaryDirectory() as tmp:
-        js, tr, lg = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log"))
+        js, tr, lg, rd = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log", "run"))
         if skill == "walk":
             start, target = (START_X, 0.0), (START_X + 30, 0.0)
             what = "--walk 0.7 0 0 --seconds 14"
             seconds = 16
         else:
-            start, target = start_of(bearing, k)
-            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], SKILL_SECONDS + a.walk_first)
+            start, target = start_of(bearing, k, a.distance)
+            skill_seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0)
+            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], skill_seconds + a.walk_first)
             if a.walk_first:
                 what += " --walk-first %g" % a.walk_first
+            if a.walk_after:
+                what += " --walk-after %.3f %.3f" % target
             # The player's y (beam, target) is the server's (the trace's) -y.
             target = (target[0], -target[1])
-            seconds = SKILL_SECONDS + a.walk_first + 3
+            seconds = skill_seconds + a.walk_first + 3
         cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on %s --log %s" % (
             shlex.quote(runner or os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
         if data_dir:
             cmd += " --data-dir " + shlex.quote(data_dir)
         env = dict(os.environ, RCSS3D_NETNS="%s-%d" % (a.prefix, slot))
         subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js,
-                        "--trace", tr, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
+                        "--trace", tr, "--run-dir", rd, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=900)
         res = {"type": rtype, "skill": skill, "bearing": bearing, "k": k,
-               "data": data_dir or (os.path.basename(runner) if runner else "main")}
+               "data": data_dir or (os.path.basename(runner) if runner else "main"),
+               "collisions": self_collisions(os.path.join(rd, "server.log"))}
         if a.logs:
             name = "%s-%d-%s-%d-%d" % (os.path.basename(res["data"]), rtype, skill, bearing, k)
             for src, ext in ((lg, "log"), (tr, "csv"), (js, "json")):
@@ -145,7 +164,7 @@ def run_job(a, slot, job):
             return res
         d0 = math.hypot(target[0] - sx, target[1] - sy)
         arrive = next((r[0] for r in rows if math.hypot(target[0] - r[1], target[1] - r[2]) < ARRIVAL), None)
-        if skill != "run" and arrive is not None:
+        if skill != "run" and arrive is not None and not a.walk_after:
             # Nothing stops the runner's sprint at its target: what it does a second after passing there
             # is not the measured run.
             falls = [t for t in falls if t < arrive + 1]
@@ -153,6 +172,9 @@ def run_job(a, slot, job):
         res["gt_fell"] = 1 if falls else 0
         if falls:
             res["fall_after"] = round(falls[0] - t0, 2)
+            fall_game = min(rows, key=lambda r: abs(r[0] - falls[0]))[4]
+            # A fall within 2 s of a self-collision: the server's 1 s hold of the legs, not balance, may be its cause.
+            res["after_collision"] = any(0 <= fall_game - c[0] <= 2.0 for c in res["collisions"])
             # The skill's state a quarter second before the server saw the fall.
             state = "-"
             fall_run = falls[0] - (t0 - a.walk_first)
@@ -204,6 +226,16 @@ def summarise(results):
             if st == "-" and r.get("since_end", 9) < 1.5:
                 st = "end<1.5s"
             by[st] = by.get(st, 0) + 1
+    hits = {}
+    for r in results:
+        if r["skill"] != "walk":
+            h = hits.setdefault((str(r["data"]), r["type"], r["skill"]), [0, 0])
+            h[0] += 1 if r.get("collisions") else 0
+            h[1] += 1 if r.get("after_collision") else 0
+    for key in sorted(hits):
+        if hits[key][0]:
+            lines.append("%-28s type %d %-10s trials with a self-collision %d, falls within 2 s after one %d" % (
+                os.path.basename(key[0]), key[1], key[2], hits[key][0], hits[key][1]))
     for key in sorted(states):
         lines.append("%-28s type %d %-10s server falls by state: %s" % (
             os.path.basename(key[0]), key[1], key[2],
@@ -226,6 +258,8 @@ def main(argv):
     ap.add_argument("--runner", default="")
     ap.add_argument("--walk-first", type=float, default=0.0)
     ap.add_argument("--logs", default="")
+    ap.add_argument("--distance", type=float, default=10.0)
+    ap.add_argument("--walk-after", action="store_true")
     a = ap.parse_args(argv)
     a.build = os.path.abspath(a.build)
     if a.logs:

@@ -6,11 +6,15 @@ compiled-in network in emit_tables.py's order (mean, stdev, kern1, bias1, kern2,
 kern3, bias3).
 
   train_clone.py DATA.f32 N_IN OUT [--outputs N_OUT] [--raw] [--epochs E] [--seed S] [--batch B] [--lr L]
+                 [--init FILE]
 
 Python 3 with numpy. The forward pass is the evaluator's: inputs normalised by the data's
 mean and deviation (deviation floored at 0.1), clipped to +-5, two tanh layers, linear
 output. Targets are standardised for training and the scaling folded into the output
 layer. MSE, Adam, fixed seed, 10 % validation split (reported, RMS in output units).
+--init FILE: start from that network file's weights and keep its input normalisation (fine-tuning a
+network on new records, so that what it learned from records no longer at hand stays where the new ones
+say nothing).
 """
 import argparse
 import os
@@ -34,6 +38,7 @@ def main(argv):
     ap.add_argument("--raw", action="store_true")
     ap.add_argument("--batch", type=int, default=128)
     ap.add_argument("--lr", type=float, default=2e-3)
+    ap.add_argument("--init", default="")
     a = ap.parse_args(argv)
     N_OUT = a.outputs
     raw = np.fromfile(a.data, dtype="<f4").reshape(-1, a.n_in + N_OUT).astype(np.float64)
@@ -45,6 +50,14 @@ def main(argv):
     X, Y = raw[:, :a.n_in], raw[:, a.n_in:]
     mean = X.mean(0).astype(np.float32)
     std = np.maximum(X.std(0), netfile.STD_FLOOR).astype(np.float32)
+    init = None
+    if a.init:
+        n_in, n_out, n_hidden, init = netfile.read(a.init)
+        if (n_in, n_out, n_hidden) != (a.n_in, N_OUT, a.hidden):
+            sys.exit("train_clone: %s is a %d-%d-%d network, not %d-%d-%d" % (
+                a.init, n_in, n_hidden, n_out, a.n_in, a.hidden, N_OUT))
+        mean = np.asarray(init[0], np.float32)
+        std = np.asarray(init[1], np.float32)
     # Exactly the evaluator's input step, in single precision.
     Xn = np.clip((X.astype(np.float32) - mean) / std, -5.0, 5.0).astype(np.float32)
     ym, ys = Y.mean(0), Y.std(0) + 1e-3
@@ -58,6 +71,12 @@ def main(argv):
 
     P = [glorot(a.n_in, H), np.zeros(H, np.float32), glorot(H, H), np.zeros(H, np.float32),
          glorot(H, N_OUT) * 0.5, np.zeros(N_OUT, np.float32)]
+    if init is not None:
+        # The file's output layer in the standardised targets of these records.
+        w3 = np.asarray(init[7], np.float64).reshape(N_OUT, H)
+        P = [np.asarray(init[3], np.float32).reshape(H, a.n_in), np.asarray(init[2], np.float32),
+             np.asarray(init[5], np.float32).reshape(H, H), np.asarray(init[4], np.float32),
+             (w3 / ys[:, None]).astype(np.float32), ((np.asarray(init[6], np.float64) - ym) / ys).astype(np.float32)]
     M = [np.zeros_like(p) for p in P]
     V = [np.zeros_like(p) for p in P]
     b1, b2, eps = 0.9, 0.999, 1e-8
