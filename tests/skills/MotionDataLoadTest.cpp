@@ -409,9 +409,13 @@ TEST_F(MotionFiles, KicksPassThroughTheirBall) {
           // the support sole stays where it stood: measure in its plane of this pose
           const Sole& support = now.sole[r.kickLeft ? 1 : 0];
           Lead l = leadPoint(r.kickLeft, r.dir, support);
+          const bool across = std::fabs(l.across - ballAt.across) < ball + half;
+          // Past the centre at ball height, or into the ball on the way: a foot that meets the ball low at its back
+          // sends it off before it could pass the centre (the long kick of types 0/2 on the server).
+          const bool into = std::hypot(l.along - ballAt.along, l.height - ball) < ball;
           if (l.along < ballAt.along - ball) behind = true;
-          else if (behind && l.along > ballAt.along && l.height >= -0.002 && l.height <= 2 * ball &&
-                   std::fabs(l.across - ballAt.across) < ball + half)
+          else if (behind && across &&
+                   ((l.along > ballAt.along && l.height >= -0.002 && l.height <= 2 * ball) || into))
             through = true;
         }
       }

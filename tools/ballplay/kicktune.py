@@ -5,8 +5,8 @@ placements as parameters; the generator builds only that kick's files (all check
 directory, and the behaviour runner kicks a ball placed in front of the standing robot, once per robot type.
 Score per trial: 10 for staying up, plus the ball's travel (capped at 15 m) less the direction error / 15 deg.
 
-    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|pass|zelmo)
-    python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4]
+    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long4|pass|zelmo)
+    python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4] [--playon]
     python3 tools/ballplay/kicktune.py block KICK [name=value ...]       (the description lines)
     python3 tools/ballplay/kicktune.py apply KICK --best FILE.json --tuned WORDS   (into motions.txt)
 """
@@ -79,9 +79,13 @@ COMMON = [
 
 KICKS = {
     # key pattern, file options, types, ball (torso frame), behaviour key for the runner
-    "long": {"keys": "type{0,2,4}/kick/oKick20RightRPF.xml", "types": [0, 2, 4], "ball": (0.2, -0.04),
+    # the long kick has a block for types 0/2 and one for type 4
+    "long": {"keys": "type{0,2}/kick/oKick20RightRPF.xml", "types": [0, 2], "ball": (0.2, -0.04),
              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
              "chain": "slow-long"},
+    "long4": {"keys": "type4/kick/oKick20RightRPF.xml", "types": [4], "ball": (0.2, -0.04),
+              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
+              "chain": "slow-long"},
     "pass": {"keys": "type4/kick/oKick20RightRPF8Ver2.xml", "types": [0, 4], "ball": (0.205, -0.04),
              "behaviour": "movs/type4/kick/oKick20RightRPF8Ver2.xml",
              "note": "distance-tuned_right_kick;_25_optimisation_ids", "extra": "", "chain": "pass-medium"},
@@ -103,13 +107,16 @@ PARAMS = [dict(p, start=BASE[p["name"]]) for p in COMMON
 DIR_WEIGHT = float(os.environ.get("KICK_DIR_WEIGHT", "15"))
 TRIALS_PER_TYPE = int(os.environ.get("KICK_TRIALS", "1"))
 CHAIN = os.environ.get("KICK_EVAL", "chain") == "chain"
+# KICK_PLAYON=1: chain trials switch to play on before the approach, so the walk-kick steps take the game's pace
+# (0.3 s a step; in the kick-off, our own restart, 0.5 s), whose last lift can swing the right foot into the left shank.
+PLAYON = os.environ.get("KICK_PLAYON", "") not in ("", "0")
 
 
 def defaults():
     return {p["name"]: p["start"] for p in COMMON}
 
 
-PREFIX = {"long": "lk", "pass": "pk", "zelmo": "zk"}
+PREFIX = {"long": "lk", "long4": "lq", "pass": "pk", "zelmo": "zk"}
 
 
 # The stance the walk-kick steps leave (the planner's last footstep is yawed 35 degrees): the robot stands on its
@@ -314,11 +321,15 @@ def kick_trial(netns, rtype, behaviour, data_dir, ball, run_dir=None, runner=Non
                                         "dist": round(dist, 2), "err": round(err, 1), "dir": round(signed, 1)}
 
 
-def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=None, runner=None, seconds=16.0):
-    """The runner's approach and kick of a ball at (-5, 0) from 0.6 m behind it; (upright, distance, error, details)."""
+def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=None, runner=None, seconds=16.0,
+                playon=False):
+    """The runner's approach and kick of a ball at (-5, 0) from 0.6 m behind it; (upright, distance, error, details).
+    playon: the approach in play on (the game's pace of the walk-kick steps), not in the kick-off."""
     runner = runner or os.path.join(ROOT, "build", "runner")
     cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds + 2), "--netns", netns, "--kickoff", "Left",
            "--quiet", "--soccer-var", "NotStandingMaxTime=1000", "--cmd", "(ball (pos -5 0 0.042) (vel 0 0 0))"]
+    if playon:
+        cmd += ["--at", "0.5", "(playMode PlayOn)"]
     with tempfile.TemporaryDirectory(prefix="kick-") as tmp:
         js = os.path.join(tmp, "r.json")
         extra = " --data-dir %s" % data_dir if data_dir else ""
@@ -351,7 +362,8 @@ def evaluate(directory, ctx):
     for t in k["types"]:
         for _ in range(TRIALS_PER_TYPE):
             if CHAIN:
-                up, dist, err, d = chain_trial(ctx.netns, t, k["chain"], directory, runner=ctx.program("runner"))
+                up, dist, err, d = chain_trial(ctx.netns, t, k["chain"], directory, runner=ctx.program("runner"),
+                                               playon=PLAYON)
             else:
                 up, dist, err, d = kick_trial(ctx.netns, t, k["behaviour"], directory, k["ball"],
                                               runner=ctx.program("runner"))
@@ -369,7 +381,7 @@ def main(argv):
     kick = argv[2]
     p = defaults()
     p["ballx"], p["bally"] = KICKS[kick]["ball"]
-    n, types, ns, chain, tuned, data = 1, KICKS[kick]["types"], "tune-kicks", True, None, None
+    n, types, ns, chain, tuned, data, playon = 1, KICKS[kick]["types"], "tune-kicks", True, None, None, PLAYON
     args = argv[3:]
     while args:
         a = args.pop(0)
@@ -379,6 +391,8 @@ def main(argv):
             types = [int(x) for x in args.pop(0).split(",")]
         elif a == "--stand":
             chain = False
+        elif a == "--playon":
+            playon = True
         elif a == "--ns":
             ns = args.pop(0)
         elif a == "--params":
@@ -425,7 +439,7 @@ def main(argv):
                 net = free.pop()
             try:
                 if chain:
-                    return job[0], chain_trial(net, job[0], k["chain"], d)
+                    return job[0], chain_trial(net, job[0], k["chain"], d, playon=playon)
                 return job[0], kick_trial(net, job[0], k["behaviour"], d, (p["ballx"], p["bally"]))
             finally:
                 with lock:
