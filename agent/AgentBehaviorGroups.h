@@ -12,9 +12,9 @@ inline bool isGetUp(const TovAgentH& a, const Behavior* b) {
   return among(b, {a.getupFront, a.superGetUpBack2, a.getUpSideLeft, a.getUpSideRight});
 }
 
-// The back and side get-ups: the side ones roll the robot onto its front for the front get-up, and a back get-up
-// that fails mostly ends there too (it topples forward out of the squat).
-inline bool isRollOntoFront(const TovAgentH& a, const Behavior* b) {
+// The back and side get-ups. One that leaves the robot face down (a sit-up toppled forward out of the squat, a side
+// roll that went over) is followed by the front get-up, which seldom stands straight after them.
+inline bool isBackOrSideGetUp(const TovAgentH& a, const Behavior* b) {
   return among(b, {a.superGetUpBack2, a.getUpSideLeft, a.getUpSideRight});
 }
 

@@ -60,8 +60,8 @@ void TovAgentH::Getup() {
         break;
       case AgentModel::LYING_ON_FRONT:
         // A failed front get-up settles first too: started again straight away it mostly fails again. So does a
-        // robot just rolled onto its front: straight from the roll the front get-up seldom stood.
-        next = moving || c == getupFront || isRollOntoFront(*this, c) || ws.getMe()->inclinationFront > 140
+        // robot that a back or side get-up left face down: straight from there the front get-up seldom stood.
+        next = moving || c == getupFront || isBackOrSideGetUp(*this, c) || ws.getMe()->inclinationFront > 140
                    ? zeroPosition
                    : getupFront;
         break;

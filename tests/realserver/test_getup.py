@@ -9,10 +9,11 @@ Outcomes are samples, not repeatable facts: the server runs freely until the rob
 starts at, and with it the vision phase during the fall, varies with the machine's load; the same trial stands up in
 one run and not in the next. Type 0 front before the kick-off stood up in 89 of 118 trials run four to eight at a
 time, 23 of 40 in the worst batch (a busy machine). So this is a floor that a broken chain fails: a cell fails when
-fewer than three of its twelve trials pass (about one run in 200 at 23 of 40). The back cells (types 0, 2, 4: the
-robot sits up and rises from a wide squat) stood up within 5 s in every one of 30 trials in play-on; each runs three
-trials, varied in place and heading, the first and last after the zero pose a fall from the walk plays first (as in a
-game), the middle one straight from the tip, and fails when more than one of them misses. The full measurement is
+fewer than three of its twelve trials pass (about one run in 200 at 23 of 40). The back and side cells (types 0, 2,
+4: the robot sits up and rises from a wide squat; from a side it first rolls onto its back) stood up within 5 s in
+every one of 30 back and 60 side trials in play-on; each runs three trials, varied in place and heading, the first
+and last as after a fall from the walk (the chain plays the zero pose first, as in a game), the middle one straight
+from the tip, and fails when more than one of them misses. The full measurement is
 tools/getup/measure.py; its last results are in data/README.md.
 """
 import concurrent.futures
@@ -24,7 +25,8 @@ import realserver  # noqa: E402
 
 # The cells whose get-up meets the target on the server, with their trials and the passes each must reach; the
 # others are listed in data/README.md.
-CELLS = {(0, "front"): (12, 3), (0, "back"): (3, 2), (2, "back"): (3, 2), (4, "back"): (3, 2)}
+CELLS = {(0, "front"): (12, 3)}
+CELLS.update({(t, s): (3, 2) for s in ("back", "left", "right") for t in (0, 2, 4)})
 LIMIT_S = 5.0
 HOLD_S = 2.0
 LYING = {"back": 6, "front": 7, "left": 8, "right": 9}
@@ -36,7 +38,7 @@ def trial(runner, robot_type, side, i, netns):
     log = os.path.join(realserver.tempfile.gettempdir(), "getup-%s-%d.log" % (netns, os.getpid()))
     cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --tip %s --getup --seconds %g --log %s" % (
         runner, robot_type, -3.0 - (i % 4) * 2.0, 1.5 * ((i * 3) % 7 - 3), heading, side, run_s, log)
-    if side == "back" and i % 2 == 0:
+    if side != "front" and i % 2 == 0:
         cmd += " --from-walk"
     res = realserver.run_trial(netns, [cmd], run_s + 4.0, soccer_vars=["NotStandingMaxTime=1000"])
     summary = ""

@@ -603,10 +603,15 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
     EXPECT_GT(std::fabs(p[8]), std::fabs(p[9]) + 30.0) << k;
     EXPECT_GT(p[5] + p[13], 20.0) << k;
   }
-  // lying on its left side, the robot swings its right arm forward to roll onto its front
-  EXPECT_GT(all().at("movs/getup/GetUpSideLeft.xml").slots[0].moves.size(), 0u);
-  for (const Move& m : all().at("movs/getup/GetUpSideLeft.xml").slots[0].moves)
-    if (m.id == 15) EXPECT_GT(m.angle, 0.0);
+  // lying on its left side, the robot rolls onto its back: the lower (left) arm lifts out sideways into the ground
+  // in front of the chest, the upper (right) arm swings behind the back and the upper leg back
+  {
+    auto p = lastSlot("movs/getup/GetUpSideLeft.xml", all().at("movs/getup/GetUpSideLeft.xml").slots[0].name);
+    EXPECT_GT(p[16], 30.0);
+    EXPECT_LT(p[15], -90.0);
+    EXPECT_LT(p[7], -10.0);
+    EXPECT_GT(p[6], p[7] + 10.0);
+  }
   // the right-foot kicks shift the weight onto the left foot first: both hip rolls negative (hips to the left)
   for (const char* k : {"movs/kick/SuperKickRight64.xml", "movs/type0/kick/fastKickContext.xml"}) {
     std::map<int, double> shift;
