@@ -411,7 +411,7 @@ TEST_F(MotionFiles, KicksPassThroughTheirBall) {
           Lead l = leadPoint(r.kickLeft, r.dir, support);
           const bool across = std::fabs(l.across - ballAt.across) < ball + half;
           // Past the centre at ball height, or into the ball on the way: a foot that meets the ball low at its back
-          // sends it off before it could pass the centre (the long kick of types 0/2 on the server).
+          // sends it off before it could pass the centre (type 2's long kick on the server).
           const bool into = std::hypot(l.along - ballAt.along, l.height - ball) < ball;
           if (l.along < ballAt.along - ball) behind = true;
           else if (behind && across &&

@@ -5,7 +5,7 @@ placements as parameters; the generator builds only that kick's files (all check
 directory, and the behaviour runner kicks a ball placed in front of the standing robot, once per robot type.
 Score per trial: 10 for staying up, plus the ball's travel (capped at 15 m) less the direction error / 15 deg.
 
-    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long4|pass|zelmo)
+    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long2|pass|zelmo)
     python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4] [--playon]
     python3 tools/ballplay/kicktune.py block KICK [name=value ...]       (the description lines)
     python3 tools/ballplay/kicktune.py apply KICK --best FILE.json --tuned WORDS   (into motions.txt)
@@ -79,11 +79,11 @@ COMMON = [
 
 KICKS = {
     # key pattern, file options, types, ball (torso frame), behaviour key for the runner
-    # the long kick has a block for types 0/2 and one for type 4
-    "long": {"keys": "type{0,2}/kick/oKick20RightRPF.xml", "types": [0, 2], "ball": (0.2, -0.04),
+    # the long kick has a block for types 0/4 and one for type 2
+    "long": {"keys": "type{0,4}/kick/oKick20RightRPF.xml", "types": [0, 4], "ball": (0.2, -0.04),
              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
              "chain": "slow-long"},
-    "long4": {"keys": "type4/kick/oKick20RightRPF.xml", "types": [4], "ball": (0.2, -0.04),
+    "long2": {"keys": "type2/kick/oKick20RightRPF.xml", "types": [2], "ball": (0.2, -0.04),
               "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
               "chain": "slow-long"},
     "pass": {"keys": "type4/kick/oKick20RightRPF8Ver2.xml", "types": [0, 4], "ball": (0.205, -0.04),
@@ -116,7 +116,7 @@ def defaults():
     return {p["name"]: p["start"] for p in COMMON}
 
 
-PREFIX = {"long": "lk", "long4": "lq", "pass": "pk", "zelmo": "zk"}
+PREFIX = {"long": "lk", "long2": "lt", "pass": "pk", "zelmo": "zk"}
 
 
 # The stance the walk-kick steps leave (the planner's last footstep is yawed 35 degrees): the robot stands on its
