@@ -13,9 +13,9 @@
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
 # --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
-# moving targets; the clone with the held walk beside it), each fine-tuning the files of commit $game_base on
-# every game record so far; none measured better than the files they started from, so it writes none
-# (game_files below) and leaves the rounds' networks in --work.
+# moving targets, the ball on the sprint's way; the clone with the held walk beside it), each fine-tuning the
+# files of commit $game_base on every game record so far; it writes the files that measured better (game_files
+# below: type 2's sprint and sprint stop) and leaves the rounds' other networks in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -113,7 +113,11 @@ type_files() {
     4) echo "S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   esac
 }
-game_files() { :; }
+game_files() {
+  case "$1" in
+    2) echo "S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin" ;;
+  esac
+}
 if [ "$game" = 1 ]; then
   for type in $types; do
     base=$work/game$type-0
