@@ -14,8 +14,8 @@
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
 # --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
 # moving targets, the ball on the sprint's way; the clone with the held walk beside it), each fine-tuning the
-# files of commit $game_base on every game record so far; it writes the files that measured better (game_files
-# below: type 2's sprint and sprint stop) and leaves the rounds' other networks in --work.
+# files of commit $game_base on every game record so far; none is written (game_files below: the best, type 2's
+# sprint and sprint stop after round 5, was slower and level in games), the rounds' networks stay in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -113,11 +113,7 @@ type_files() {
     4) echo "S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   esac
 }
-game_files() {
-  case "$1" in
-    2) echo "S_12h7e_.Sprint2.bin T_12a2_.SprintStop2.bin" ;;
-  esac
-}
+game_files() { :; }
 if [ "$game" = 1 ]; then
   for type in $types; do
     base=$work/game$type-0
