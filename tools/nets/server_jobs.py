@@ -5,9 +5,10 @@
   server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED [LEAD GAIN [PERIOD [RAMP]]]]   the walk held per network step
   server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [LEAD GAIN [PERIOD [RAMP]]]]] [behind]   the clone with the walk
       beside it; behind: targets 90-180 degrees off the start heading
-  server_jobs.py game sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [RAMP FROM]]]   the clone with the
-      walk beside it, started as a game starts it: game-like starts, long runs, moving targets; RAMP, FROM: the
-      walk's forward command rises from FROM to SPEED over the first RAMP seconds of the skill's run
+  server_jobs.py game sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [RAMP FROM]]] [ball]   the clone with
+      the walk beside it, started as a game starts it: game-like starts, long runs, moving targets; RAMP, FROM: the
+      walk's forward command rises from FROM to SPEED over the first RAMP seconds of the skill's run; ball: from a
+      stand with the ball on the way, as the ball push starts the sprint
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
   server_jobs.py rot COUNT SEED OUTDIR NETS BETA [SPEED [NOISES [steer]]]   type-4 sprint-turn, the walk beside it
   server_jobs.py stops sprint|run TYPE COUNT SEED NETS[,NETS...] [OUTDIR]   stops from full speed, network sets
@@ -73,19 +74,27 @@ def dagger(skill, rtype, count, seed, outdir, nets, beta, held=None, behind=Fals
 # target after 1-3 s (two of three episodes; the others from a stand), the target 8-20 m away (beyond 12 m
 # within 30 degrees of the heading, so that it stays on the pitch; else -90..90), moving sideways at
 # 0.1-0.3 m/s in one of three (a ball on the move), a stop on arrival (even k) or after 4-16 s (odd k).
-def game(skill, rtype, count, seed, outdir, nets, beta, held=None, ramp=None, ramp_from=None):
+def game(skill, rtype, count, seed, outdir, nets, beta, held=None, ramp=None, ramp_from=None, ball=False):
     rng = random.Random(seed)
     for k in range(count):
         d = rng.uniform(8, 20)
         b = rng.uniform(-30, 30) if d > 12 else rng.uniform(-90, 90)
         walk = rng.uniform(1, 3) if k % 3 != 2 else 0
         drift = rng.choice((-1, 1)) * rng.uniform(0.1, 0.3) if k % 3 == 1 else 0
+        place = ""
+        if ball:
+            # The ball push starts the sprint standing, facing the target, the ball 2.5-5 m ahead on its way
+            # (server_rollout's start: x -11, y -4 / 0 / 4 by the bearing's side; the server's y is the player's -y).
+            walk, drift, b = 0, 0, rng.uniform(-30, 30)
+            at = rng.uniform(2.5, 5)
+            y0 = -4.0 if b > 1 else (4.0 if b < -1 else 0.0)
+            place = " --ball %.2f,%.2f" % (-11 + at * math.cos(math.radians(b)), -(y0 + at * math.sin(math.radians(b))))
         stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(4, 16)
         print("game-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --distance %.1f --seconds 45 --walk-first %.2f "
-              "--drift %.2f --seed %d %s --nets %s --out %s/g%s%d-%d-%d.f32 %s%s"
+              "--drift %.2f --seed %d %s --nets %s --out %s/g%s%d-%d-%d.f32 %s%s%s"
               % (skill, rtype, k, skill, beta, rtype, b, d, walk, drift, seed * 1000 + k, stop, nets, outdir, skill,
                  rtype, seed, k, " ".join(hold(held, None, None, None, ramp)) if held else "",
-                 "" if ramp_from is None else " --ramp-from %g" % ramp_from))
+                 "" if ramp_from is None else " --ramp-from %g" % ramp_from, place))
 
 
 # The sprint-turn runs a network every cycle, so its teacher is the unheld walk at full speed.
@@ -149,9 +158,12 @@ def main(argv):
         dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, behind,
                *extra)
     elif len(argv) >= 8 and argv[0] == "game":
+        ball = "ball" in argv[8:]
+        argv = [x for x in argv if x != "ball"]
         held = (float(argv[9]) if len(argv) > 9 else 0.45) if argv[8:9] == ["hold"] else None
         ramp = [float(v) for v in argv[10:12]] if held and len(argv) > 11 else [None, None]
-        game(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, *ramp)
+        game(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, *ramp,
+             ball=ball)
     elif len(argv) >= 6 and argv[0] == "rot":
         rot(int(argv[1]), int(argv[2]), argv[3], argv[4], float(argv[5]), *([float(argv[6])] if argv[6:] else []),
             *argv[7:9])

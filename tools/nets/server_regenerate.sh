@@ -13,9 +13,9 @@
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
 # --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
-# moving targets; the clone with the held walk beside it), each fine-tuning the files of commit $game_base on
-# every game record so far; none measured better than the files they started from, so it writes none
-# (game_files below) and leaves the rounds' networks in --work.
+# moving targets, the ball on the sprint's way; the clone with the held walk beside it), each fine-tuning the
+# files of commit $game_base on every game record so far; none is written (game_files below: the best, type 2's
+# sprint and sprint stop after round 5, was slower and level in games), the rounds' networks stay in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -4,7 +4,8 @@ network namespace each, and prints one JSON line per job: the rollout's own summ
 (arrival time, speed, stop time) and the server's ground truth (falls, distance).
 
   server_trials.py --build DIR --prefix NS [--parallel 4] [--seconds 40] JOBS
-JOBS: a file (or - for stdin) of lines "NAME ARGS..." (ARGS for server_rollout).
+JOBS: a file (or - for stdin) of lines "NAME ARGS..." (ARGS for server_rollout); "--ball X,Y" among the ARGS
+is the trial's instead: the trainer puts the ball there (the server's coordinates, y the player's -y).
 """
 import argparse
 import json
@@ -29,15 +30,35 @@ def parse_summary(text):
     return out
 
 
+def trainer_commands(args):
+    """(server_rollout's arguments, the trial's extra arguments): a "--ball X,Y" pair becomes a trainer
+    command that places the ball."""
+    args, extra = list(args), []
+    while "--ball" in args:
+        i = args.index("--ball")
+        try:
+            x, y = (float(v) for v in args[i + 1].split(","))
+        except (IndexError, ValueError):
+            raise ValueError("--ball needs X,Y")
+        extra += ["--cmd", "(ball (pos %.3f %.3f 0.042))" % (x, y)]
+        del args[i:i + 2]
+    return args, extra
+
+
 def run_job(build, ns, seconds, name, args):
     with tempfile.TemporaryDirectory() as tmp:
         js = os.path.join(tmp, "t.json")
+        res = {"name": name, "args": args}
+        try:
+            args, extra = trainer_commands(args)
+        except ValueError as e:
+            res["error"] = str(e)
+            return res
         cmd = " ".join([shlex.quote(os.path.join(build, "server_rollout"))] + [shlex.quote(a) for a in args])
         env = dict(os.environ, RCSS3D_NETNS=ns)
-        subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js,
-                        "--players", cmd], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js]
+                       + extra + ["--players", cmd], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=600)
-        res = {"name": name, "args": args}
         try:
             d = json.load(open(js))
             p = d["players"][0]
