@@ -14,6 +14,13 @@ arrived.
     /usr/bin/python3 tools/tune/tune.py tools/keeper/dive.py --evals 150 --jobs 2    # tune
     KEEPER_DIVE_BLOCK=1 /usr/bin/python3 tools/tune/tune.py tools/keeper/dive.py --evals 66 --jobs 3 --popsize 9
                                                           # the side block GoalieHockeyLeft, the same dive
+    KEEPER_DIVE_REACH=1 /usr/bin/python3 tools/tune/tune.py tools/keeper/dive.py --evals 200 --jobs 2 --popsize 10
+                                                          # no ball: how far out and how low the torso is soon
+
+KEEPER_DIVE_REACH=1 scores the dive alone from standing, without a ball (one trial, the trace every 0.02 s): at 0.45,
+0.55 and 0.65 s after its start the torso's sideways distance less 0.6 times its height above 0.13 m, plus half its
+sideways distance at the end. The game's shots reach the keeper's line about 0.55-0.8 s after it starts to dive, and
+whether a single ball is kept is too chancy a score for a short search.
 
 Needs root (network namespaces), like trial.py.
 """
@@ -37,6 +44,9 @@ KIND = "SlotBehavior"
 # KEEPER_DIVE_BLOCK=1: the side block (the same dive for balls 0.2-0.35 m out, some arriving sooner), whose
 # slots are sine-corrected
 BLOCK = os.environ.get("KEEPER_DIVE_BLOCK") == "1"
+REACH = os.environ.get("KEEPER_DIVE_REACH") == "1"
+REACH_TIMES = (0.45, 0.55, 0.65)
+REACH_LOW = 0.13  # m of torso height: lying on the side or back
 if BLOCK:
     KEY = "movs/goalie/GoalieHockeyLeft.xml"
     KIND = "ExpediteSlotBehavior2"
@@ -194,7 +204,39 @@ def read_trace(path):
         return list(csv.DictReader(f))
 
 
+def reach_score(me, start):
+    """(score, details) of a dive's torso samples (t, y, z) without a ball: far out and low soon after the start."""
+    me = [(t - start, y, z) for (t, y, z) in me]
+    before = [m for m in me if m[0] <= 0]
+    if not before or not any(m[0] > max(REACH_TIMES) for m in me):
+        raise RuntimeError("no torso samples around the dive")
+    y0 = before[-1][1]
+    s, d = 0.0, {}
+    for tt in REACH_TIMES:
+        _, y, z = min(me, key=lambda m: abs(m[0] - tt))
+        d["y%.2f" % tt], d["z%.2f" % tt] = round(abs(y - y0), 3), round(z, 3)
+        s += abs(y - y0) - 0.6 * max(0.0, z - REACH_LOW)
+    d["y_end"] = round(abs(me[-1][1] - y0), 3)
+    return s + 0.5 * d["y_end"], d
+
+
+def evaluate_reach(directory, ctx):
+    trace = os.path.join(directory, "trace.csv")
+    result = ctx.run_trial(["%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b %.2f 0 0 --wait-play-on --data-dir %s "
+                            "--behaviour %s --seconds 2.0" % (ctx.program("runner"), TYPE, KEEPER_X, directory, KEY)],
+                           3.0, run_dir=os.path.join(directory, "trial"), at=[(0.5, "(playMode PlayOn)")],
+                           soccer_vars=["NotStandingMaxTime=1000", "BeamNoiseXY=0", "BeamNoiseAngle=0"],
+                           extra=["--trace", trace, "--monitor-step", "0.02"])
+    pm = [p["t"] for p in result.get("game", {}).get("play_mode_history", []) if p["play_mode"] == "PlayOn"]
+    if not pm:
+        raise RuntimeError("the play mode never turned PlayOn")
+    me = [(float(r["t"]), float(r["y"]), float(r["z"])) for r in read_trace(trace) if r["object"] == "Left-1"]
+    return reach_score(me, pm[0])
+
+
 def evaluate(directory, ctx):
+    if REACH:
+        return evaluate_reach(directory, ctx)
     runs = []
     for i, (y, dist, speed) in enumerate(SHOTS):
         run_dir = os.path.join(directory, "trial%d" % i)
