@@ -11,7 +11,7 @@ one run and not in the next. Type 0 front before the kick-off stood up in 89 of 
 time, 23 of 40 in the worst batch (a busy machine). So this is a floor that a broken chain fails: a cell fails when
 fewer than three of its twelve trials pass (about one run in 200 at 23 of 40). The back and side cells (types 0, 2,
 4: the robot sits up and rises from a wide squat; from a side it first rolls onto its back) stood up within 5 s in
-every one of 30 back and 60 side trials in play-on; each runs three trials, varied in place and heading, the first
+every one of 30 back and 60 side trials in play-on (runner, from the walk); each runs three trials, varied in place and heading, the first
 and last as after a fall from the walk (the chain plays the zero pose first, as in a game), the middle one straight
 from the tip, and fails when more than one of them misses. The full measurement is
 tools/getup/measure.py; its last results are in data/README.md.
