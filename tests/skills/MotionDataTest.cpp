@@ -595,13 +595,13 @@ TEST(MotionData, LeftMotionsGoToTheRobotsLeft) {
     EXPECT_LT(p[12], -10.0);
     EXPECT_LT(p[13], -10.0);
   }
-  // the full dive folds the left leg away and rolls the torso left over the right foot (right hip and ankle
-  // rolls summing positive with that sole flat); on the server it lands on the left, then lies down flat. The
-  // block to the left goes down the same way.
+  // the full dive folds the left leg away, knee and hip, so the body drops over its left side; on the server it
+  // lands on the left, then lies down flat (the runner's trace: the torso 0.3-0.4 m to the left). The block to
+  // the left goes down the same way. How the right leg's rolls push is the tuning's, not a sign of the side.
   for (const char* k : {"movs/goalie/FallToLeft2.xml", "movs/goalie/GoalieHockeyLeft.xml"}) {
     auto p = lastSlot(k, "dive");
     EXPECT_GT(std::fabs(p[8]), std::fabs(p[9]) + 30.0) << k;
-    EXPECT_GT(p[5] + p[13], 20.0) << k;
+    EXPECT_GT(p[6], p[7] + 30.0) << k;
   }
   // lying on its left side, the robot rolls onto its back: the lower (left) arm lifts out sideways into the ground
   // in front of the chest, the upper (right) arm swings behind the back and the upper leg back
