@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Real-server trial: robots tipped over by the behaviour runner get up through the player's own get-up chain.
 
-Per cell (robot type, lying side) twelve trials with varied beam heading and place, two at a time; a trial passes
-when the server's ground truth shows the robot upright within 5 s of the fall (zero pose included) and still upright
-2 s later, and the runner saw it lying on the asked side. Trials run before the kick-off, where the server freezes no
-joints on self-collisions: in play no cell meets the 5 s target yet (type 0 front 4 of 12 in play-on).
+Per cell (robot type, lying side) trials with varied beam heading and place, two at a time; a trial passes when the
+server's ground truth shows the robot upright within 5 s of the fall (zero pose included) and still upright 2 s
+later, and the runner saw it lying on the asked side. Trials run before the kick-off, where the server freezes no
+joints on self-collisions.
 Outcomes are samples, not repeatable facts: the server runs freely until the robot connects, so the cycle the robot
 starts at, and with it the vision phase during the fall, varies with the machine's load; the same trial stands up in
 one run and not in the next. Type 0 front before the kick-off stood up in 89 of 118 trials run four to eight at a
