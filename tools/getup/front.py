@@ -4,8 +4,9 @@ Searches slot durations and the arm and leg pitches of the ground slots (push, u
 rise of one start file (GETFRONT_START: its robot type, GETFRONT_START_DIR: the directory holding movs/, default
 data/), written for every robot type in GETFRONT_TYPES; GETFRONT_PARAMS picks the parameters ("catch:*,rise:delta";
 default all). A rise that ends off the stand pose gets a settle slot into it. A candidate is scored by the behaviour
-runner in play-on: tipped onto its front, the player's own get-up chain (zero pose first where the chain plays it),
-GETFRONT_TRIALS trials a type with varied beam heading and place. Cost of a trial: the get-up seconds when up within
+runner in play-on: tipped onto its front, the player's own get-up chain (zero pose first where the chain plays it;
+with GETFRONT_FROM_WALK=1 always, as after a fall from the walk), GETFRONT_TRIALS trials a type with varied beam
+heading and place. Cost of a trial: the get-up seconds when up within
 5 s and still up at the end; 5-8 when up late or falling again (by the share of the rest of the run it stood); 10-20
 when never up (by the best up-vector z / torso height it reached). Score: minus the mean cost.
 
@@ -28,6 +29,7 @@ NAME = os.environ.get("GETFRONT_NAME", "getfront")
 START_TYPE = int(os.environ.get("GETFRONT_START", "0"))
 TYPES = [int(t) for t in os.environ.get("GETFRONT_TYPES", "0").split(",")]
 TRIALS = int(os.environ.get("GETFRONT_TRIALS", "2"))
+FROM_WALK = os.environ.get("GETFRONT_FROM_WALK") == "1"
 START_DIR = os.environ.get("GETFRONT_START_DIR", os.path.join(SOURCE, "data"))
 KEY = "movs/type%d/getup/GetupFront.xml"
 LIMIT_S, HOLD_S = 5.0, 2.0
@@ -54,6 +56,8 @@ def selected(params, variable):
 ALL = []
 for _name, _delta, _extra, _moves in SLOTS:
     ALL.append({"name": "%s:delta" % _name, "start": _delta, "step": 0.04, "low": 0.1, "high": 1.2})
+    if _name == "open":  # how far the shoulders' pitch turns while the arms roll out
+        ALL.append(joint_param(_name, "arm1", _moves))
     if _name in GROUND or _name == "rise":
         for _j in JOINTS:
             if _name == "rise" and _j == "leg4":
@@ -94,4 +98,5 @@ def write(params, directory):
 
 
 def evaluate(directory, ctx):
-    return tip_trials(ctx, directory, TYPES, TRIALS, "front", 7, limit=LIMIT_S, hold=HOLD_S)
+    return tip_trials(ctx, directory, TYPES, TRIALS, "front", 7, flags=lambda k: " --from-walk" if FROM_WALK else "",
+                      limit=LIMIT_S, hold=HOLD_S)
