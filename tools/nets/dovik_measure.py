@@ -76,6 +76,9 @@ def trial(args, build, k, log_dir):
         out["error"] = "ball never placed" if not placed else "no player"
         return out
     p = res["players"][0]
+    if not p.get("connected"):
+        out["error"] = "runner did not connect"
+        return out
     b0 = placed[0]
     falls = p.get("fall_times") or []
     # where the ball was when the robot fell (a lying robot's later touches are not the kick's), else at the end
@@ -140,7 +143,8 @@ def main():
         if not name or not os.path.isfile(os.path.join(path, "runner")):
             ap.error("--build %s: need NAME=BUILD_DIR with a runner" % b)
         builds.append((name, os.path.abspath(path), os.path.abspath(table) if table else None))
-    log_dir = args.log_dir or tempfile.mkdtemp(prefix="dovik-logs-")
+    # the harness runs from the project root: a relative log directory would name another place for the runner
+    log_dir = os.path.abspath(args.log_dir or tempfile.mkdtemp(prefix="dovik-logs-"))
     os.makedirs(log_dir, exist_ok=True)
     measure.ns_pool(args.ns_prefix, args.ns_base, args.jobs)
     pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
