@@ -76,17 +76,6 @@ def runner_summary(log):
     return dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
 
 
-def runner_rows(log):
-    """(seconds into the run, forward-axis up, left-axis up) of each runner log line of the run phase."""
-    rows = []
-    with open(log) as f:
-        for line in f:
-            if line.startswith("t=") and "phase=run" in line:
-                kv = dict(w.split("=", 1) for w in line.split() if "=" in w)
-                rows.append((float(kv["run"]), float(kv["fz"]), float(kv["lz"])))
-    return rows
-
-
 def getup_cost(result, trace, log, lying, limit=5.0, late_is_down=False):
     """Cost of one tip-over trial of the get-up chain: the harness's get-up seconds when the robot was up within
     limit and still up at the end (one fall); 5-8 when it was up but fell again or was late (the less it stood
@@ -145,16 +134,6 @@ def tip_trials(ctx, directory, types, trials, tip, lying, flags=lambda k: "", li
     if not costs:
         raise RuntimeError("no trial left the robot lying on its %s: %s" % (tip, json.dumps(details)))
     return -sum(costs) / len(costs), details
-
-
-def flat_face_down_from(rows):
-    """The earliest run time from which the torso lies flat face down to the end, or None."""
-    flat = None
-    for t, fz, lz in reversed(rows):
-        if fz > -0.9 or abs(lz) > 0.3:
-            break
-        flat = t
-    return flat
 
 
 def apply(slots, params, values):
