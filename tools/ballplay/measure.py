@@ -16,7 +16,12 @@ Scenarios (our team is Left, its own goal at x = -15):
            target: the keeper still down when the shot came, touched the ball that still went in, no reaction
            (neither down nor crouched), the wrong way, down only after the ball arrived, or short of it (a
            crouch the ball passed counts here); kept_by_band: the shots on target that found it upright, kept
-           and all, by where the ball crossed its line (0-0.2, 0.2-0.4, 0.4-0.6, 0.6-0.8, beyond 0.8 m from it)
+           and all, by where the ball crossed its line (0-0.2, 0.2-0.4, 0.4-0.6, 0.6-0.8, beyond 0.8 m from it);
+           kept_by_state: the shots on target by what the keeper was doing when each came: down, on_spot
+           (within 0.2 m of the guard point the shot's start gives), moving (farther: walking back, or playing
+           a kept ball as a field player does) or off_spot (standing farther from it). Shots come
+           --shot-gap s apart whatever the keeper is doing; --ready S instead lays each ball at rest on its
+           start 6 s after the last shot and kicks it S s later, once the keeper is up and back
   match    11 v 11 (types 0,0,0,2,2,2,4,4,4,0,2 each side): field players' upright fraction and falls;
            self_collisions: each field player's self-collision the server punished (from its log: it holds the
            parts' leg or arm joints still for 1 s), which parts, and whether that player fell within 2 s
@@ -75,6 +80,11 @@ TOUCH_NEAR = 0.7  # m from the keeper's torso within which a change of the ball'
 TOUCH_DV = 0.8    # m/s between two samples: rolling and sample noise stay below
 CROUCH_Z = 0.32   # m of torso height: the keeper's crouches hold it at 0.29-0.31, standing and walking at 0.34-0.36
 BANDS = (0.2, 0.4, 0.6, 0.8)  # m from the keeper where the ball crossed its line: the summary's kept_by_band edges
+READY_AFTER = 6.0  # s after a shot before --ready lays the next ball: the goal pause (3 s) and kick-off are over
+KICK_STEP = 0.2   # m between two samples: a ball kicked at 4 m/s or more (the slowest shot is faster)
+GUARD_RADIUS = 6.5  # m: the keeper's guard points lie on this circle, centred 0.8 m less than it behind the goal line
+MOVING_STEP = 0.04  # m the keeper's torso went in the 0.5 s before a shot: walking (standing sway stays below)
+ON_SPOT = 0.2     # m from the guard point: the keeper is on it (its own placement stops within 0.06-0.1 and steps)
 COLLISION_GAP = 0.1  # s between two logged lines of one self-collision (the server logs one every 0.02 s step)
 FALL_AFTER_COLLISION = 2.0  # s: a fall this soon after a self-collision counts as following it (the freeze is 1 s)
 
@@ -267,31 +277,48 @@ def shot_list(n, seed):
     return shots
 
 
+def keeper_timeline(shots, gap, ready, mirror):
+    """The trainer commands of a keeper trial, the shots' planned times and the seconds each shot is watched.
+    Without ready each shot is placed with its velocity gap s after the last, whatever the keeper is doing; with
+    ready (s) the ball is first laid at rest on the shot's start READY_AFTER s after the last shot (the first
+    shot's 1 s after the kick-off), so that the keeper is up and on the guard point that ball gives, and kicked
+    from there ready s later."""
+    at, times = [], []
+    t = 1.0 if ready else 4.0
+    for k, (sx, sy, vx, vy, _) in enumerate(shots):
+        if ready:
+            at.append((t, "(playMode PlayOn)"))
+            at.append((t, "(ball (pos %.3f %.3f 0.042) (vel 0 0 0))" % (mirror * sx, sy)))
+            t += ready
+        else:
+            at.append((t - 0.5, "(playMode PlayOn)"))
+        at.append((t, "(ball (pos %.3f %.3f 0.042) (vel %.3f %.3f 0))" % (mirror * sx, sy, mirror * vx, vy)))
+        times.append(t)
+        t += READY_AFTER if ready else gap
+    return at, times, (READY_AFTER - 0.2 if ready else gap - 0.6)
+
+
 def keeper_trial(args, robot_type, shots, with_keeper):
-    gap = args.shot_gap
-    at = []
     # the control shoots the mirrored shots at the other, empty goal
     m = 1 if with_keeper else -1
-    for k, (sx, sy, vx, vy, _) in enumerate(shots):
-        t0 = 4.0 + k * gap
-        at.append((t0 - 0.5, "(playMode PlayOn)"))
-        at.append((t0, "(ball (pos %.3f %.3f 0.042) (vel %.3f %.3f 0))" % (m * sx, sy, m * vx, vy)))
+    at, times, watch = keeper_timeline(shots, args.shot_gap, args.ready, m)
     # the server may take the trainer commands many seconds late (seen: 17-24 s under load): the trial runs on
     # for the late shots, and each shot is timed from when the ball was seen placed
-    seconds = 4.0 + len(shots) * gap + SHOT_SLACK
+    seconds = times[-1] + watch + 0.6 + SHOT_SLACK
     players = ["%s -h 127.0.0.1 -p 3100 -u 1 -r %d -t Alpha" % (args.teamagent, robot_type)]
     res, rows = run_trial(args, players, seconds, kickoff="Left", at=at,
                           soccer_vars=["NotStandingMaxTime=1000"])
     if args.trace_dir and with_keeper:
         write_trace(os.path.join(args.trace_dir, "keeper-t%d-s%d.csv" % (robot_type, args.seed)), rows)
     ball = series(rows, "ball")
-    starts = shot_starts(ball, [(m * sx, sy) for (sx, sy, _, _, _) in shots])
+    places = [(m * sx, sy) for (sx, sy, _, _, _) in shots]
+    starts = shot_starts(ball, places, laid=bool(args.ready))
     outcome = []
     for k, t0 in enumerate(starts):
         if t0 is None:
             outcome.append(None)  # never placed: counts neither way
             continue
-        t1 = t0 + gap - 0.6
+        t1 = t0 + watch
         later = [t for t in starts[k + 1:] if t is not None]
         if later:
             t1 = min(t1, later[0] - 0.1)
@@ -305,28 +332,82 @@ def keeper_trial(args, robot_type, shots, with_keeper):
     out = {"status": res.get("status"), "goals": outcome, "errors": res.get("errors")}
     if with_keeper and kp:
         p = kp[0]
+        keeper = series(rows, "Left-1")
         out.update({"falls": p.get("falls"), "getup_seconds": p.get("getup_seconds"),
                     "upright_at_end": p.get("upright_at_end"), "seconds_upright": p.get("seconds_upright"),
                     "shot_starts": starts,
-                    "per_shot": [None if t0 is None else shot_detail(ball, series(rows, "Left-1"), t0, gap)
-                                 for t0 in starts]})
+                    "per_shot": [None if t0 is None else shot_detail(ball, keeper, t0, watch, places[k])
+                                 for k, t0 in enumerate(starts)]})
     return out
 
 
-def shot_starts(ball, places):
+def shot_starts(ball, places, laid=False):
     """When each shot's ball was seen placed: the first jump of 1 m or more between two samples that lands
-    within 0.8 m of the shot's start (the ball moves up to 0.3 m a sample), after the previous shot's."""
+    within 0.8 m of the shot's start (the ball moves up to 0.3 m a sample), after the previous shot's. laid: the
+    ball was laid at rest there first (--ready), and the shot starts at the first sample after that jump that shows
+    it moved KICK_STEP or more."""
     starts, after = [], 0.0
     for (px, py) in places:
-        t0 = None
+        t0, placed = None, False
         for a, b in zip(ball, ball[1:]):
-            if b[0] >= after and math.hypot(b[1] - a[1], b[2] - a[2]) >= 1.0 and math.hypot(b[1] - px, b[2] - py) < 0.8:
+            if b[0] < after:
+                continue
+            step = math.hypot(b[1] - a[1], b[2] - a[2])
+            if not placed:
+                placed = step >= 1.0 and math.hypot(b[1] - px, b[2] - py) < 0.8
+                if placed and not laid:
+                    t0 = b[0]
+                    break
+            elif step >= KICK_STEP and math.hypot(a[1] - px, a[2] - py) < 0.8:
                 t0 = b[0]
                 break
         starts.append(t0)
         if t0 is not None:
             after = t0 + 1.0
     return starts
+
+
+def guard_point(ball):
+    """The keeper's guard point for a ball at (x, y) outside the guard circle, as every shot's start is (the
+    keeper's decision's rule): where the ball's line to the goal centre meets the circle in front of the goal
+    mouth, then within y +-1.2 and x >= -14.8. Inside the circle the keeper follows the ball: the ball itself."""
+    cx, r = -GOAL_X - GUARD_RADIUS + 0.8, GUARD_RADIUS
+    bx, by = ball
+    fx, fy = bx - cx, by
+    gx, gy = bx, by
+    n = math.hypot(-GOAL_X - bx, by)
+    if math.hypot(fx, fy) >= r and n > 0:
+        ux, uy = (-GOAL_X - bx) / n, -by / n
+        # ball + s u on the circle: s*s + 2 b s + c = 0
+        b = fx * ux + fy * uy
+        disc = b * b - (fx * fx + fy * fy - r * r)
+        gx, gy = -GOAL_X, 0.0
+        if disc >= 0:
+            near, far = -b - math.sqrt(disc), -b + math.sqrt(disc)
+            gx, gy = bx + near * ux, by + near * uy
+            if gx < -GOAL_X:
+                gx, gy = bx + far * ux, by + far * uy
+    return max(gx, -GOAL_X + 0.2), min(max(gy, -1.2), 1.2)
+
+
+def keeper_state(keeper, t0, place):
+    """What the keeper was doing when the shot came, and its distance from the guard point that the shot's start
+    gives: down (the harness's fallen test), on_spot (within ON_SPOT of that point, standing or stepping),
+    moving (farther, its torso went MOVING_STEP or more in the last 0.5 s: walking back, or playing a kept ball)
+    or off_spot (farther, standing)."""
+    before = [r for r in keeper if r[0] <= t0]
+    if not before:
+        return None, None
+    k = before[-1]
+    g = guard_point(place)
+    off = math.hypot(k[1] - g[0], k[2] - g[1])
+    if not upright(k[3], k[4]):
+        return "down", off
+    if off <= ON_SPOT:
+        return "on_spot", off
+    past = [r for r in before if r[0] >= t0 - 0.5]
+    moved = math.hypot(past[-1][1] - past[0][1], past[-1][2] - past[0][2])
+    return ("moving" if moved >= MOVING_STEP else "off_spot"), off
 
 
 def upright(z, up):
@@ -339,20 +420,21 @@ def dove(p):
     return (p["down"] or 0) > 0 and (p["up_z_min"] if p["up_z_min"] is not None else 1) < 0.5 and abs(p["lateral"]) > 0.2
 
 
-def shot_detail(ball, keeper, t0, gap):
-    """Where one shot crossed the keeper's line, what the keeper did and when, and how long it lay."""
+def shot_detail(ball, keeper, t0, watch, place):
+    """Where one shot crossed the keeper's line, what the keeper did and when, how long it lay, and its state when
+    the shot came (keeper_state). watch: the seconds after the shot that count."""
     before = [r for r in keeper if r[0] <= t0]
     if not before or not ball:
         return None
     _, kx, ky = before[-1][:3]
-    window = [b for b in ball if t0 + 0.05 <= b[0] <= t0 + gap - 0.6]
+    window = [b for b in ball if t0 + 0.05 <= b[0] <= t0 + watch]
     arrive, cross_y = None, None
     for a, b in zip(window, window[1:]):
         if a[1] > kx >= b[1]:
             f = (a[1] - kx) / (a[1] - b[1]) if a[1] != b[1] else 0.0
             arrive, cross_y = a[0] + f * (b[0] - a[0]), a[2] + f * (b[2] - a[2])
             break
-    mine = [r for r in keeper if t0 <= r[0] <= t0 + gap - 0.6]
+    mine = [r for r in keeper if t0 <= r[0] <= t0 + watch]
     down = next((r[0] for r in mine if not upright(r[3], r[4])), None)
     # lateral reach toward the side of the ball's crossing (or the larger reach if it never crossed)
     early = [r for r in mine if r[0] <= (arrive or t0 + 2.5) + 0.3]
@@ -372,6 +454,7 @@ def shot_detail(ball, keeper, t0, gap):
                 (c[2] - b[2]) / (c[0] - b[0]) - (b[2] - a[2]) / (b[0] - a[0])) > TOUCH_DV:
             touched = True
             break
+    state, off = keeper_state(keeper, t0, place)
     up_again = None
     if down is not None:
         run = 0.0
@@ -384,7 +467,8 @@ def shot_detail(ball, keeper, t0, gap):
             "arrive": None if arrive is None else round(arrive - t0, 2),
             "down": None if down is None else round(down - t0, 2), "lateral": round(lat, 2),
             "torso_z_min": None if low is None else round(low, 2), "up_z_min": None if tilt is None else round(tilt, 2),
-            "up_after": up_again, "up_at_shot": upright(before[-1][3], before[-1][4]), "touched": touched}
+            "up_after": up_again, "up_at_shot": upright(before[-1][3], before[-1][4]), "touched": touched,
+            "state": state, "guard_off": None if off is None else round(off, 2)}
 
 
 def miss_kind(p):
@@ -419,6 +503,20 @@ def kept_by_band(kt, on_target):
         b[0] += 0 if kt["goals"][i] else 1
         b[1] += 1
     return bands
+
+
+def kept_by_state(kt, on_target):
+    """Shots on target by the keeper's state when they came (keeper_state): {state: [kept, shots]}."""
+    out = {}
+    per_shot = kt.get("per_shot") or []
+    for i in on_target:
+        p = per_shot[i] if i < len(per_shot) else None
+        if p is None or kt["goals"][i] is None:
+            continue
+        c = out.setdefault(p.get("state") or "unknown", [0, 0])
+        c[0] += 0 if kt["goals"][i] else 1
+        c[1] += 1
+    return out
 
 
 def penalty_trial(args, k):
@@ -632,6 +730,10 @@ def main():
     ap.add_argument("--type", type=int, default=0)
     ap.add_argument("--shots", type=int, default=10)
     ap.add_argument("--shot-gap", type=float, default=8.0)
+    ap.add_argument("--ready", type=float, default=0.0,
+                    help="keeper: lay each shot's ball at rest on its start %g s after the last shot and kick it "
+                         "this many s later, so that the keeper is up and on its guard point (0: place each shot "
+                         "with its velocity --shot-gap s after the last)" % READY_AFTER)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--ns-prefix", default="tune-ball")
@@ -683,7 +785,8 @@ def main():
     elif s == "keeper":
         shots = shot_list(args.shots, args.seed)
         # the control depends only on the shots: --control-cache keeps it between runs
-        key = "seed%d-shots%d-gap%g-placed" % (args.seed, args.shots, args.shot_gap)
+        key = ("seed%d-shots%d-ready%g" % (args.seed, args.shots, args.ready) if args.ready else
+               "seed%d-shots%d-gap%g-placed" % (args.seed, args.shots, args.shot_gap))
         cache = {}
         if args.control_cache and os.path.isfile(args.control_cache):
             with open(args.control_cache) as f:
@@ -713,6 +816,7 @@ def main():
                    "misses": dict(collections.Counter(miss_kind((kt.get("per_shot") or [None] * len(shots))[i])
                                                       for i in on_target if kt["goals"][i])),
                    "kept_by_band": kept_by_band(kt, on_target),
+                   "kept_by_state": kept_by_state(kt, on_target),
                    "upright_at_end": kt.get("upright_at_end")}
     elif s == "match":
         secs = args.seconds or 120
