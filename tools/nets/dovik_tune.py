@@ -10,11 +10,12 @@ then check the best few with tools/nets/dovik_measure.py (20 or more trials each
 a dozen trials say little), copy the chosen table over tools/nets/dovik_kick.csv and run
 tools/nets/make_dovik_kick.py.
 
-The table: while the right hip leads the left by more than SWITCH degrees, the right leg is swinging and
-kicks: early it is pulled toward the strike pose, late toward a landing pose in front (both legs: gain
-per degree); the left leg holds early and goes to the walk's stance late. Otherwise the left leg is
-swinging and the kick plays one step of the walk instead (poses read from the walk in runner logs), so
-that the next start finds the right leg swinging.
+The table: while the right hip pitch less the right knee is more than SWITCH degrees, the right leg is
+lifted high in its swing (about 119; a leg just landed in front reads 75-80, so it never strikes again)
+and kicks: early it is pulled toward the strike pose, late toward a landing pose in front (both legs: gain
+per degree); the left hip leans back (LEAN early, the stance's hip late) while its knee and ankle hold
+early and go to the walk's stance late. Otherwise the kick plays one step of the walk instead (poses read
+from the walk in runner logs), so that a later start finds the right leg swinging.
 """
 import math
 import os
@@ -27,17 +28,18 @@ import dovik_measure  # noqa: E402
 NAME = "dovik"
 TRIALS = 12
 PARAMS = [
-    {"name": "strike_hip", "start": 70, "step": 8, "low": 30, "high": 100},
+    {"name": "strike_hip", "start": 60, "step": 8, "low": 30, "high": 100},
     {"name": "strike_knee", "start": -20, "step": 10, "low": -90, "high": 0},
     {"name": "strike_ankle", "start": 10, "step": 8, "low": -40, "high": 50},
-    {"name": "land_hip", "start": 45, "step": 8, "low": 10, "high": 80},
-    {"name": "land_knee", "start": -30, "step": 10, "low": -90, "high": 0},
-    {"name": "land_ankle", "start": 0, "step": 8, "low": -40, "high": 50},
-    {"name": "stand_hip", "start": 23, "step": 6, "low": 0, "high": 50},
+    {"name": "land_hip", "start": 55, "step": 8, "low": 10, "high": 80},
+    {"name": "land_knee", "start": -25, "step": 10, "low": -90, "high": 0},
+    {"name": "land_ankle", "start": -10, "step": 8, "low": -40, "high": 50},
+    {"name": "lean_hip", "start": 10, "step": 6, "low": 0, "high": 40},
+    {"name": "stand_hip", "start": 15, "step": 6, "low": 0, "high": 50},
     {"name": "stand_knee", "start": -56, "step": 8, "low": -90, "high": -20},
     {"name": "stand_ankle", "start": 33, "step": 6, "low": 0, "high": 60},
     {"name": "gain", "start": 0.08, "step": 0.02, "low": 0.02, "high": 0.2},
-    {"name": "switch", "start": 10, "step": 4, "low": -10, "high": 30},
+    {"name": "switch", "start": 112, "step": 4, "low": 90, "high": 125},
 ]
 NAMES = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6", "rleg6",
          "larm1", "rarm1", "larm2", "rarm2", "larm3", "rarm3", "larm4", "rarm4", "ltoe", "rtoe"]
@@ -48,8 +50,9 @@ STEP_GAIN = 0.05
 HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_dovik_kick.py's network.\n"
           "# joint,name,early,late,early_target,early_gain,late_target,late_gain: speeds as fractions of the\n"
           "# joint speed limit (6.14 rad/s), early = steps 0-2, late = steps 3-6; gains per degree toward the\n"
-          "# target angle. First block: the right leg is swinging (hip leads the left past the switch angle) and\n"
-          "# kicks, then lands in front; second block: one step of the walk. Written by tools/nets/dovik_tune.py.\n")
+          "# target angle. First block: the right leg is lifted high (right hip less right knee past the switch\n"
+          "# angle) and kicks, then lands in front; second block: one step of the walk. Written by\n"
+          "# tools/nets/dovik_tune.py.\n")
 
 
 def blocks(p):
@@ -60,8 +63,9 @@ def blocks(p):
     for k, j in enumerate((7, 9, 11)):  # right hip, knee, ankle pitch
         kick[j] = (0, 0, r(p[("strike_hip", "strike_knee", "strike_ankle")[k]]), g,
                    r(p[("land_hip", "land_knee", "land_ankle")[k]]), g)
-    for k, j in enumerate((6, 8, 10)):  # left: holds early, to the stance late
-        kick[j] = (0, 0, 0, 0, r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), g)
+    for k, j in enumerate((6, 8, 10)):  # left: the hip leans back early, knee and ankle hold; the stance late
+        kick[j] = (0, 0, r(p["lean_hip"]) if j == 6 else 0, g if j == 6 else 0,
+                   r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), g)
     step = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
     for side, first in (("left", 6), ("right", 7)):
         early, late = STEP[side]
@@ -76,7 +80,7 @@ def write(params, directory):
         f.write(HEADER)
         for rows in (kick, step):
             if rows is step:
-                f.write("switch,7,6,%g\n" % round(params["switch"], 2))
+                f.write("switch,7,9,%g\n" % round(params["switch"], 2))
             for j in sorted(rows):
                 f.write("%d,%s,%s\n" % (j, NAMES[j - 2], ",".join("%g" % v for v in rows[j])))
 
