@@ -43,6 +43,9 @@ constexpr float kHeadZ = 0.55f;
 constexpr float kCameraPitch = 25;
 constexpr float kTiltJoint = -25;
 constexpr int kWait = 20000;
+// Eleven players forked at once start up slowly under the sanitizers on a busy
+// machine: a reply of the start-up handshake may take longer than a cycle's.
+constexpr int kStartWait = 90000;
 
 // ---------------------------------------------------------------------------
 // The player side, in the child process.
@@ -270,12 +273,12 @@ bool KickOffScene::start() {
 
   std::vector<int> accepted;
   for (int i = 0; i < kPlayers; ++i) {
-    const int c = server_->acceptClient(ms(kWait));
+    const int c = server_->acceptClient(ms(kStartWait));
     if (c < 0) {
       error_ = "only " + std::to_string(i) + " players connected";
       return false;
     }
-    if (!server_->receiveMessage(c, ms(kWait))) {
+    if (!server_->receiveMessage(c, ms(kStartWait))) {
       error_ = "no scene message";
       return false;
     }
@@ -288,7 +291,7 @@ bool KickOffScene::start() {
     server_->sendMessage(c, first);
   }
   for (int c : accepted) {
-    const auto init = server_->receiveMessage(c, ms(kWait));
+    const auto init = server_->receiveMessage(c, ms(kStartWait));
     int unum = 0;
     if (!init || std::sscanf(init->c_str(), "(init (unum %d)", &unum) != 1 || unum < 1 || unum > kPlayers ||
         clients_[static_cast<std::size_t>(unum)] >= 0) {
@@ -296,7 +299,7 @@ bool KickOffScene::start() {
       return false;
     }
     clients_[static_cast<std::size_t>(unum)] = c;
-    const auto beam = server_->receiveMessage(c, ms(kWait));
+    const auto beam = server_->receiveMessage(c, ms(kStartWait));
     if (!beam) {
       error_ = "no beam from " + std::to_string(unum);
       return false;
