@@ -188,6 +188,7 @@ TovAgentH::TovAgentH(const std::string& modelFile, unsigned robotType, const std
   omniWalkZMP = new OmniWalkZMP();
   neuralRun->setHandoverWalk(omniWalkZMP);
   neuralSprint->setHandoverWalk(omniWalkZMP);
+  neuralSprint->setHandoverRun(neuralRun);
   runningZMP = new RunningZMP();
   kickToTargetSkill = new kickToTarget();
   omniDirectionalKick = new OmniDirectionalKick();

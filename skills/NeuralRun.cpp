@@ -296,6 +296,7 @@ void NeuralRun::leadInStep() {
 void NeuralRun::execute() {
   if (!usable) return;
   Actions& actions = Singleton<Actions>::getInstance();
+  if (state == 2 || state == 3) setVar("runningAt", static_cast<float>(world().clockTime));
   if (state < 0) {
     leadInStep();
     return;

@@ -12,7 +12,9 @@ class OmniWalkZMP;
 // Learned run toward the target in "x" and "y": 40 cycles stepping in place on
 // an own ZMP walk, the start posture, then a run network; "stop" hands over to
 // a stop network, "kick" to a kick network. States: -40..-1 lead-in, 0 posture,
-// 1 waiting for a heading, 2 run, 3 stop, 4 kick.
+// 1 waiting for a heading, 2 run, 3 stop, 4 kick. Each cycle it runs or stops
+// it sets "runningAt" to the clock time, so that a skill taking over can see a
+// robot still on the run.
 class NeuralRun : public Behavior {
  public:
   explicit NeuralRun(const std::string& prefix);

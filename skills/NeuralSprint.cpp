@@ -106,7 +106,17 @@ void NeuralSprint::resetHistories() {
 }
 
 void NeuralSprint::init() {
-  state = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, world().clockTime) ? -40 : 0;
+  const double now = world().clockTime;
+  // The run marks every cycle it runs or stops; one missed cycle still counts (the start is decided before the
+  // skills execute).
+  const bool running = handoverRun != nullptr && !handoverRun->finished() &&
+                       now - handoverRun->getVar("runningAt", -1000.0f) <= 0.05;
+  if (running) {
+    state = kStoppingRun;
+    handoverRun->setVar("stop", 1);
+  } else {
+    state = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, now) ? -40 : 0;
+  }
   setVar("stop", 0);
   gave_up = !usable;
 }
@@ -173,6 +183,11 @@ void NeuralSprint::commit_actions() { NeuralSkillSupport::sendSpeeds(speeds, 20)
 void NeuralSprint::execute() {
   if (!usable) return;
   Actions& actions = Singleton<Actions>::getInstance();
+  if (state == kStoppingRun) {
+    handoverRun->execute();
+    if (handoverRun->finished()) state = 0;
+    return;
+  }
   if (state < 0) {
     NeuralSkillSupport::stepInPlace(*handover);
     ++state;

@@ -12,7 +12,8 @@ class OmniWalkZMP;
 // Learned straight-line sprint: a network turns an 80-value observation of the
 // body into speeds for joints 2 to 21 while the caller keeps writing the target
 // into "x" and "y"; "stop" hands over to a second network that halts the
-// robot. States: -40..-1 stepping on in place (started while the walk
+// robot. States: -50 the learned run's stop halting the robot (started while
+// that run ran), -40..-1 stepping on in place (started while the walk
 // stepped), 0 start posture, 1 waiting for a heading, 2 sprint, 3 stop.
 class NeuralSprint : public Behavior {
  public:
@@ -36,6 +37,11 @@ class NeuralSprint : public Behavior {
   // steps on in place on it, as the run does, before the start posture (driven
   // from mid-stride, the robot falls).
   void setHandoverWalk(OmniWalkZMP* walking) { handover = walking; }
+  // The player's learned run: a sprint started while it runs (its "runningAt"
+  // is the last cycle) first lets the run's stop network halt the robot, then
+  // takes the start posture; a running robot driven straight to it falls.
+  void setHandoverRun(Behavior* running) { handoverRun = running; }
+  static constexpr int kStoppingRun = -50;
 
   // The sparse coefficient table of observation slot 1 (slots 2..79 as inputs).
   static float polynomial(const float* obs);
@@ -54,6 +60,7 @@ class NeuralSprint : public Behavior {
   NeuralNet* net_sprint = nullptr;
   NeuralNet* net_stop = nullptr;
   OmniWalkZMP* handover = nullptr;
+  Behavior* handoverRun = nullptr;
   int step = 0;
   bool gave_up = false;
   // False when a network is missing or unfit: the skill then never runs.

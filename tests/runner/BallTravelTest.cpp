@@ -27,6 +27,10 @@ TEST(BallTravel, CountsFromTheLastSightingWhileSettlingOrTheFirstAfter) {
       {"first seen after settling", {{0.5f, false, -3, 0}, {1.5f, true, 2, 0}, {2.0f, true, 2.1f, 0}}, 0.1f},
       {"unseen cycles keep the start", {{0.5f, true, 1, 1}, {1.2f, false, 1, 1}, {1.6f, true, 1, 3}}, 2},
       {"nothing counted while settling", {{0.3f, true, 0, 0}, {0.8f, true, 4, 0}}, 0},
+      // The server applied the trainer's placement late: the ball seen on the centre spot, then 5 m away.
+      {"placed after settling", {{0.5f, true, 0, 0}, {1.2f, true, 0, 0}, {1.26f, true, -5, 0}, {3.0f, true, -1, 0}}, 4},
+      {"a fast kick still counts", {{0.5f, true, 0, 0}, {1.2f, true, 0, 0}, {1.26f, true, 0.5f, 0}, {1.32f, true, 1, 0}}, 1},
+      {"a ball seen again after a long look away counts", {{0.5f, true, 0, 0}, {1.2f, false, 0, 0}, {2.0f, true, 5, 0}}, 5},
   };
   for (const Case& c : cases) {
     BallTravel travel;

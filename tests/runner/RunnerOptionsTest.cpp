@@ -50,6 +50,9 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_TRUE(h.walkAfter);
   EXPECT_FLOAT_EQ(h.afterX, -1.0f);
   EXPECT_FLOAT_EQ(h.afterY, 2.5f);
+  RunnerOptions r;
+  ASSERT_EQ(parse(r, {"--skill", "sprint", "3", "0", "--run-first", "3.5"}), -1);
+  EXPECT_FLOAT_EQ(r.runFirst, 3.5f);
   RunnerOptions c;
   ASSERT_EQ(parse(c, {"--getup", "--from-walk", "--walk-after", "-1", "0"}), -1);
   EXPECT_TRUE(c.walkAfter);
@@ -101,6 +104,8 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk-first", "-1", "--skill", "run", "1", "2"},
       {"--walk-first", "nan", "--skill", "run", "1", "2"},
       {"--walk-first", "2", "--getup"},         // walks only before a skill
+      {"--run-first", "2", "--skill", "run", "1", "2"},  // hands only a running run to the sprint
+      {"--run-first", "-1", "--skill", "sprint", "1", "2"},
       {"--from-walk", "--behaviour", "a.xml"},  // only the get-up chain asks what came before
       {"--walk-after", "1", "--skill", "run", "1", "2"},  // one of two missing: "--skill" is no number
       {"--walk-after", "1", "2", "--walk", "0.5", "0", "0"},  // walks already

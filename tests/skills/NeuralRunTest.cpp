@@ -189,6 +189,83 @@ TEST_F(NeuralRunTest, StartWhileTheWalkStepsStepsOnInPlaceOnIt) {
   }
 }
 
+// A sprint started while the learned run runs (the walk-kick path starts it so) lets the run's stop network halt
+// the robot, then takes its start posture; a run left earlier, still in its lead-in or already stopped is left alone.
+TEST_F(NeuralRunTest, SprintStartedWhileTheRunRunsStopsTheRunFirst) {
+  enum How { Running, Stopping, LeftASecondAgo, InLeadIn, Stopped };
+  struct Case {
+    const char* what;
+    How how;
+    bool stopsRunFirst;
+  };
+  const Case cases[] = {
+      {"running", Running, true},
+      {"already stopping", Stopping, true},
+      {"left running a second ago", LeftASecondAgo, false},
+      {"in its lead-in", InLeadIn, false},
+      {"stopped", Stopped, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NeuralRun::resetHistories();
+    NeuralSprint::resetHistories();
+    world().clockTime = 10;
+    auto r = make();
+    if (c.how == InLeadIn) {
+      for (int k = 0; k < 10; ++k) cycle(*r);
+    } else {
+      startRunning(*r);
+      for (int k = 0; k < 6; ++k) cycle(*r);
+    }
+    int runStopSteps = 0;  // stop steps the run took before the sprint starts
+    if (c.how == Stopping || c.how == Stopped) {
+      r->setVar("stop", 1);
+      for (int k = 0; k < 100 && !r->finished() && (c.how == Stopped || k < 12); ++k) {
+        markUnevaluated(*stopNet);
+        cycle(*r);
+        if (evaluated(*stopNet)) ++runStopSteps;
+      }
+      ASSERT_EQ(r->finished(), c.how == Stopped);
+    }
+    world().clockTime += c.how == LeftASecondAgo ? 1.0f : 0.02f;
+    const int runState = r->state;
+    auto sprintNet = slotZeroNet(80, 20), sprintStop = slotZeroNet(80, 20);
+    NeuralSprint s(sprintNet.get(), sprintStop.get());
+    s.setHandoverRun(r.get());
+    s.init();
+    if (!c.stopsRunFirst) {
+      EXPECT_EQ(s.state, 0);
+      toPosture();
+      testing_support::takeCycleText();
+      s.execute();
+      EXPECT_EQ(s.state, 1) << "the start posture as before";
+      EXPECT_EQ(r->state, runState) << "the run is not driven";
+      continue;
+    }
+    EXPECT_EQ(s.state, NeuralSprint::kStoppingRun);
+    std::vector<int> steps;
+    int cycles = 0;
+    for (; s.state == NeuralSprint::kStoppingRun && cycles < 100; ++cycles) {
+      markUnevaluated(*stopNet);
+      markUnevaluated(*sprintNet);
+      testing_support::takeCycleText();
+      s.execute();
+      EXPECT_EQ(count(testing_support::takeCycleText(), "("), 20) << "the stop drives every joint";
+      EXPECT_FALSE(evaluated(*sprintNet));
+      if (evaluated(*stopNet)) steps.push_back(seenStep(*stopNet));
+      EXPECT_FALSE(s.finished());
+      world().clockTime += 0.02f;
+    }
+    EXPECT_TRUE(r->finished());
+    ASSERT_EQ(runStopSteps + static_cast<int>(steps.size()), 15) << "the run's whole stop, once";
+    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], runStopSteps + static_cast<int>(i));
+    EXPECT_EQ(s.state, 0);
+    toPosture();
+    s.execute();
+    EXPECT_EQ(s.state, 1) << "then the start posture";
+  }
+}
+
 TEST_F(NeuralRunTest, PostureEntryAfterGetupsAndOtherwise) {
   struct Case {
     const char* what;

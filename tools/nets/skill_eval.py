@@ -6,7 +6,7 @@ trials side by side, one network namespace each), and the main walk at full forw
   skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
                 [--data-dir DIR] [--walk] [--prefix NS] [--parallel 3]
                 [--build DIR] [--runner PROGRAM] [--walk-first S] [--jsonl OUT]
-                [--distance D] [--walk-after]
+                [--distance D] [--walk-after] [--run-first S]
 
 Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
 that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
@@ -22,6 +22,8 @@ game (runner --walk-first); the skill's start then is S seconds in, and a fall a
 came after that start (`fall_after`, negative: still walking) and the skill's state then (`fall_state`).
 --runner A[,B...]: other builds' runner programs, their trials interleaved (builds measured side by side).
 --data-dir=A,B: network sets measured side by side the same way ("-": the shipped files).
+--run-first S: the sprint takes over from the player's learned run after S seconds of it (after any --walk-first),
+as the walk-kick path starts a sprint from a running run (runner --run-first); timed from the sprint's start.
 --logs DIR: each trial's runner log and trace are kept there.
 --distance D: the target D metres away instead of 10 (long runs; the trial's time grows with it).
 --walk-after: the ended skill is handed to the player's walk toward the target (runner --walk-after), as a
@@ -90,6 +92,8 @@ def run_slot(a, slots, job):
 
 def run_job(a, slot, job):
     rtype, skill, bearing, k, runner, data_dir = job
+    # Seconds before the skill's own start: the player's walk, then (sprint) its run.
+    lead = a.walk_first + (a.run_first if skill == "sprint" else 0.0)
     with tempfile.TemporaryDirectory() as tmp:
         js, tr, lg, rd = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log", "run"))
         if skill == "walk":
@@ -99,14 +103,16 @@ def run_job(a, slot, job):
         else:
             start, target = start_of(bearing, k, a.distance)
             skill_seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0)
-            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], skill_seconds + a.walk_first)
+            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], skill_seconds + lead)
             if a.walk_first:
                 what += " --walk-first %g" % a.walk_first
+            if lead > a.walk_first:
+                what += " --run-first %g" % a.run_first
             if a.walk_after:
                 what += " --walk-after %.3f %.3f" % target
             # The player's y (beam, target) is the server's (the trace's) -y.
             target = (target[0], -target[1])
-            seconds = skill_seconds + a.walk_first + 3
+            seconds = skill_seconds + lead + 3
         cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on %s --log %s" % (
             shlex.quote(runner or os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
         if data_dir:
@@ -145,12 +151,16 @@ def run_job(a, slot, job):
         # behind (load); the robot's last sample is when the player left: an exit stamp as the end dropped the
         # server's view of a fall that ended a run, counted then as believed only.
         end = p.get("last_seen") or p.get("exit_time") or seconds
-        t0 = end - last_run + a.walk_first
+        t0 = end - last_run + lead
         rows = [r for r in read_trace(tr, p["robot"]) if r[0] >= t0 - 0.05]
         falls = [t for t in p.get("fall_times") or [] if t <= end + 0.1]
         believed = summary.get("why") == "fell"
         res["why"] = summary.get("why", "?")
         res["done_at"] = summary.get("done_at", "-")
+        if skill != "walk" and last_run < lead:
+            # The trial ended before the skill's start (the walk or run before it fell): no run of the skill.
+            res["before_start"] = res["why"]
+            return res
         if not rows:
             res["error"] = "no trace"
             return res
@@ -177,7 +187,7 @@ def run_job(a, slot, job):
             res["after_collision"] = any(0 <= fall_game - c[0] <= 2.0 for c in res["collisions"])
             # The skill's state a quarter second before the server saw the fall.
             state = "-"
-            fall_run = falls[0] - (t0 - a.walk_first)
+            fall_run = falls[0] - (t0 - lead)
             last_state = None
             for l in runs:
                 w = dict(x.split("=", 1) for x in l.split() if "=" in x)
@@ -203,7 +213,12 @@ def run_job(a, slot, job):
 
 def summarise(results):
     groups = {}
+    before = {}
     for r in results:
+        if r.get("before_start"):
+            key = (str(r["data"]), r["type"], r["skill"])
+            before[key] = before.get(key, 0) + 1
+            continue
         groups.setdefault((r["data"], r["type"], r["skill"], r["bearing"] if r["skill"] != "walk" else "-"),
                           []).append(r)
     lines = []
@@ -236,6 +251,9 @@ def summarise(results):
         if hits[key][0]:
             lines.append("%-28s type %d %-10s trials with a self-collision %d, falls within 2 s after one %d" % (
                 os.path.basename(key[0]), key[1], key[2], hits[key][0], hits[key][1]))
+    for key in sorted(before):
+        lines.append("%-28s type %d %-10s trials that ended before the skill's start (not counted above) %d" % (
+            os.path.basename(key[0]), key[1], key[2], before[key]))
     for key in sorted(states):
         lines.append("%-28s type %d %-10s server falls by state: %s" % (
             os.path.basename(key[0]), key[1], key[2],
@@ -260,6 +278,7 @@ def main(argv):
     ap.add_argument("--logs", default="")
     ap.add_argument("--distance", type=float, default=10.0)
     ap.add_argument("--walk-after", action="store_true")
+    ap.add_argument("--run-first", type=float, default=0.0)
     a = ap.parse_args(argv)
     a.build = os.path.abspath(a.build)
     if a.logs:

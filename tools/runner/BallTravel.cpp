@@ -3,10 +3,17 @@
 #include <cmath>
 
 void BallTravel::observe(float elapsed, bool seen, float x, float y) {
-  if (seen && (elapsed < kSettleSeconds || !started_)) {
-    startX_ = x;
-    startY_ = y;
-    started_ = true;
+  if (seen) {
+    const bool placed = started_ && std::hypot(x - lastX_, y - lastY_) >
+                                        kJumpSlack + kMaxBallSpeed * (elapsed - lastSeenAt_);
+    if (elapsed < kSettleSeconds || !started_ || placed) {
+      startX_ = x;
+      startY_ = y;
+      started_ = true;
+    }
+    lastSeenAt_ = elapsed;
+    lastX_ = x;
+    lastY_ = y;
   }
   distance_ = (started_ && elapsed >= kSettleSeconds) ? std::hypot(x - startX_, y - startY_) : 0.0f;
 }

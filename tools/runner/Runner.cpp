@@ -201,6 +201,11 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         walkToTarget(agent, Vector(options_.targetX, options_.targetY));
         break;
       }
+      // As the walk-kick path starts a sprint while the learned run is running.
+      if (options_.task == RunnerOptions::Task::Skill && elapsed < options_.walkFirst + options_.runFirst) {
+        agent.goToTargetUsingSprintRun(Vector(options_.targetX, options_.targetY));
+        break;
+      }
       const bool ended = options_.task == RunnerOptions::Task::Skill ? skillStep(agent) : kickStep(agent, elapsed);
       if (ended && !doneOnce_) {
         doneOnce_ = true;

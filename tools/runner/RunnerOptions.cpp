@@ -54,6 +54,8 @@ const char* RunnerOptions::usage() {
          "  --seconds S              simulated seconds the named thing may run (10)\n"
          "  --walk-first S           with --skill: the player's walk toward the target for\n"
          "                           S seconds first, then the skill (as a game hands over)\n"
+         "  --run-first S            with --skill sprint: the player's learned run toward the\n"
+         "                           target for S seconds (after any --walk-first), then the sprint\n"
          "  --walk-after X Y         with --skill or --getup: after it ends, the player's walk toward\n"
          "                           (X, Y), as a game hands the robot to the walk\n"
          "  --from-walk              with --getup: the chain starts as for a player that fell\n"
@@ -102,7 +104,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
-        w == "--dovik-table")
+        w == "--run-first" || w == "--dovik-table")
       n = 1;
     else if (w == "--walk-after")
       n = 2;
@@ -153,6 +155,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--walk-first") {
       if (!readFloat(v, walkFirst) || walkFirst < 0 || walkFirst > 600)
         return fail("invalid walk time '%s': use seconds from 0 to 600", v);
+    } else if (w == "--run-first") {
+      if (!readFloat(v, runFirst) || runFirst < 0 || runFirst > 600)
+        return fail("invalid run time '%s': use seconds from 0 to 600", v);
     } else if (w == "--walk-after") {
       if (!readFloat(argv[i + 1], afterX) || !readFloat(argv[i + 2], afterY))
         return fail("invalid walk target '%s ...': use two numbers X Y", v);
@@ -203,6 +208,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
                     (task == Task::Kick && behaviourKey == "dovik");
   if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
   if (walkFirst > 0 && task != Task::Skill) return fail("--walk-first needs --skill%s", "");
+  if (runFirst > 0 && !(task == Task::Skill && behaviourKey == "sprint"))
+    return fail("--run-first needs --skill sprint%s", "");
   if (walkAfter && task != Task::Skill && task != Task::Getup)
     return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");

@@ -24,6 +24,7 @@ class RunnerOptions {
   float targetX = 0, targetY = 0;
   float seconds = 10;       // of the named run, from its start
   float walkFirst = 0;      // Skill: seconds of the player's walk toward the target before the skill
+  float runFirst = 0;       // Skill sprint: seconds of the player's learned run toward the target before the sprint
   bool fromWalk = false;    // Getup: the chain starts as for a player that fell while walking
   bool walkAfter = false;   // Skill, Getup: after its end the player's walk toward (afterX, afterY)
   float afterX = 0, afterY = 0;
