@@ -94,6 +94,41 @@ TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
   fs::remove(f);
 }
 
+// Three blocks: joint 7 driven at 0.1, 0.2 or 0.3. The first plays while joint 7
+// leads joint 9 by more than 100 degrees, whatever the second switch says; the
+// second while joint 7 leads joint 6 by more than 10; the third otherwise.
+TEST(DovikTable, TheFirstBlockWhoseSwitchHoldsPlays) {
+  const fs::path f = fs::temp_directory_path() / ("dovik-three-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::ofstream out(f);
+    for (const char* speed : {"0.1", "0.2", "0.3"}) {
+      if (std::string(speed) == "0.2") out << "switch,7,9,100\n";
+      if (std::string(speed) == "0.3") out << "switch,7,6,10\n";
+      for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? speed : "0") << "," << (j == 7 ? speed : "0") << "\n";
+    }
+  }
+  DovikTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  const struct { float hip6, hip7, knee9, want; } rows[] = {
+      {20, 45, -75, 0.1f},     // lifted high (120) and leading: the first
+      {50, 45, -75, 0.1f},     // lifted high, not leading: still the first
+      {20, 45, -35, 0.2f},     // landed in front (80), leading by 25: the second
+      {40, 45, -35, 0.3f},     // leading by 5: the third
+      {45, 45, -55, 0.3f},     // 100 exactly and level: the third
+      {34.5f, 45, -35, std::tanh(0.5f * std::atanh(0.2f) + 0.5f * std::atanh(0.3f))},  // half way, second to third
+  };
+  std::vector<float> in(67, 0.0f);
+  for (const auto& r : rows) {
+    in[3 + 6] = r.hip6;
+    in[3 + 7] = r.hip7;
+    in[3 + 9] = r.knee9;
+    in[66] = 0;
+    EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << r.hip6 << " " << r.hip7 << " " << r.knee9;
+  }
+  fs::remove(f);
+}
+
 TEST(DovikTable, MalformedTablesAreRefused) {
   std::string rows;
   for (int j = 2; j <= 23; ++j) rows += std::to_string(j) + ",joint,0,0\n";
@@ -111,7 +146,8 @@ TEST(DovikTable, MalformedTablesAreRefused) {
       {"a switch without a second block", rows + "switch,7,6,10\n"},
       {"a short second block", rows + "switch,7,6,10\n" + rows.substr(0, rows.rfind("23,"))},
       {"a switch on joint 24", rows + "switch,24,6,10\n" + rows},
-      {"two switches", rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
+      {"a second switch without a third block", rows + "switch,7,6,10\n" + rows + "switch,7,9,100\n"},
+      {"three switches", rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
   };
   const fs::path f = fs::temp_directory_path() / ("dovik-bad-" + std::to_string(::getpid()) + ".csv");
   for (const auto& c : cases) {

@@ -6,8 +6,9 @@
 
 Each trial: the robot (type 4) is beamed 0.6-1.2 m behind the ball, off the kick line by up to 30 degrees and
 turned up to 20 degrees away from the ball; the ball is placed by trainer command; the runner's `--kick dovik`
-walks up to it and kicks as the field player does (again until the believed ball has gone a metre), toward a
-target 5 m beyond the ball up to 30 degrees off the x axis. Trial k is the same for every build (seed + k); the
+walks up to it and kicks as the field player does (again until the believed ball has gone a metre, then 2 s more
+of the player's ball play, a fall in them counting), toward a target 5 m beyond the ball up to 30 degrees off the
+x axis. Trial k is the same for every build (seed + k); the
 builds' trials are queued interleaved. A build is NAME=BUILD_DIR, or NAME=BUILD_DIR:TABLE to play a table with
 `--dovik-table`. Per trial: upright (no fall until the end), kicks started, the ball's distance and direction
 error against the target's direction (taken where the ball came to rest, or when the robot fell). A trial

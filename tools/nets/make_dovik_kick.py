@@ -14,14 +14,18 @@ With the last four columns the joint is also driven toward a target angle (degre
 output is tanh(atanh(speed) + gain * (target - angle)), the angle being the joint's own input (3 + id).
 A line "switch,A,B,DEGREES" followed by a second block of 22 rows makes the first block apply while the
 angle of joint A less that of joint B is DEGREES + 1 or more and the second block while it is DEGREES or
-less (the two blend in between).
+less (the two blend in between). A second switch line after the second block and a third block make the
+second block apply only while its own test holds as well, and the third otherwise: the first block whose
+switch holds plays.
 
 Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
 difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
-(in degrees), whose difference is the first block's share; then relu(+x), relu(-x) for the angle x / 100 of
-every joint with a gain. Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block
-share + phase share - 1), carrying the speeds and targets; the angle units passed on once per block and
-phase, relu(x - 16 (2 - block share - phase share)).
+(in degrees), whose difference s is the switch's share (units 5, 6 for a second switch); then relu(+x),
+relu(-x) for the angle x / 100 of every joint with a gain. A block's share is its own switch's share less
+every earlier switch's (the last block: 1 less every switch's), 1 when it plays and 0 or less otherwise.
+Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block share + phase share - 1),
+carrying the speeds and targets; the angle units passed on once per block and phase, relu(x - 16 (2 - block
+share - phase share)).
 `runner --dovik-table FILE` plays a table without rebuilding (tools/runner/README.md).
 """
 import argparse
@@ -41,10 +45,14 @@ ANGLE_SCALE = 100.0  # angles enter the network as degrees / 100 (inputs are cli
 GATE = 16.0  # larger than any scaled angle: closes an angle unit outside its phase
 
 
+MAX_SWITCHES = 2
+
+
 def read_table(path):
-    """(blocks, switch): blocks a list of one or two lists of rows (joint id, name, early, late,
-    early_target, early_gain, late_target, late_gain) for joints 2..23; switch (A, B, degrees) or None."""
-    blocks, switch = [[]], None
+    """(blocks, switches): blocks a list of one to three lists of rows (joint id, name, early, late,
+    early_target, early_gain, late_target, late_gain) for joints 2..23; switches a list of (A, B, degrees),
+    one fewer than the blocks."""
+    blocks, switches = [[]], []
     with open(path) as f:
         for n, line in enumerate(f, 1):
             line = line.strip()
@@ -52,15 +60,16 @@ def read_table(path):
                 continue
             parts = [p.strip() for p in line.split(",")]
             if parts[0] == "switch":
-                if switch is not None or len(parts) != 4 or len(blocks[0]) != N_OUT:
-                    raise ValueError("%s:%d: one switch,A,B,DEGREES after the first 22 rows" % (path, n))
+                if len(switches) >= MAX_SWITCHES or len(parts) != 4 or len(blocks[-1]) != N_OUT:
+                    raise ValueError("%s:%d: at most %d switch,A,B,DEGREES lines, each after a block of 22 rows"
+                                     % (path, n, MAX_SWITCHES))
                 try:
                     a, b, deg = int(parts[1]), int(parts[2]), float(parts[3])
                 except ValueError:
                     raise ValueError("%s:%d: switch needs two joint ids and an angle" % (path, n))
                 if not (2 <= a <= 23 and 2 <= b <= 23 and abs(deg) <= 180):
                     raise ValueError("%s:%d: switch joints 2..23, angle within +-180" % (path, n))
-                switch = (a, b, deg)
+                switches.append((a, b, deg))
                 blocks.append([])
                 continue
             if len(parts) not in (4, 8):
@@ -80,11 +89,11 @@ def read_table(path):
     for rows in blocks:
         if [r[0] for r in rows] != list(range(2, 2 + N_OUT)):
             raise ValueError("%s: need one row per joint 2..23, in order%s" % (
-                path, " in each block" if switch else ""))
-    return blocks, switch
+                path, " in each block" if switches else ""))
+    return blocks, switches
 
 
-def tables(blocks, switch):
+def tables(blocks, switches):
     mean = [0.0] * N_IN
     stdev = [1.0] * N_IN
     kern1 = [0.0] * (HIDDEN * N_IN)
@@ -106,21 +115,21 @@ def tables(blocks, switch):
     bias1[1] = -50.0
     k1(2, STEP_INPUT, 1000.0)
     bias1[2] = -51.0
-    if switch:
-        a, b, deg = switch
+    for k, (a, b, deg) in enumerate(switches):
         for j in (a, b):
             stdev[ANGLE_INPUT + j] = ANGLE_SCALE ** 2
-        for unit, off in ((3, 0.0), (4, 1.0)):
+        for unit, off in ((3 + 2 * k, 0.0), (4 + 2 * k, 1.0)):
             k1(unit, ANGLE_INPUT + a, ANGLE_SCALE)
             k1(unit, ANGLE_INPUT + b, -ANGLE_SCALE)
             bias1[unit] = -deg - off
+    first_angle = 3 + 2 * len(switches)
     controlled = [j for j in range(2, 2 + N_OUT) if any(r[5] or r[7] for rows in blocks for r in rows if r[0] == j)]
     angle_unit = {}
     for i, j in enumerate(controlled):
         stdev[ANGLE_INPUT + j] = ANGLE_SCALE ** 2
-        angle_unit[j] = (5 + 2 * i, 6 + 2 * i)
-        k1(5 + 2 * i, ANGLE_INPUT + j, 1.0)
-        k1(6 + 2 * i, ANGLE_INPUT + j, -1.0)
+        angle_unit[j] = (first_angle + 2 * i, first_angle + 1 + 2 * i)
+        k1(first_angle + 2 * i, ANGLE_INPUT + j, 1.0)
+        k1(first_angle + 1 + 2 * i, ANGLE_INPUT + j, -1.0)
 
     # layer 2: constant and late phase
     k2(0, 0, 1.0)
@@ -137,15 +146,17 @@ def tables(blocks, switch):
         add(unit, 1, w)
         add(unit, 2, -w)
 
+    def switch_share(unit, k, w):  # adds w * switch k's share
+        add(unit, 3 + 2 * k, w)
+        add(unit, 4 + 2 * k, -w)
+
     def block_share(unit, m, w):  # adds w * the block's share
-        if not switch:
+        if m == len(switches):
             add(unit, 0, w)
         else:
-            if m == 1:
-                add(unit, 0, w)
-                w = -w
-            add(unit, 3, w)
-            add(unit, 4, -w)
+            switch_share(unit, m, w)
+        for k in range(m):
+            switch_share(unit, k, -w)
 
     # one unit per block and phase: relu(block share + phase share - 1)
     carrier = {}
@@ -189,11 +200,11 @@ def main(argv):
     ap.add_argument("--out", default=os.path.join(ROOT, "skills", "networks", "weights", "Dovik.inc"))
     a = ap.parse_args(argv)
     try:
-        blocks, switch = read_table(a.table)
+        blocks, switches = read_table(a.table)
     except (OSError, ValueError) as e:
         print("make_dovik_kick: %s" % e, file=sys.stderr)
         return 2
-    values = tables(blocks, switch)
+    values = tables(blocks, switches)
     raw = a.out + ".raw"
     with open(raw, "wb") as f:
         f.write(struct.pack("<%df" % len(values), *values))

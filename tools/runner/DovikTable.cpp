@@ -50,16 +50,20 @@ bool DovikTable::load(const std::string& path, std::string& error) {
     int n = 0;
     while (n < 9 && std::getline(ss, field[n], ',')) ++n;
     if (field[0] == "switch") {
-      float a = 0, b = 0;
-      if (blockCount_ != 1 || row != kJoints || n != 4 || !number(field[1], a) || !number(field[2], b) ||
-          !number(field[3], switchDegrees_) || a < 2 || a > 23 || b < 2 || b > 23 || a != std::floor(a) ||
-          b != std::floor(b) || std::fabs(switchDegrees_) > 180) {
-        error = where + std::to_string(lineNo) + ": one switch,A,B,DEGREES (joints 2..23) after the first 22 rows";
+      float a = 0, b = 0, degrees = 0;
+      if (blockCount_ == kMaxBlocks || row != kJoints || n != 4 || !number(field[1], a) || !number(field[2], b) ||
+          !number(field[3], degrees) || a < 2 || a > 23 || b < 2 || b > 23 || a != std::floor(a) ||
+          b != std::floor(b) || std::fabs(degrees) > 180) {
+        error = where + std::to_string(lineNo) +
+                ": at most two switch,A,B,DEGREES lines (joints 2..23), each after a block of 22 rows";
         return false;
       }
-      switchA_ = static_cast<int>(a);
-      switchB_ = static_cast<int>(b);
-      blockCount_ = 2;
+      Switch& sw = switches_[blockCount_ - 1];
+      sw.a = static_cast<int>(a);
+      sw.b = static_cast<int>(b);
+      sw.degrees = degrees;
+      blocks_[blockCount_] = Block();
+      ++blockCount_;
       row = 0;
       continue;
     }
@@ -88,23 +92,32 @@ bool DovikTable::load(const std::string& path, std::string& error) {
     ++row;
   }
   if (row != kJoints) {
-    error = path + ": need one row per joint 2..23" + (blockCount_ == 2 ? " in each block" : "");
+    error = path + ": need one row per joint 2..23" + (blockCount_ > 1 ? " in each block" : "");
     return false;
   }
   return true;
 }
 
 const float* DovikTable::speeds(const float* input) {
-  // Shares as the network forms them: the late phase from step 3 on, the
-  // first block once A - B is a degree past the switch angle (blended below).
+  // Shares as the network forms them: the late phase from step 3 on, a
+  // switch's once A - B is a degree past its angle (blended below); a block's
+  // is its switch's less every earlier switch's (the last block: 1 less all).
   const double late = clamp01(1000.0 * input[kStepInput] - 50);
-  const double first = blockCount_ == 1 ? 1 : clamp01(seen(input, switchA_) - seen(input, switchB_) - switchDegrees_);
+  double share[kMaxBlocks];
+  double earlier = 0;
+  for (int m = 0; m < blockCount_; ++m) {
+    const double own = m == blockCount_ - 1 ? 1
+                                            : clamp01(seen(input, switches_[m].a) - seen(input, switches_[m].b) -
+                                                      switches_[m].degrees);
+    share[m] = own - earlier;
+    earlier += own;
+  }
   for (int i = 0; i < kJoints; ++i) {
     double pre = 0;
     const double x = seen(input, i + 2) / kScale;
     for (int m = 0; m < blockCount_; ++m) {
       const Block& b = blocks_[m];
-      const double blockShare = m == 0 ? first : 1 - first;
+      const double blockShare = share[m];
       for (int phase = 0; phase < 2; ++phase) {
         const double phaseShare = phase == 0 ? 1 - late : late;
         const double gain = b.gain[phase][i];

@@ -12,10 +12,13 @@
 // steps 0-2 and late for steps 3-6, a gain (per degree) pulling the joint
 // toward the target angle; optionally "switch,A,B,DEGREES" and a second block
 // of rows, played while joint A's angle less joint B's is DEGREES or less (the
-// first block from DEGREES + 1 on, the two blended in between).
+// first block from DEGREES + 1 on, the two blended in between); a second
+// switch and a third block likewise split what the first switch leaves: the
+// first block whose switch holds plays, the last when none does.
 class DovikTable {
  public:
   static constexpr int kJoints = 22;
+  static constexpr int kMaxBlocks = 3;
 
   // False with a reason when the file is missing or malformed.
   bool load(const std::string& path, std::string& error);
@@ -33,10 +36,13 @@ class DovikTable {
     float target[2][kJoints] = {};
     float gain[2][kJoints] = {};
   };
-  Block blocks_[2];
+  struct Switch {
+    int a = 0, b = 0;
+    float degrees = 0;
+  };
+  Block blocks_[kMaxBlocks];
+  Switch switches_[kMaxBlocks - 1];
   int blockCount_ = 1;
-  int switchA_ = 0, switchB_ = 0;
-  float switchDegrees_ = 0;
   float out_[kJoints] = {};
 };
 

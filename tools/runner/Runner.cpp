@@ -10,6 +10,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/Behavior.h"
+#include "skills/Dovik.h"
 #include "skills/MDLParser.h"
 #include "agent/omniMidLevelSkill.h"
 #include "geometry/Angle.h"
@@ -45,6 +46,9 @@ const char* phaseName(Runner::Phase p) {
 
 constexpr float kStandSeconds = 1.0f;  // the robot settles after the beam
 constexpr float kLieSeconds = 0.5f;    // lying this long counts as down
+// Type 4's kick: how long the player's ball play goes on after the ball has gone a metre and the kick
+// that was running has finished; the walk that restarts after a kick falls within about 0.7 s if at all.
+constexpr float kWalkOnSeconds = 2.0f;
 
 }  // namespace
 
@@ -208,9 +212,14 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         doneAt_ = elapsed;
       }
       // After its end the robot stands in the player's stand pose until the time is up, or
-      // walks on as a game hands a stopped skill to the walk.
+      // walks on as a game hands a stopped skill to the walk; type 4's kick plays on (kickStep).
       if (doneOnce_ && options_.task == RunnerOptions::Task::Skill && options_.walkAfter) {
         walkToTarget(agent, Vector(options_.afterX, options_.afterY));
+      } else if (doneOnce_ && playsOn()) {
+        if (walkOnFrom_ >= 0 && elapsed - walkOnFrom_ >= kWalkOnSeconds) {
+          stop(now, true, "ended");
+          return;
+        }
       } else if (doneOnce_ && agent.currentBehavior != agent.zeroPosition) {
         agent.currentBehavior = agent.zeroPosition;
         agent.zeroPosition->init();
@@ -317,8 +326,8 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
   ballDistance_ = ballTravel_.distance();
   if (elapsed < BallTravel::kSettleSeconds) return false;
   // The kick counts as done once the believed ball has gone a metre.
-  if (ballDistance_ > 1.0f) return true;
-  if (doneOnce_) return false;
+  const bool gone = doneOnce_ || ballDistance_ > 1.0f;
+  if (gone && !playsOn()) return true;
   const std::string& name = options_.behaviourKey;
   // The field player's calls, as it makes them in play.
   if (name == "slow-long") {
@@ -328,10 +337,17 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
     agent.passMediumKick(target);
   } else if (name == "dovik") {
     agent.dovik(target, 45);
+    // The walk on starts once the kick that was running has finished.
+    const bool kicking = agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished();
+    if (gone && walkOnFrom_ < 0 && !kicking) walkOnFrom_ = elapsed;
   } else {
     agent.moveBalltoTarg(target, 0.15f, true, false, 0.02f);
   }
-  return false;
+  return gone;
+}
+
+bool Runner::playsOn() const {
+  return options_.task == RunnerOptions::Task::Kick && options_.behaviourKey == "dovik";
 }
 
 void Runner::stop(float now, bool finished, const char* why) {

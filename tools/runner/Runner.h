@@ -41,6 +41,9 @@ class Runner {
   void walkToTarget(agent::TovAgentH& agent, Vector target);
   bool skillStep(agent::TovAgentH& agent);
   bool kickStep(agent::TovAgentH& agent, float elapsed);
+  // Type 4's kick: after the ball has gone a metre the player's ball play goes on for a while, as in a
+  // game, instead of the stand pose.
+  bool playsOn() const;
   void stop(float now, bool finished, const char* why);
   // Keeps the joints where they are (the last speed command would go on).
   void hold(agent::TovAgentH& agent, bool fromHere);
@@ -68,6 +71,7 @@ class Runner {
   BallTravel ballTravel_;
   float targetDistance_ = -1;  // the robot's own belief, skills and kicks only
   float ballDistance_ = -1;    // how far the believed ball went, kicks only
+  float walkOnFrom_ = -1;      // type 4's kick: the ball had gone a metre and no kick was running
   std::string describe_;
 };
 
