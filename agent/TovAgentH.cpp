@@ -189,6 +189,7 @@ TovAgentH::TovAgentH(const std::string& modelFile, unsigned robotType, const std
   neuralRun->setHandoverWalk(omniWalkZMP);
   neuralSprint->setHandoverWalk(omniWalkZMP);
   neuralSprint->setHandoverRun(neuralRun);
+  neuralSprintRot->setHandoverWalk(omniWalkZMP);
   runningZMP = new RunningZMP();
   kickToTargetSkill = new kickToTarget();
   omniDirectionalKick = new OmniDirectionalKick();

@@ -9,6 +9,7 @@
 #include "physics/Joint.h"
 #include "physics/JointId.h"
 #include "physics/Types.h"
+#include "skills/NeuralSkillSupport.h"
 #include "skills/TovGymCommons.h"
 #include "skills/networks/NeuralNetwork.h"
 #include "world/Ball.h"
@@ -51,7 +52,7 @@ void NeuralSprintRot::init() {
     phase = 4;
     return;
   }
-  phase = 0;
+  phase = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, world().clockTime) ? -40 : 0;
   posIndex = 0;
   gait.init(true, 0);
   sync_target = Vector(50, 50);
@@ -168,6 +169,11 @@ void NeuralSprintRot::execute_kick() {
 }
 
 void NeuralSprintRot::execute() {
+  if (phase < 0) {
+    NeuralSkillSupport::stepInPlace(*handover);
+    ++phase;
+    return;
+  }
   if (phase <= 3) compute_behavior_obs();
   switch (phase) {
     case 0:

@@ -8,6 +8,7 @@
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "skills/NeuralSprintRot.h"
+#include "skills/OmniWalkZMP.h"
 #include "skills/SkillsFixture.h"
 #include "world/Ball.h"
 #include "world/LocalizerV2.h"
@@ -199,6 +200,51 @@ TEST_F(NeuralSprintRotTest, TimelineFromPostureThroughWarmUp) {
   EXPECT_EQ(warm, 69);
   EXPECT_EQ(s.phase, 2);
   EXPECT_TRUE(s.waitSwitch);
+}
+
+// Started while the player's walk steps (the walk-kick path turns on the walk, then starts the skill), it steps on
+// in place on that walk before its posture, as the sprint and the run do; from a stand it starts as before.
+TEST_F(NeuralSprintRotTest, StartWhileTheWalkStepsStepsOnInPlaceFirst) {
+  struct Case {
+    const char* what;
+    float idleSeconds;  // since the walk last stepped
+    int leadIn;         // cycles before the posture
+  };
+  const Case cases[] = {
+      {"walking", 0.02f, 40},
+      {"stopped a second ago", 1.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().clockTime = 10;
+    OmniWalkZMP walking;
+    walking.init();
+    for (int k = 0; k < 30; ++k) {
+      walking.setWalkParameter(0.14, 0.05, 0, 0, true);
+      walking.execute();
+      world().clockTime += 0.02f;
+    }
+    world().clockTime += c.idleSeconds - 0.02f;
+    for (int j = 0; j < 22; ++j) setAngle(j + 2, SYM_MLZ5_R4_C::kPosture[j]);
+    NeuralSprintRot s = make();
+    s.setHandoverWalk(&walking);
+    s.init();
+    EXPECT_EQ(s.phase, -c.leadIn);
+    const double planned = walking.stepStartTime;
+    for (int k = 0; k < c.leadIn; ++k) {
+      EXPECT_GT(count(cycle(s), "("), 0) << "the walk sends its joints";
+      world().clockTime += 0.02f;
+    }
+    EXPECT_EQ(s.phase, 0);
+    EXPECT_EQ(walking.stepStartTime > planned, c.leadIn > 0) << "the lead-in steps the walk it continues";
+    int cycles = 0;
+    while (s.phase == 0 && cycles < 100) {
+      cycle(s);
+      ++cycles;
+    }
+    EXPECT_EQ(s.phase, 1) << "then the posture and the warm-up";
+    EXPECT_FALSE(s.finished());
+  }
 }
 
 TEST_F(NeuralSprintRotTest, OtherRobotTypesAreRefused) {
