@@ -11,8 +11,11 @@
       stand with the ball on the way, as the ball push starts the sprint
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
   server_jobs.py rot COUNT SEED OUTDIR NETS BETA [SPEED [NOISES [steer]]]   type-4 sprint-turn, the walk beside it
-  server_jobs.py stops sprint|run TYPE COUNT SEED NETS[,NETS...] [OUTDIR]   stops from full speed, network sets
-      interleaved; OUTDIR: records with the held walk beside the clone (DAgger labels, it never takes over)
+  server_jobs.py stops sprint|run TYPE COUNT SEED NETS[,NETS...] [OUTDIR] [walk]   stops from full speed, network
+      sets interleaved; OUTDIR: records with the held walk beside the clone (DAgger labels, it never takes over);
+      walk: the finished stop hands over to the walk on the spot (as the player's path control does)
+  server_jobs.py teachstops sprint|run TYPE COUNT SEED OUTDIR   the held walk's own stops, as the stop measurement
+      has them (records: OUTDIR/SKILLTYPE-SEED-k.f32)
 
 Teacher episode k (random.Random(SEED)): target 10 m away at a bearing uniform in
 [-90, 90] degrees, joint speed noise 0 (half of the episodes), 0.15 or 0.3 held per
@@ -126,7 +129,7 @@ def evaluate(mode, rtype, runs, extra):
 
 # Stop k (random.Random(SEED)): the clone alone toward a target at 0, +-20 or +-45 degrees, stopped 4-6 s
 # into the run (full speed), the same stop for every network set ("-": the build's own files).
-def stops(skill, rtype, count, seed, nets, outdir=None):
+def stops(skill, rtype, count, seed, nets, outdir=None, walk=False):
     rng = random.Random(seed)
     nets = nets.split(",")
     for k in range(count):
@@ -137,8 +140,21 @@ def stops(skill, rtype, count, seed, nets, outdir=None):
             if outdir:
                 rec = " --dagger 0 %s --out %s/d%s%d-%d-%d%s.f32" % (
                     " ".join(hold(0.45)), outdir, skill, rtype, seed, k, "" if len(nets) == 1 else "-%d" % i)
-            print("stop%d-%s%d-%d --%s --type %d --bearing %d --seed %d --stop-after %.2f%s%s" % (
-                i, skill, rtype, k, skill, rtype, b, seed * 1000 + k, after, "" if n == "-" else " --nets " + n, rec))
+            print("stop%d-%s%d-%d --%s --type %d --bearing %d --seed %d --stop-after %.2f%s%s%s" % (
+                i, skill, rtype, k, skill, rtype, b, seed * 1000 + k, after, "" if n == "-" else " --nets " + n, rec,
+                " --after-stop walk" if walk else ""))
+
+
+# The held walk (forward 0.45) stopped as the stop measurement stops the clone: 4-6 s into the walk toward a
+# target at 0, +-20 or +-45 degrees; its steps on the spot in its own states label the stop networks.
+def teachstops(skill, rtype, count, seed, outdir):
+    rng = random.Random(seed)
+    for k in range(count):
+        b = rng.choice((0, 20, -20, 45, -45))
+        after = rng.uniform(4, 6)
+        print("tstop-%s%d-%d --walk --teach %s --type %d --bearing %d --seed %d --stop-after %.2f %s --out %s/%s%d-%d-%d.f32"
+              % (skill, rtype, k, skill, rtype, b, seed * 1000 + k, after, " ".join(hold(0.45)), outdir, skill, rtype,
+                 seed, k))
 
 
 def main(argv):
@@ -168,7 +184,11 @@ def main(argv):
         rot(int(argv[1]), int(argv[2]), argv[3], argv[4], float(argv[5]), *([float(argv[6])] if argv[6:] else []),
             *argv[7:9])
     elif len(argv) >= 6 and argv[0] == "stops":
-        stops(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], *argv[6:7])
+        walk = "walk" in argv[6:]
+        argv = [x for x in argv if x != "walk"]
+        stops(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], *argv[6:7], walk=walk)
+    elif len(argv) >= 6 and argv[0] == "teachstops":
+        teachstops(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
     elif len(argv) >= 4 and argv[0] == "eval":
         evaluate(argv[1], int(argv[2]), int(argv[3]), argv[4:])
     else:

@@ -7,7 +7,8 @@
 # records directory, @NETS@ for the networks of the previous round, @BASE@ for the files the game rounds
 # start from. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
-#   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game]
+#   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
+#       [--fast|--game|--stops]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
 # --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
@@ -16,6 +17,9 @@
 # moving targets, the ball on the sprint's way; the clone with the held walk beside it), each fine-tuning the
 # files of commit $game_base on every game record so far; none is written (game_files below: the best, type 2's
 # sprint and sprint stop after round 5, was slower and level in games), the rounds' networks stay in --work.
+# --stops: the held walk's own stops from full speed (jobs/stops-teach1.jobs), on which the stop files of commit
+# $stops_base are fine-tuned with the fade into the crouch done by stop step 6; only the files that measured
+# better are written (stops_files below: none).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +31,7 @@ build=$root/build
 quick=0
 fast=0
 game=0
+stops=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --types) types=$2; shift ;;
@@ -36,7 +41,9 @@ while [ $# -gt 0 ]; do
     --quick) quick=1 ;;
     --fast) fast=1 ;;
     --game) game=1 ;;
-    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game]" >&2; exit 2 ;;
+    --stops) stops=1 ;;
+    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game|--stops]" >&2
+       exit 2 ;;
   esac
   shift
 done
@@ -137,6 +144,30 @@ if [ "$game" = 1 ]; then
     "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
     for f in $(game_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
   done
+  exit 0
+fi
+# The stop rounds fine-tune the stop files as they were at this commit.
+stops_base=7967d2a
+# None is written: side by side with the files of $stops_base none stood within 1.5 s more often beyond the spread
+# (tools/nets/README.md); the networks stay in --work.
+stops_files() { :; }
+if [ "$stops" = 1 ]; then
+  grep -E "^tstop-[a-z]+($(echo $types | tr ' ' '|'))-" "$here/jobs/stops-teach1.jobs" >"$work/stops.jobs"
+  run_jobs "$work/stops.jobs" - 16
+  for type in $types; do
+    base=$work/stops$type-0
+    nets=$work/stops$type-1
+    mkdir -p "$base" "$nets"
+    cp "$root"/data/skills/neuralEngine/*.bin "$base/"
+    for f in $(type_files "$type") T_12a4_.SprintStop0.bin; do
+      git -C "$root" show "$stops_base:data/skills/neuralEngine/$f" >"$base/$f"
+    done
+    cp "$base"/*.bin "$nets/"
+    STOPS_ONLY=1 INIT_DIR=$base TRAIN_ARGS="--lr 5e-4" STOP_LABELS=${final_stops/--posture-ramp 2 8/--posture-ramp 2 6} \
+      "$here/server_train.sh" "$type" "$data" "$nets" "$game_epochs"
+    for f in $(stops_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  done
+  "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   exit 0
 fi
 if [ "$fast" = 1 ]; then

@@ -235,7 +235,8 @@ class Rollout {
   bool stopEnds(float now);
 
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
-  float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1;
+  float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1,
+        stopDone = -1;
   Vector target, origin;
   std::unique_ptr<NeuralSprint> sprint;
   std::unique_ptr<NeuralRun> run;
@@ -543,7 +544,7 @@ void Rollout::finish(const char* why) {
   const float t = arrived >= 0 ? arrived - moveStart : now - moveStart;
   std::printf(
       "summary mode=%s type=%d bearing=%g why=%s fell=%d arrived=%d time=%.2f covered=%.2f path=%.2f "
-      "speed=%.3f stood=%s final=%.2f,%.2f\n",
+      "speed=%.3f stood=%s final=%.2f,%.2f stop_at=%s stop_done=%s end=%s\n",
       opt.mode == Mode::Walk   ? (opt.teach ? "teach" : "walk")
       : opt.mode == Mode::Sprint ? "sprint"
       : opt.mode == Mode::Rot    ? "sprint-rot"
@@ -551,7 +552,10 @@ void Rollout::finish(const char* why) {
       opt.type,
       opt.bearing, why, fell ? 1 : 0, arrived >= 0 ? 1 : 0, t, covered, pathLength,
       arrived >= 0 ? (opt.distance - 0.5f) / t : 0.0f,
-      stoodAt >= 0 ? std::to_string(stoodAt - stopAt).c_str() : "-", p.x, p.y);
+      stoodAt >= 0 ? std::to_string(stoodAt - stopAt).c_str() : "-", p.x, p.y,
+      stopAt >= 0 ? std::to_string(stopAt - moveStart).c_str() : "-",
+      stopDone >= 0 ? std::to_string(stopDone - stopAt).c_str() : "-",
+      stopAt >= 0 ? std::to_string(now - stopAt).c_str() : "-");
   std::fflush(stdout);
   if (records) std::fclose(records);
   records = nullptr;
@@ -757,6 +761,7 @@ void Rollout::skillStep(agent::TovAgentH& a, float now) {
     // the walk, as the player's path control does); left without commands the joints would keep the
     // stop's last speeds.
     if (skill->finished()) {
+      if (stopDone < 0) stopDone = now;
       if (opt.walkAfterStop) {
         if (a.currentBehavior != a.omniWalkZMP) a.currentBehavior = nullptr;
         a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, 0.14);
