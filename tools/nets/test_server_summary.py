@@ -4,6 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import checks  # noqa: E402
 import server_summary  # noqa: E402
 
 
@@ -35,10 +36,7 @@ def main():
     line = server_summary.stop_lines(rs[::-1])
     if "blocks of 10 10/10 0/1" not in line or "before 1" not in line or "late 1" not in line:
         failures.append(line)
-    for f in failures:
-        print("FAIL:", f)
-    print("ok" if not failures else "%d failures" % len(failures))
-    return 1 if failures else 0
+    return checks.report(failures)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import checks  # noqa: E402
 import server_trials  # noqa: E402
 
 CASES = [
@@ -29,10 +30,7 @@ def main():
             got = (None, None)
         if got != (rollout, trial):
             failures.append("%s: %s" % (args, got))
-    for f in failures:
-        print("FAIL:", f)
-    print("ok" if not failures else "%d failures" % len(failures))
-    return 1 if failures else 0
+    return checks.report(failures)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import checks  # noqa: E402
 import netfile  # noqa: E402
 
 N_IN, N_OUT, H = 6, 3, 64
@@ -82,10 +83,7 @@ def main():
                 failures.append("netfile.read accepted a %s file" % name)
             except ValueError:
                 pass
-    for f in failures:
-        print("FAIL:", f)
-    print("ok" if not failures else "%d failures" % len(failures))
-    return 1 if failures else 0
+    return checks.report(failures)
 
 
 if __name__ == "__main__":
