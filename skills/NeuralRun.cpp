@@ -152,7 +152,7 @@ void NeuralRun::resetHistories() {
 }
 
 void NeuralRun::init() {
-  state = -40;
+  state = -NeuralSkillSupport::kLeadInCycles;
   const double now = world().clockTime;
   const bool walking = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, now);
   leadWalk = walking ? handover : walk.get();

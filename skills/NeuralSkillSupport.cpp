@@ -133,3 +133,7 @@ void NeuralSkillSupport::stepInPlace(OmniWalkZMP& walk) {
 bool NeuralSkillSupport::stillStepping(const OmniWalkZMP& walk, double now) {
   return now - walk.stepStartTime <= walk.period + 0.03;
 }
+
+int NeuralSkillSupport::leadInStart(const OmniWalkZMP* walk, double now) {
+  return walk != nullptr && stillStepping(*walk, now) ? -kLeadInCycles : 0;
+}

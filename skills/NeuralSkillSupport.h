@@ -53,6 +53,12 @@ class NeuralSkillSupport {
   static void stepInPlace(OmniWalkZMP& walk);
   // The walk planned a step within its last period (it is what moves the legs).
   static bool stillStepping(const OmniWalkZMP& walk, double now);
+  // Cycles a skill steps on in place on the player's walk before its start
+  // posture: taken from mid-stride, the posture throws the robot over.
+  static constexpr int kLeadInCycles = 40;
+  // The first state of a skill started now: -kLeadInCycles while `walk` (may be
+  // null) still steps, else 0 (the posture).
+  static int leadInStart(const OmniWalkZMP* walk, double now);
 
   // Turns a relative bearing into (-180, 180] the way both skills need it.
   static float wrapBearing(float a);

@@ -115,7 +115,7 @@ void NeuralSprint::init() {
     state = kStoppingRun;
     handoverRun->setVar("stop", 1);
   } else {
-    state = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, now) ? -40 : 0;
+    state = NeuralSkillSupport::leadInStart(handover, now);
   }
   setVar("stop", 0);
   gave_up = !usable;

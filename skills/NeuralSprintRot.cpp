@@ -52,7 +52,7 @@ void NeuralSprintRot::init() {
     phase = 4;
     return;
   }
-  phase = handover != nullptr && NeuralSkillSupport::stillStepping(*handover, world().clockTime) ? -40 : 0;
+  phase = NeuralSkillSupport::leadInStart(handover, world().clockTime);
   posIndex = 0;
   gait.init(true, 0);
   sync_target = Vector(50, 50);
