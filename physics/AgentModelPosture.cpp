@@ -2,6 +2,7 @@
 // build links its own, which does not read the accelerometer.
 #include <cmath>
 
+#include "geometry/Angle.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
 #include "world/Player.h"
@@ -76,5 +77,13 @@ void AgentModel::classifyPosture() {
   // angle between two near-horizontal axes, and without a camera fix both are only integrated from the gyro. In games
   // they named the front for robots on a side or the back, whose get-ups then never stood.
   const unsigned int resting = restingLyingState(ax, ay, az);
-  if (resting != 0 && (falling || fallen) && lyingStateOf(agentState) != resting) set(resting);
+  if (resting == 0 || !(falling || fallen)) return;
+  if (lyingStateOf(agentState) != resting) set(resting);
+  // Lying still, gravity alone gives the tilt, so the inclinations follow it: the get-ups' slot conditions read them.
+  // A face-down robot still believed leaning back failed type 4's front get-up at its first slot, again and again,
+  // and lay to the end of the game.
+  if (ws.me != nullptr) {
+    ws.me->inclinationFront = Rad2Deg(std::atan2(-ay, az));
+    ws.me->inclinationSide = -Rad2Deg(std::atan2(ax, std::sqrt(ay * ay + az * az)));
+  }
 }

@@ -6,6 +6,7 @@
 #include "geometry/Matrix4D.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "skills/SlotBehavior.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
 
@@ -178,6 +179,47 @@ TEST_F(BodyUpdate, LyingAccelerometerOverrulesTheInclinations) {
     EXPECT_EQ(model().agentState, c.state);
     EXPECT_EQ(model().fallen, c.state >= 6);
     EXPECT_EQ(model().falling, c.state >= 2 && c.state <= 5);
+  }
+}
+
+// Lying still, the inclinations are taken from gravity: integrated from the gyro without a camera fix they drift, and
+// the get-ups' slot conditions read them. Type 4's front get-up opens only with a front inclination above 45 degrees;
+// a face-down robot still believed leaning back ended it at once, again and again, and lay to the end of a game.
+TEST_F(BodyUpdate, LyingStillTheInclinationsFollowGravity) {
+  struct Case {
+    const char* what;
+    float g, h;
+    Vector3f acc;
+    unsigned before;
+    float gAfter, hAfter;
+    bool frontGetupOpens;
+  };
+  const Case cases[] = {
+      {"face down, believed leaning back", -60, 5, Vector3f(0.2f, -9.7f, 0.5f), 3, 87.0f, -1.2f, true},
+      {"face down, believed on the back", -85, 10, Vector3f(0.2f, -9.6f, 2.0f), 6, 78.2f, -1.2f, true},
+      {"on the back, believed face down", 95, 0, Vector3f(0.3f, 9.7f, 0.5f), 7, -87.0f, -1.8f, false},
+      {"on the left side", 147, -78, Vector3f(9.7f, 0, 1.2f), 7, 0.0f, -82.9f, false},
+      // Not lying still, or not read as down: the inclinations stay.
+      {"a jolt", -60, 5, Vector3f(0, -14, 3), 3, -60, 5, false},
+      {"face down, head low", 147, 0, Vector3f(0, -5.3f, -8.2f), 7, 147, 0, true},
+      {"upright by the inclinations", 30, 0, Vector3f(0, 9.7f, 0.3f), 0, 30, 0, false},
+      {"a get-up under way", 35, 42, Vector3f(0, 9.3f, 2.0f), 1, 35, 42, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model().agentState = c.before;
+    model().setAccRate(c.acc);
+    lean(c.g, c.h);
+    model().update();
+    EXPECT_NEAR(world().me->inclinationFront, c.gAfter, 0.1f);
+    EXPECT_NEAR(world().me->inclinationSide, c.hAfter, 0.1f);
+
+    SlotBehavior getup("GetupFront");
+    getup.addSlot(0.34f, "open", {{"incl_front:gt", {45, 0}}});
+    getup.addMove(0, 14, -40, true, -1, -1, -1, {});
+    getup.init();
+    getup.execute();
+    EXPECT_EQ(!getup.finished(), c.frontGetupOpens);
   }
 }
 

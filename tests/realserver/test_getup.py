@@ -10,6 +10,9 @@ The back and side cells start the chain as after a fall from the walk (zero pose
 and straight from the tip in the middle one. The front cells start every trial from the walk: straight from the tip
 a face-down robot skips the zero pose whenever its tilt reads under 140 degrees and then stands only about half the
 time, while a game's face-down robot has nearly always fallen from the walk.
+Two more type-4 front trials give the player a drifted belief as it lies flat (runner --inclination -60: face down
+believed leaning back, as a game's robot that then lay to the end because its front get-up opens only above 45
+degrees): the robot must still be up within 8 s, one zero pose and one cut-short opening later than usual.
 Outcomes are samples, not repeatable facts: the server runs freely until the robot connects, so the cycle the robot
 starts at varies with the machine's load, and the same trial may stand in one run and not in the next. The full
 measurement (ten trials a cell) is tools/getup/measure.py; its last results are in data/README.md.
@@ -26,16 +29,21 @@ TRIALS = 3
 LIMIT_S = 5.0
 HOLD_S = 2.0
 LYING = {"back": 6, "front": 7, "left": 8, "right": 9}
+DRIFT_TRIALS = 2
+DRIFT_LIMIT_S = 8.0
 
 
-def trial(runner, robot_type, side, i, netns):
+def trial(runner, robot_type, side, i, netns, drift=False):
     heading = (i * 137 + robot_type * 50 + 17) % 360 - 180
-    run_s = LIMIT_S + HOLD_S + 1.0
+    limit = DRIFT_LIMIT_S if drift else LIMIT_S
+    run_s = limit + HOLD_S + 1.0
     log = os.path.join(realserver.tempfile.gettempdir(), "getup-%s-%d.log" % (netns, os.getpid()))
     cmd = "%s -h 127.0.0.1 -u 1 -r %d -b %g %g %d --wait-play-on --tip %s --getup --seconds %g --log %s" % (
         runner, robot_type, -3.0 - (i % 4) * 2.0, 1.5 * ((i * 3) % 7 - 3), heading, side, run_s, log)
     if side == "front" or i % 2 == 0:
         cmd += " --from-walk"
+    if drift:
+        cmd += " --inclination -60"
     res = realserver.run_trial(netns, [cmd], run_s + 4.0, kickoff="Left", soccer_vars=["NotStandingMaxTime=1000"])
     summary = ""
     if os.path.exists(log):
@@ -46,7 +54,7 @@ def trial(runner, robot_type, side, i, netns):
     robots = [r for k, r in res.get("robots", {}).items() if k != "ball"]
     r = robots[0] if robots else {}
     ups = r.get("getup_seconds") or []
-    ok = ("lying_posture=%d" % LYING[side] in summary and bool(ups) and ups[0] <= LIMIT_S and r.get("falls") == 1
+    ok = ("lying_posture=%d" % LYING[side] in summary and bool(ups) and ups[0] <= limit and r.get("falls") == 1
           and bool(r.get("upright_at_end")))
     return ok, (ups[0] if ups else None), summary
 
@@ -59,13 +67,20 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         futs = {job: pool.submit(trial, runner, job[0], job[1], job[2], "t-getup-%d" % n)
                 for n, job in enumerate(jobs)}
+        drift = [pool.submit(trial, runner, 4, "front", TRIALS + i, "t-getup-d%d" % i, True)
+                 for i in range(DRIFT_TRIALS)]
         results = {job: f.result() for job, f in futs.items()}
+        drifted = [f.result() for f in drift]
     parts = []
     for t, s in CELLS:
         failed = [c for c in (results[(t, s, i)] for i in range(TRIALS)) if not c[0]]
         parts.append("type %d %s %d/%d" % (t, s, TRIALS - len(failed), TRIALS))
         checks.expect(len(failed) <= 1, "type %d %s: %d of %d trials failed: %s" % (
             t, s, len(failed), TRIALS, "; ".join("getup %s, %s" % (c[1], c[2]) for c in failed)))
+    missed = [c for c in drifted if not c[0]]
+    parts.append("type 4 front, belief drifted %d/%d" % (DRIFT_TRIALS - len(missed), DRIFT_TRIALS))
+    checks.expect(not missed, "type 4 front with a drifted belief: %s" % "; ".join(
+        "getup %s, %s" % (c[1], c[2]) for c in missed))
     checks.finish(", ".join(parts))
 
 

@@ -69,6 +69,11 @@ TEST(RunnerOptions, ReadsEveryOption) {
   RunnerOptions w;
   ASSERT_EQ(parse(w, {"--getup", "--from-walk"}), -1);
   EXPECT_TRUE(w.fromWalk);
+  EXPECT_FALSE(w.hasInclination);
+  RunnerOptions n;
+  ASSERT_EQ(parse(n, {"--getup", "--inclination", "-60"}), -1);
+  EXPECT_TRUE(n.hasInclination);
+  EXPECT_FLOAT_EQ(n.inclination, -60.0f);
   EXPECT_EQ(g.uniformNumber, 1);  // a robot the trainer commands can name
 }
 
@@ -107,6 +112,9 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--run-first", "2", "--skill", "run", "1", "2"},  // hands only a running run to the sprint
       {"--run-first", "-1", "--skill", "sprint", "1", "2"},
       {"--from-walk", "--behaviour", "a.xml"},  // only the get-up chain asks what came before
+      {"--inclination", "-60", "--walk", "0.5", "0", "0"},  // only the get-up chain reads it
+      {"--inclination", "200", "--getup"},
+      {"--inclination", "nan", "--getup"},
       {"--walk-after", "1", "--skill", "run", "1", "2"},  // one of two missing: "--skill" is no number
       {"--walk-after", "1", "2", "--walk", "0.5", "0", "0"},  // walks already
       {"--frobnicate"},

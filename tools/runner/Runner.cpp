@@ -171,6 +171,12 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
       break;
     case RunnerOptions::Task::Getup: {
       if (lying(posture_)) sawFall_ = true;
+      // Given as the first zero pose ends: lying flat, the camera seldom sees a landmark to correct it.
+      if (options_.hasInclination && !inclinationSet_ && agent.currentBehavior == agent.zeroPosition &&
+          agent.zeroPosition->finished()) {
+        Singleton<WorldState>::getInstance().getMe()->inclinationFront = options_.inclination;
+        inclinationSet_ = true;
+      }
       const bool tookCycle = agent.fallReaction();
       Behavior* c = agent.currentBehavior;
       if (!tookCycle && !doneOnce_ && sawFall_ && posture_ <= 1 && (c == nullptr || c->finished())) {

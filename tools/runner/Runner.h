@@ -65,6 +65,7 @@ class Runner {
   bool doneOnce_ = false;    // the named behaviour or get-up chain ended
   float doneAt_ = -1;
   bool sawFall_ = false;     // get-up chain: the robot lay at some point
+  bool inclinationSet_ = false;  // get-up chain: the --inclination belief was given
   std::string why_ = "running";
   Behavior* behaviour_ = nullptr;  // Behaviour task: the file's behaviour
   bool skillStarted_ = false;  // the learned skill took over from the turn towards the target

@@ -60,6 +60,8 @@ const char* RunnerOptions::usage() {
          "                           (X, Y), as a game hands the robot to the walk\n"
          "  --from-walk              with --getup: the chain starts as for a player that fell\n"
          "                           while walking (as in a game: the zero pose first)\n"
+         "  --inclination DEG        with --getup: the player believes this front inclination once\n"
+         "                           the chain's first zero pose has ended (a belief that drifted)\n"
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
          "  --dovik-table FILE       type 4's kick plays this joint speed table (as\n"
          "                           tools/nets/make_dovik_kick.py reads it), not its network\n"
@@ -104,7 +106,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
-        w == "--run-first" || w == "--dovik-table")
+        w == "--run-first" || w == "--dovik-table" || w == "--inclination")
       n = 1;
     else if (w == "--walk-after")
       n = 2;
@@ -158,6 +160,10 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--run-first") {
       if (!readFloat(v, runFirst) || runFirst < 0 || runFirst > 600)
         return fail("invalid run time '%s': use seconds from 0 to 600", v);
+    } else if (w == "--inclination") {
+      if (!readFloat(v, inclination) || inclination < -180 || inclination > 180)
+        return fail("invalid inclination '%s': use degrees from -180 to 180", v);
+      hasInclination = true;
     } else if (w == "--walk-after") {
       if (!readFloat(argv[i + 1], afterX) || !readFloat(argv[i + 2], afterY))
         return fail("invalid walk target '%s ...': use two numbers X Y", v);
@@ -214,5 +220,6 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
   if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
+  if (hasInclination && task != Task::Getup) return fail("--inclination needs --getup%s", "");
   return -1;
 }

@@ -26,6 +26,8 @@ class RunnerOptions {
   float walkFirst = 0;      // Skill: seconds of the player's walk toward the target before the skill
   float runFirst = 0;       // Skill sprint: seconds of the player's learned run toward the target before the sprint
   bool fromWalk = false;    // Getup: the chain starts as for a player that fell while walking
+  bool hasInclination = false;  // Getup: the believed front inclination (degrees) once the first zero pose ends
+  float inclination = 0;
   bool walkAfter = false;   // Skill, Getup: after its end the player's walk toward (afterX, afterY)
   float afterX = 0, afterY = 0;
   float lieTimeout = 5;     // a tip that leaves the robot standing longer fails
