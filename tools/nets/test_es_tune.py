@@ -52,6 +52,14 @@ def main():
     if not np.allclose(es_tune.es_gradient(eps[:1], np.array([2.0]), np.array([2.0]), 0.1), 0):
         failures.append("es_gradient: a tied pair moved the weights")
 
+    # Pair A: two upright runs, 0.7 and 0.5 m/s; pair B: upright 0.6 against a fall. The ranks alone give both
+    # pairs the same share; a fall weight makes the pair with the fall count more.
+    eye, fp, fm = np.eye(2), np.array([0.7, 0.6]), np.array([0.5, -1.4])
+    for weight, b_over_a in ((0.0, 1.0), (1.0, 2.5)):
+        g = es_tune.es_gradient(eye, fp, fm, 0.1, np.array([0, 0]), np.array([0, 1]), weight)
+        if not (g[0] > 0 and abs(g[1] / g[0] - b_over_a) < 1e-9):
+            failures.append("es_gradient, fall weight %g: step %s" % (weight, g))
+
     # Draws: the same (seed, iteration) gives the same noise and starts (resume), another iteration other noise.
     a, sa = es_tune.draws(7, 4, 3, 10, [0, 45, 90], [0.0, 2.0])
     b, sb = es_tune.draws(7, 4, 3, 10, [0, 45, 90], [0.0, 2.0])
