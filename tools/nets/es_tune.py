@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""Evolution strategy over one network file's weights, judged on the real server (sync mode) by the player's own
+skill runs (the behaviour runner, as tools/nets/skill_eval.py drives it).
+
+  es_tune.py NET.bin OUTDIR --type T --skill sprint|run [--pairs 16] [--iterations 100] [--sigma 0.05]
+             [--lr 0.01] [--optimizer adam|sgd] [--blocks b1,w1,b2,w2,b3,w3|gains] [--seed 1] [--parallel 5]
+             [--bearings 0,45,90] [--walk-first 0,2] [--walk-after] [--penalty 2] [--fall-weight 0]
+             [--checkpoint 5]
+             [--eval-runs 6] [--prefix es] [--build DIR] [--name FILE.bin]
+
+The weights move in scaled coordinates: weight = start weight + (the block's standard deviation in the start
+file) * z, so one perturbation size fits blocks of very different scales; the input normalisation (means,
+deviations) stays as it is. Each iteration draws `pairs` perturbations e and runs z + sigma*e and z - sigma*e
+from the same start (common random numbers: bearing, stand or walk-first start and start point drawn per pair),
+ranks all fitnesses (centred ranks in [-0.5, 0.5], less `fall-weight` for each run that fell) and steps z along
+sum((rank+ - rank-) e) / (2 pairs sigma).
+Fitness of a run: metres toward the target per second until the arrival (1.5 m from it), the fall or the run's
+end, minus `penalty` for a fall anywhere in the skill (the run's own stop too; with --walk-after the sprint's stop
+and the walk after it as well), as the server saw it or the player believed it.
+Noise and starts come from numpy's generator seeded by (seed, iteration), so a resumed run draws what an
+uninterrupted one would. OUTDIR keeps state.npz (z and the optimiser's moments after the last finished iteration),
+log.jsonl (one line per iteration, one per checkpoint) and the checkpoints iter-NNNN.bin: every `checkpoint`
+iterations the mean weights, run `eval-runs` times from fixed starts (bearings and starts in turn) for their score.
+A rerun with the same arguments resumes after the last finished iteration. --name: the data file the candidates
+replace (default NET's own name; a checkpoint as NET needs it).
+"""
+import argparse
+import concurrent.futures
+import copy
+import json
+import os
+import queue
+import shutil
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import netfile  # noqa: E402
+import skill_eval  # noqa: E402
+
+BLOCKS = {"b1": 2, "w1": 3, "b2": 4, "w2": 5, "b3": 6, "w3": 7}
+SCALE_FLOOR = 1e-3
+# Start points per bearing that skill_eval.start_of spreads (k modulo 15).
+START_POINTS = 15
+
+
+class Network:
+    """A network file's blocks with the chosen ones flattened into one vector (float64). Blocks "gains": one
+    gain per output (its row of W3 times 1 + z), nOut weights that scale each joint's swing about its bias as a
+    whole (the biases stay: shifted by 0.03 of their block's deviation, about a degree a joint, the sprint fell
+    in 18 of 18 runs)."""
+
+    def __init__(self, path, block_names):
+        self.n_in, self.n_out, self.n_hidden, blocks = netfile.read(path)
+        self.blocks = [np.asarray(b, np.float64) for b in blocks]
+        self.names = block_names
+        self.gains = block_names == ["gains"]
+        if self.gains:
+            self.index = []
+            self.scale = np.ones(self.n_out)
+            self.start = np.zeros(self.n_out)
+            return
+        self.index = [BLOCKS[n] for n in block_names]
+        self.scale = np.concatenate([np.full(self.blocks[i].size, self._scale(i)) for i in self.index])
+        self.start = self.flat()
+
+    def _scale(self, i):
+        return max(float(np.std(self.blocks[i])), SCALE_FLOOR)
+
+    def flat(self):
+        return np.concatenate([self.blocks[i] for i in self.index])
+
+    def with_z(self, z):
+        """The blocks with the chosen ones set to start + scale * z."""
+        w = self.start + self.scale * z
+        blocks, at = list(self.blocks), 0
+        if self.gains:
+            blocks[7] = (self.blocks[7].reshape(self.n_out, self.n_hidden) * (1.0 + w)[:, None]).ravel()
+            return blocks
+        for i in self.index:
+            n = self.blocks[i].size
+            blocks[i] = w[at:at + n]
+            at += n
+        return blocks
+
+    def write(self, path, z):
+        netfile.write(path, self.n_in, self.n_out, self.n_hidden, *[b.tolist() for b in self.with_z(z)])
+
+
+def centered_ranks(f):
+    """Ranks scaled to [-0.5, 0.5] (ties share their mean rank), so the step ignores the fitness's scale."""
+    f = np.asarray(f, np.float64)
+    if f.size < 2:
+        return np.zeros_like(f)
+    order = np.argsort(f, kind="stable")
+    ranks = np.empty(f.size)
+    ranks[order] = np.arange(f.size, dtype=np.float64)
+    for v in np.unique(f):
+        same = f == v
+        ranks[same] = ranks[same].mean()
+    return ranks / (f.size - 1) - 0.5
+
+
+def es_gradient(eps, f_plus, f_minus, sigma, fell_plus=None, fell_minus=None, fall_weight=0.0):
+    """Ascent direction from antithetic pairs: eps (pairs x dim), fitness of z + sigma*eps and z - sigma*eps.
+    The ranks alone weigh a fall no more than the spread of the upright runs' speeds (the population drifted
+    into falling faster: 40 % of its runs against 20 %); `fall_weight` takes that much more off a fall."""
+    r = centered_ranks(np.concatenate([f_plus, f_minus]))
+    if fall_weight and fell_plus is not None:
+        r = r - fall_weight * np.concatenate([fell_plus, fell_minus]).astype(np.float64)
+    n = len(f_plus)
+    return (r[:n] - r[n:]) @ eps / (2 * n * sigma)
+
+
+class Adam:
+    def __init__(self, dim, lr, beta1=0.9, beta2=0.999):
+        self.lr, self.b1, self.b2 = lr, beta1, beta2
+        self.m, self.v, self.t = np.zeros(dim), np.zeros(dim), 0
+
+    def step(self, g):
+        self.t += 1
+        self.m = self.b1 * self.m + (1 - self.b1) * g
+        self.v = self.b2 * self.v + (1 - self.b2) * g * g
+        mh = self.m / (1 - self.b1 ** self.t)
+        vh = self.v / (1 - self.b2 ** self.t)
+        return self.lr * mh / (np.sqrt(vh) + 1e-8)
+
+
+class Sgd:
+    def __init__(self, dim, lr, momentum=0.9):
+        self.lr, self.mu = lr, momentum
+        self.m, self.v, self.t = np.zeros(dim), np.zeros(dim), 0
+
+    def step(self, g):
+        self.t += 1
+        self.m = self.mu * self.m + g
+        return self.lr * self.m
+
+
+def draws(seed, iteration, pairs, dim, bearings, starts):
+    """Perturbations and per-pair starts (bearing, walk-first seconds, start point) of one iteration."""
+    rng = np.random.default_rng([seed, iteration])
+    eps = rng.standard_normal((pairs, dim))
+    runs = [(int(rng.choice(bearings)), float(rng.choice(starts)), int(rng.integers(START_POINTS)))
+            for _ in range(pairs)]
+    return eps, runs
+
+
+def fitness(res, penalty, skill_seconds=skill_eval.SKILL_SECONDS):
+    """Metres toward the target per second, less `penalty` for a fall; None for a run that says nothing of the
+    skill (the trial failed, or the walk before the skill fell)."""
+    if res.get("error") or res.get("before_start"):
+        return None
+    fell = res.get("fell", 1)
+    if res.get("arrived"):
+        rate = res["speed"]
+    elif fell and res.get("fall_after") is not None:
+        rate = res.get("covered", 0.0) / max(1.0, res["fall_after"])
+    else:
+        rate = res.get("covered", 0.0) / skill_seconds
+    return rate - penalty * (1 if fell else 0)
+
+
+class Runner:
+    """Runs the player's skill with candidate files in temporary data directories, `parallel` trials at a time."""
+
+    def __init__(self, a, net_name):
+        self.a = a
+        self.net_name = net_name
+        self.slots = queue.Queue()
+        for i in range(a.parallel):
+            self.slots.put(i + 1)
+        self.pool = concurrent.futures.ThreadPoolExecutor(a.parallel)
+
+    def _one(self, data_dir, bearing, walk_first, k):
+        ns = copy.copy(self.a.eval_args)
+        ns.walk_first = walk_first
+        slot = self.slots.get()
+        try:
+            res = {}
+            for _ in range(2):  # one retry of a trial that failed to run
+                res = skill_eval.run_job(ns, slot, (self.a.type, self.a.skill, bearing, k, "", data_dir))
+                if not res.get("error"):
+                    break
+            return res
+        finally:
+            self.slots.put(slot)
+
+    def run(self, net, zs, starts):
+        """Result of each (z, start) pair in order."""
+        tmp = tempfile.mkdtemp(prefix="es-", dir=self.a.tmp)
+        try:
+            futs = []
+            for i, (z, (bearing, walk_first, k)) in enumerate(zip(zs, starts)):
+                d = os.path.join(tmp, "c%d" % i)
+                os.makedirs(os.path.join(d, "skills", "neuralEngine"))
+                net.write(os.path.join(d, "skills", "neuralEngine", self.net_name), z)
+                futs.append(self.pool.submit(self._one, d, bearing, walk_first, k))
+            return [f.result() for f in futs]
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+def eval_starts(a):
+    """Fixed starts of a checkpoint's runs: bearings and stand/walk starts in turn."""
+    return [(a.bearings[i % len(a.bearings)], a.walk_first[(i // len(a.bearings)) % len(a.walk_first)], i % 5)
+            for i in range(a.eval_runs)]
+
+
+def summary(results, fits):
+    ok = [f for f in fits if f is not None]
+    falls = sum(1 for r in results if r.get("fell") and not r.get("error") and not r.get("before_start"))
+    speeds = [r["speed"] for r in results if r.get("arrived")]
+    return {"fitness": round(float(np.mean(ok)), 4) if ok else None, "runs": len(ok), "falls": falls,
+            "speed": round(float(np.mean(speeds)), 4) if speeds else None}
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("net")
+    ap.add_argument("out")
+    ap.add_argument("--type", type=int, required=True)
+    ap.add_argument("--skill", choices=("sprint", "run"), required=True)
+    ap.add_argument("--pairs", type=int, default=16)
+    ap.add_argument("--iterations", type=int, default=100)
+    ap.add_argument("--sigma", type=float, default=0.05)
+    ap.add_argument("--lr", type=float, default=0.01)
+    ap.add_argument("--optimizer", choices=("adam", "sgd"), default="adam")
+    ap.add_argument("--blocks", default="b1,w1,b2,w2,b3,w3")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--parallel", type=int, default=5)
+    ap.add_argument("--bearings", default="0,45,90")
+    ap.add_argument("--walk-first", default="0,2")
+    ap.add_argument("--walk-after", action="store_true")
+    ap.add_argument("--penalty", type=float, default=2.0)
+    ap.add_argument("--fall-weight", type=float, default=0.0)
+    ap.add_argument("--checkpoint", type=int, default=5)
+    ap.add_argument("--eval-runs", type=int, default=6)
+    ap.add_argument("--prefix", default="es")
+    ap.add_argument("--name", default="")
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
+    a = ap.parse_args(argv)
+    names = [n for n in a.blocks.split(",") if n]
+    if names != ["gains"] and (not names or any(n not in BLOCKS for n in names)):
+        ap.error("--blocks: gains, or names among %s" % ",".join(BLOCKS))
+    a.bearings = [int(b) for b in a.bearings.split(",")]
+    a.walk_first = [float(s) for s in a.walk_first.split(",")]
+    os.makedirs(a.out, exist_ok=True)
+    a.tmp = os.path.join(a.out, "tmp")
+    os.makedirs(a.tmp, exist_ok=True)
+    a.eval_args = argparse.Namespace(walk_first=0.0, run_first=0.0, distance=10.0, walk_after=a.walk_after,
+                                     build=os.path.abspath(a.build), prefix=a.prefix, logs="")
+    net = Network(a.net, names)
+    dim = net.start.size
+    opt = Adam(dim, a.lr) if a.optimizer == "adam" else Sgd(dim, a.lr)
+    z, first = np.zeros(dim), 0
+    state = os.path.join(a.out, "state.npz")
+    if os.path.exists(state):
+        s = np.load(state)
+        if s["z"].size != dim:
+            sys.exit("%s: state of %d weights, the network's chosen blocks have %d" % (state, s["z"].size, dim))
+        z, opt.m, opt.v, opt.t, first = s["z"], s["m"], s["v"], int(s["t"]), int(s["iteration"]) + 1
+    log = open(os.path.join(a.out, "log.jsonl"), "a")
+    if first == 0:
+        log.write(json.dumps({"args": {k: v for k, v in vars(a).items() if k != "eval_args"}, "weights": dim}) + "\n")
+    runner = Runner(a, a.name or os.path.basename(a.net))
+    for it in range(first, a.iterations):
+        eps, starts = draws(a.seed, it, a.pairs, dim, a.bearings, a.walk_first)
+        zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
+        results = runner.run(net, zs, starts + starts)
+        fits = [fitness(r, a.penalty) for r in results]
+        keep = [i for i in range(a.pairs) if fits[i] is not None and fits[i + a.pairs] is not None]
+        line = {"iteration": it, "pairs": len(keep), **summary(results, fits),
+                "runs_of_pairs": [[starts[i][0], starts[i][1], fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
+        if keep:
+            fell = [1 if results[i].get("fell") else 0 for i in range(2 * a.pairs)]
+            g = es_gradient(eps[keep], np.array([fits[i] for i in keep]), np.array([fits[i + a.pairs] for i in keep]),
+                            a.sigma, np.array([fell[i] for i in keep]), np.array([fell[i + a.pairs] for i in keep]),
+                            a.fall_weight)
+            dz = opt.step(g)
+            z = z + dz
+            line["step_rms"] = round(float(np.sqrt(np.mean(dz ** 2))), 6)
+        line["z_rms"] = round(float(np.sqrt(np.mean(z ** 2))), 6)
+        np.savez(state + ".tmp.npz", z=z, m=opt.m, v=opt.v, t=opt.t, iteration=it)
+        os.replace(state + ".tmp.npz", state)
+        log.write(json.dumps(line) + "\n")
+        log.flush()
+        print("iter %d fitness %s falls %d speed %s" % (it, line["fitness"], line["falls"], line["speed"]), flush=True)
+        if (it + 1) % a.checkpoint == 0:
+            path = os.path.join(a.out, "iter-%04d.bin" % (it + 1))
+            net.write(path, z)
+            ev = eval_starts(a)
+            res = runner.run(net, [z] * len(ev), ev) if ev else []
+            score = summary(res, [fitness(r, a.penalty) for r in res])
+            log.write(json.dumps({"checkpoint": path, "iteration": it, **score}) + "\n")
+            log.flush()
+            print("checkpoint %s %s" % (path, score), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

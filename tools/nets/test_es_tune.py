@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The evolution strategy's pure parts: the antithetic, rank-shaped step climbs a toy function and ignores the
+fitness's scale; a network file survives the trip through the scaled coordinates; a run's fitness puts every fall
+below every upright run."""
+import os
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import checks  # noqa: E402
+import es_tune  # noqa: E402
+import netfile  # noqa: E402
+
+
+def climb(dim, iterations, transform, seed=3):
+    """Distance to the optimum of -|z - t|^2 (seen through `transform`) after `iterations` ES steps with Adam."""
+    target = np.linspace(-1, 1, dim)
+    z, opt, sigma = np.zeros(dim), es_tune.Adam(dim, 0.05), 0.1
+    for it in range(iterations):
+        eps, _ = es_tune.draws(seed, it, 8, dim, [0], [0.0])
+        f = lambda zz: transform(-np.sum((zz - target) ** 2))
+        g = es_tune.es_gradient(eps, np.array([f(z + sigma * e) for e in eps]),
+                                np.array([f(z - sigma * e) for e in eps]), sigma)
+        z = z + opt.step(g)
+    return np.linalg.norm(z - target), np.linalg.norm(target)
+
+
+def main():
+    failures = []
+    for f, want in (([3.0, 1.0, 2.0], [0.5, -0.5, 0.0]),
+                    ([1.0, 1.0, 5.0, 0.0], [0.0, 0.0, 0.5, -0.5]),
+                    ([7.0], [0.0])):
+        got = es_tune.centered_ranks(f)
+        if not np.allclose(got, want):
+            failures.append("centered_ranks(%s) = %s, want %s" % (f, got.tolist(), want))
+
+    # Toy climb: most of the way to the optimum in 150 steps, and the same steps whatever monotone map of the
+    # fitness the ranks see (a fall penalty or a speed scale must not change the direction, only the order).
+    for name, transform in (("plain", lambda v: v), ("cubed", lambda v: v ** 3), ("exp", np.exp)):
+        left, start = climb(12, 150, transform)
+        if not left < 0.2 * start:
+            failures.append("toy climb (%s): %.3f left of %.3f" % (name, left, start))
+    eps, _ = es_tune.draws(1, 0, 5, 4, [0], [0.0])
+    fp, fm = np.array([1.0, 5.0, 2.0, 9.0, 0.5]), np.array([2.0, 3.0, 7.0, 0.1, 4.0])
+    g1, g2 = es_tune.es_gradient(eps, fp, fm, 0.1), es_tune.es_gradient(eps, 10 * fp - 3, 10 * fm - 3, 0.1)
+    if not np.allclose(g1, g2):
+        failures.append("es_gradient depends on the fitness's scale")
+    # A pair with equal fitness adds nothing; swapping a pair's members turns its share round.
+    if not np.allclose(es_tune.es_gradient(eps[:1], np.array([2.0]), np.array([2.0]), 0.1), 0):
+        failures.append("es_gradient: a tied pair moved the weights")
+
+    # Pair A: two upright runs, 0.7 and 0.5 m/s; pair B: upright 0.6 against a fall. The ranks alone give both
+    # pairs the same share; a fall weight makes the pair with the fall count more.
+    eye, fp, fm = np.eye(2), np.array([0.7, 0.6]), np.array([0.5, -1.4])
+    for weight, b_over_a in ((0.0, 1.0), (1.0, 2.5)):
+        g = es_tune.es_gradient(eye, fp, fm, 0.1, np.array([0, 0]), np.array([0, 1]), weight)
+        if not (g[0] > 0 and abs(g[1] / g[0] - b_over_a) < 1e-9):
+            failures.append("es_gradient, fall weight %g: step %s" % (weight, g))
+
+    # Draws: the same (seed, iteration) gives the same noise and starts (resume), another iteration other noise.
+    a, sa = es_tune.draws(7, 4, 3, 10, [0, 45, 90], [0.0, 2.0])
+    b, sb = es_tune.draws(7, 4, 3, 10, [0, 45, 90], [0.0, 2.0])
+    c, _ = es_tune.draws(7, 5, 3, 10, [0, 45, 90], [0.0, 2.0])
+    if not (np.array_equal(a, b) and sa == sb) or np.allclose(a, c):
+        failures.append("draws: not reproducible per (seed, iteration)")
+    if any(s[0] not in (0, 45, 90) or s[1] not in (0.0, 2.0) or not 0 <= s[2] < es_tune.START_POINTS for s in sa):
+        failures.append("draws: starts %s" % sa)
+
+    # File round trip: z = 0 writes the start file's bytes; z moves only the chosen blocks, by their scale.
+    rng = np.random.default_rng(2)
+    n_in, n_out, h = 5, 3, 8
+    sizes = [n_in, n_in, h, h * n_in, h, h * h, n_out, n_out * h]
+    blocks = [rng.normal(0, 0.1 * (i + 1), n).astype(np.float32).tolist() for i, n in enumerate(sizes)]
+    blocks[1] = [abs(v) + 0.5 for v in blocks[1]]
+    blocks[6] = [0.0] * n_out  # a constant block: its scale is the floor, not zero
+    with tempfile.TemporaryDirectory() as tmp:
+        src, out = os.path.join(tmp, "a.bin"), os.path.join(tmp, "b.bin")
+        netfile.write(src, n_in, n_out, h, *blocks)
+        net = es_tune.Network(src, ["w1", "b3", "w3"])
+        if net.start.size != h * n_in + n_out + n_out * h:
+            failures.append("Network: %d weights chosen" % net.start.size)
+        net.write(out, np.zeros(net.start.size))
+        if open(src, "rb").read() != open(out, "rb").read():
+            failures.append("Network.write(z = 0) changed the file")
+        z = np.ones(net.start.size)
+        net.write(out, z)
+        got = netfile.read(out)[3]
+        for i, name in enumerate(["mean", "std", "b1", "w1", "b2", "w2", "b3", "w3"]):
+            d = np.asarray(got[i]) - np.asarray(blocks[i])
+            want = 0.0
+            if name in ("w1", "w3"):
+                want = np.std(np.asarray(blocks[i], np.float64))
+            elif name == "b3":
+                want = es_tune.SCALE_FLOOR
+            if not np.allclose(d, want, atol=1e-6):
+                failures.append("Network.write(z = 1): block %s moved by %s, want %g" % (name, d[:3], want))
+        # Gains: output k's row of W3 times 1 + z[k]; the other blocks stay, and z = 0 is the start file again.
+        rows = es_tune.Network(src, ["gains"])
+        rows.write(out, np.zeros(n_out))
+        if rows.start.size != n_out or open(src, "rb").read() != open(out, "rb").read():
+            failures.append("Network gains: z = 0 changed the file")
+        z = np.array([1.0, 0.0, -0.5])
+        rows.write(out, z)
+        got = netfile.read(out)[3]
+        w3, w3_0 = np.reshape(got[7], (n_out, h)), np.reshape(blocks[7], (n_out, h))
+        if not (np.allclose(w3, w3_0 * np.array([2.0, 1.0, 0.5])[:, None], atol=1e-6)
+                and all(got[i] == netfile.read(src)[3][i] for i in range(7))):
+            failures.append("Network gains: z = %s gave W3 rows times %s" % (z, (w3 / w3_0)[:, 0]))
+
+    # Fitness: every fall below every upright run; runs that say nothing of the skill give None.
+    cases = [
+        ({"arrived": 1, "fell": 0, "speed": 0.7, "covered": 10}, 0.7),
+        ({"arrived": 0, "fell": 0, "covered": 4.8}, 4.8 / es_tune.skill_eval.SKILL_SECONDS),
+        ({"arrived": 0, "fell": 1, "fall_after": 4.0, "covered": 3.0}, 0.75 - 2),
+        ({"arrived": 0, "fell": 1, "fall_after": 0.2, "covered": 0.5}, 0.5 - 2),
+        ({"arrived": 0, "fell": 1, "covered": 2.0}, 2.0 / es_tune.skill_eval.SKILL_SECONDS - 2),
+        ({"error": "timeout"}, None),
+        ({"before_start": "fell"}, None),
+    ]
+    for res, want in cases:
+        got = es_tune.fitness(res, 2.0)
+        if (got is None) != (want is None) or (want is not None and abs(got - want) > 1e-9):
+            failures.append("fitness(%s) = %s, want %s" % (res, got, want))
+    return checks.report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
