@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Evolution strategy over a stop network's weights, judged on the real server (sync mode) by stops from full speed
+as the stop measurement runs them (server_rollout --stop-after, as server_jobs.py stops writes the jobs).
+
+  es_stops.py STOP.bin OUTDIR --cells sprint:0,sprint:4 [--use FILE.bin=PATH ...] [--blocks gains] [--pairs 20]
+              [--iterations 100] [--sigma 0.05] [--lr 0.01] [--seed 1] [--penalty 2] [--fall-weight 0.5]
+              [--checkpoint 5] [--eval-stops 0] [--parallel 3] [--prefix es-stops] [--build DIR] [--data DIR]
+
+Stop k of an iteration: the clone of a cell (skill:type, the cells in turn) alone toward a target at 0, +-20 or
++-45 degrees, stopped 4-6 s into its run, the stand pose after the stop (or, with --after-stop walk, the walk on
+the spot), the episode ending 2.5 s after the stop's start. Each perturbation runs with + and - on the same stop.
+The candidates' network directory holds the shipped files (--data) with the candidate as STOP's name (or --name)
+and the --use files in place of theirs (e.g. a faster sprint the stop must hold after).
+Fitness of a stop: minus the seconds until the robot stood still (gyro below 25 degrees/s for 0.2 s), -2.5 when it
+never stood within the episode, -2.5 - penalty for a fall in the stop or after it (the rollout's or the server's);
+a stop whose run fell before it says nothing of the stop (the pair is left out). The step, the scaled coordinates
+and the resumable state (state.npz, log.jsonl, iter-NNNN.bin) are es_tune.py's.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import queue
+import random
+import shutil
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import es_tune  # noqa: E402
+import server_trials  # noqa: E402
+
+BEARINGS = (0, 20, -20, 45, -45)
+EPISODE = 2.5
+SECONDS = 16
+
+
+def parse_cells(text):
+    """"sprint:0,run:4" -> [("sprint", 0), ("run", 4)]; ValueError on anything else."""
+    cells = []
+    for c in text.split(","):
+        skill, _, t = c.partition(":")
+        if skill not in ("sprint", "run") or t not in ("0", "2", "4"):
+            raise ValueError("cell %r: want sprint:T or run:T with T 0, 2 or 4" % c)
+        cells.append((skill, int(t)))
+    if not cells:
+        raise ValueError("no cells")
+    return cells
+
+
+def parse_uses(items):
+    """["S_x.bin=/p/a.bin"] -> {"S_x.bin": "/p/a.bin"}; ValueError for a malformed item or a missing file."""
+    uses = {}
+    for item in items:
+        name, _, path = item.partition("=")
+        if not name or not path or os.path.basename(name) != name:
+            raise ValueError("--use %r: want FILE.bin=PATH" % item)
+        if not os.path.isfile(path):
+            raise ValueError("--use %r: no such file" % item)
+        uses[name] = os.path.abspath(path)
+    return uses
+
+
+def stop_draws(seed, iteration, count, cells):
+    """The stops of one iteration: (skill, type, bearing, seconds into the run, rollout seed), cells in turn."""
+    rng = random.Random(seed * 100003 + iteration)
+    out = []
+    for k in range(count):
+        skill, rtype = cells[k % len(cells)]
+        out.append((skill, rtype, rng.choice(BEARINGS), round(rng.uniform(4, 6), 2), rng.randrange(1, 1 << 30)))
+    return out
+
+
+def stop_args(stop, nets, after_stop=""):
+    skill, rtype, bearing, after, seed = stop
+    args = ["--%s" % skill, "--type", str(rtype), "--bearing", str(bearing), "--seed", str(seed),
+            "--stop-after", "%.2f" % after, "--nets", nets]
+    return args + (["--after-stop", after_stop] if after_stop else [])
+
+
+def stop_fitness(res, penalty):
+    """Minus the stand time; falls below every stand; None when the stop says nothing (no trial, a fall before it,
+    or the episode ended before the stop)."""
+    if res.get("error") or res.get("why") not in ("stopped", "fell"):
+        return None
+    fell = res.get("fell") == "1"
+    if fell and res.get("stop_at", "-") == "-":
+        return None
+    if fell or res.get("gt_falls"):
+        return -EPISODE - penalty
+    stood = res.get("stood", "-")
+    try:
+        return -min(EPISODE, float(stood))
+    except ValueError:
+        return -EPISODE
+
+
+def fell_in_stop(res):
+    return 1 if res.get("fell") == "1" or res.get("gt_falls") else 0
+
+
+def candidate_dir(path, data, uses, name, net, z):
+    """A network directory for server_rollout --nets: the shipped files linked, the --use files in their place, the
+    candidate written as `name`."""
+    os.makedirs(path)
+    for f in os.listdir(data):
+        if f.endswith(".bin"):
+            os.symlink(os.path.abspath(os.path.join(data, f)), os.path.join(path, f))
+    for f, src in uses.items():
+        dst = os.path.join(path, f)
+        if os.path.lexists(dst):
+            os.remove(dst)
+        os.symlink(src, dst)
+    dst = os.path.join(path, name)
+    if os.path.lexists(dst):
+        os.remove(dst)
+    net.write(dst, z)
+
+
+class Trials:
+    def __init__(self, a, name):
+        self.a, self.name = a, name
+        self.slots = queue.Queue()
+        for i in range(a.parallel):
+            self.slots.put(i + 1)
+        self.pool = concurrent.futures.ThreadPoolExecutor(a.parallel)
+
+    def _one(self, nets, stop):
+        slot = self.slots.get()
+        try:
+            res = {}
+            for _ in range(2):  # one retry of a trial that failed to run
+                res = server_trials.run_job(self.a.build, "%s-%d" % (self.a.prefix, slot), SECONDS, "es-stop",
+                                            stop_args(stop, nets, self.a.after_stop))
+                if not res.get("error"):
+                    break
+            return res
+        finally:
+            self.slots.put(slot)
+
+    def run(self, net, zs, stops):
+        tmp = tempfile.mkdtemp(prefix="es-", dir=self.a.tmp)
+        try:
+            futs = []
+            for i, (z, stop) in enumerate(zip(zs, stops)):
+                d = os.path.join(tmp, "c%d" % i)
+                candidate_dir(d, self.a.data, self.a.uses, self.name, net, z)
+                futs.append(self.pool.submit(self._one, d, stop))
+            return [f.result() for f in futs]
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+def summary(results, fits):
+    ok = [f for f in fits if f is not None]
+    stood = sum(1 for f in ok if f >= -1.5)
+    falls = sum(1 for r, f in zip(results, fits) if f is not None and fell_in_stop(r))
+    return {"fitness": round(float(np.mean(ok)), 4) if ok else None, "stops": len(ok), "stood_1_5": stood,
+            "falls": falls}
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("net")
+    ap.add_argument("out")
+    ap.add_argument("--cells", required=True)
+    ap.add_argument("--use", action="append", default=[])
+    ap.add_argument("--blocks", default="gains")
+    ap.add_argument("--pairs", type=int, default=20)
+    ap.add_argument("--iterations", type=int, default=100)
+    ap.add_argument("--sigma", type=float, default=0.05)
+    ap.add_argument("--lr", type=float, default=0.01)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--penalty", type=float, default=2.0)
+    ap.add_argument("--fall-weight", type=float, default=0.5)
+    ap.add_argument("--checkpoint", type=int, default=5)
+    ap.add_argument("--eval-stops", type=int, default=0)
+    ap.add_argument("--after-stop", choices=("", "walk", "stand"), default="")
+    ap.add_argument("--parallel", type=int, default=3)
+    ap.add_argument("--prefix", default="es-stops")
+    ap.add_argument("--name", default="")
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
+    ap.add_argument("--data", default=os.path.join(HERE, "..", "..", "data", "skills", "neuralEngine"))
+    a = ap.parse_args(argv)
+    try:
+        cells = parse_cells(a.cells)
+        a.uses = parse_uses(a.use)
+    except ValueError as e:
+        ap.error(str(e))
+    names = [n for n in a.blocks.split(",") if n]
+    if names != ["gains"] and (not names or any(n not in es_tune.BLOCKS for n in names)):
+        ap.error("--blocks: gains, or names among %s" % ",".join(es_tune.BLOCKS))
+    if not os.path.isdir(a.data):
+        ap.error("--data %s: no such directory" % a.data)
+    a.build = os.path.abspath(a.build)
+    os.makedirs(a.out, exist_ok=True)
+    a.tmp = os.path.join(a.out, "tmp")
+    os.makedirs(a.tmp, exist_ok=True)
+    net = es_tune.Network(a.net, names)
+    dim = net.start.size
+    opt = es_tune.Adam(dim, a.lr)
+    z, first = np.zeros(dim), 0
+    state = os.path.join(a.out, "state.npz")
+    if os.path.exists(state):
+        s = np.load(state)
+        if s["z"].size != dim:
+            sys.exit("%s: state of %d weights, the network's chosen blocks have %d" % (state, s["z"].size, dim))
+        z, opt.m, opt.v, opt.t, first = s["z"], s["m"], s["v"], int(s["t"]), int(s["iteration"]) + 1
+    log = open(os.path.join(a.out, "log.jsonl"), "a")
+    if first == 0:
+        log.write(json.dumps({"args": {k: v for k, v in vars(a).items()}, "weights": dim}) + "\n")
+    trials = Trials(a, a.name or os.path.basename(a.net))
+    for it in range(first, a.iterations):
+        eps, _ = es_tune.draws(a.seed, it, a.pairs, dim, [0], [0.0])
+        stops = stop_draws(a.seed, it, a.pairs, cells)
+        zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
+        results = trials.run(net, zs, stops + stops)
+        fits = [stop_fitness(r, a.penalty) for r in results]
+        keep = [i for i in range(a.pairs) if fits[i] is not None and fits[i + a.pairs] is not None]
+        line = {"iteration": it, "pairs": len(keep), **summary(results, fits),
+                "runs_of_stops": [list(stops[i][:4]) + [fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
+        if keep:
+            fell = [fell_in_stop(r) for r in results]
+            g = es_tune.es_gradient(eps[keep], np.array([fits[i] for i in keep]),
+                                    np.array([fits[i + a.pairs] for i in keep]), a.sigma,
+                                    np.array([fell[i] for i in keep]), np.array([fell[i + a.pairs] for i in keep]),
+                                    a.fall_weight)
+            dz = opt.step(g)
+            z = z + dz
+            line["step_rms"] = round(float(np.sqrt(np.mean(dz ** 2))), 6)
+        line["z_rms"] = round(float(np.sqrt(np.mean(z ** 2))), 6)
+        np.savez(state + ".tmp.npz", z=z, m=opt.m, v=opt.v, t=opt.t, iteration=it)
+        os.replace(state + ".tmp.npz", state)
+        log.write(json.dumps(line) + "\n")
+        log.flush()
+        print("iter %d fitness %s stood %d of %d falls %d" % (it, line["fitness"], line["stood_1_5"], line["stops"],
+                                                             line["falls"]), flush=True)
+        if (it + 1) % a.checkpoint == 0:
+            path = os.path.join(a.out, "iter-%04d.bin" % (it + 1))
+            net.write(path, z)
+            if a.eval_stops:
+                ev = stop_draws(a.seed + 7919, 0, a.eval_stops, cells)
+                res = trials.run(net, [z] * len(ev), ev)
+                score = summary(res, [stop_fitness(r, a.penalty) for r in res])
+                log.write(json.dumps({"checkpoint": path, "iteration": it, **score}) + "\n")
+                log.flush()
+                print("checkpoint %s %s" % (path, score), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
