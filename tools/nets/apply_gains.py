@@ -3,7 +3,13 @@
 checkpoints are such files): the swing of each joint about its bias, the other blocks as they are.
 
   apply_gains.py NET.bin OUT.bin G0,G1,...   (one gain per output)
+  apply_gains.py NET.bin OUT.bin FILE.gains  (recorded offsets: a tuned file rebuilt byte for byte)
+
+FILE.gains: text, '#' starts a comment; the offsets (gain less 1, es_tune's state z, written with repr) separated
+by blanks or newlines, as many as NET has outputs, each finite and above -1 (a gain of 0 or less would silence or
+mirror the joint's swing). es_tune writes row times 1 + z, so the offsets, not the gains, give its bytes.
 """
+import math
 import os
 import sys
 
@@ -14,17 +20,47 @@ sys.path.insert(0, HERE)
 import es_tune  # noqa: E402
 
 
+def read_offsets(text, n_out):
+    """The offsets of a gains file's text; ValueError saying what is wrong."""
+    words = []
+    for line in text.splitlines():
+        words += line.split("#", 1)[0].split()
+    if len(words) != n_out:
+        raise ValueError("%d offsets, the network has %d outputs" % (len(words), n_out))
+    out = []
+    for i, w in enumerate(words):
+        try:
+            v = float(w)
+        except ValueError:
+            raise ValueError("offset %d: %r is not a number" % (i, w)) from None
+        if not math.isfinite(v) or v <= -1.0:
+            raise ValueError("offset %d: %r (a gain must stay above 0)" % (i, w))
+        out.append(v)
+    return np.array(out, np.float64)
+
+
 def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
-    net = es_tune.Network(argv[0], ["gains"])
     try:
-        gains = np.array([float(g) for g in argv[2].split(",")])
-    except ValueError:
-        sys.exit("apply_gains.py: gains %r: want comma-separated numbers" % argv[2])
-    if gains.size != net.n_out or not np.all(np.isfinite(gains)):
-        sys.exit("apply_gains.py: %d gains for %d outputs" % (gains.size, net.n_out))
-    net.write(argv[1], gains - 1.0)
+        net = es_tune.Network(argv[0], ["gains"])
+    except (OSError, ValueError) as e:
+        sys.exit("apply_gains.py: %s" % e)
+    if argv[2].endswith(".gains"):
+        try:
+            with open(argv[2]) as f:
+                z = read_offsets(f.read(), net.n_out)
+        except (OSError, ValueError) as e:
+            sys.exit("apply_gains.py: %s: %s" % (argv[2], e))
+    else:
+        try:
+            gains = np.array([float(g) for g in argv[2].split(",")])
+        except ValueError:
+            sys.exit("apply_gains.py: gains %r: want comma-separated numbers" % argv[2])
+        if gains.size != net.n_out or not np.all(np.isfinite(gains)):
+            sys.exit("apply_gains.py: %d gains for %d outputs" % (gains.size, net.n_out))
+        z = gains - 1.0
+    net.write(argv[1], z)
     return 0
 
 

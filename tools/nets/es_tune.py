@@ -5,6 +5,7 @@ skill runs (the behaviour runner, as tools/nets/skill_eval.py drives it).
   es_tune.py NET.bin OUTDIR --type T --skill sprint|run [--pairs 16] [--iterations 100] [--sigma 0.05]
              [--lr 0.01] [--optimizer adam|sgd] [--blocks b1,w1,b2,w2,b3,w3|gains] [--seed 1] [--parallel 5]
              [--bearings 0,45,90] [--walk-first 0,2] [--walk-after] [--penalty 2] [--fall-weight 0]
+             [--wobble-weight 0]
              [--checkpoint 5]
              [--eval-runs 6] [--prefix es] [--build DIR] [--name FILE.bin]
 
@@ -16,7 +17,9 @@ ranks all fitnesses (centred ranks in [-0.5, 0.5], less `fall-weight` for each r
 sum((rank+ - rank-) e) / (2 pairs sigma).
 Fitness of a run: metres toward the target per second until the arrival (1.5 m from it), the fall or the run's
 end, minus `penalty` for a fall anywhere in the skill (the run's own stop too; with --walk-after the sprint's stop
-and the walk after it as well), as the server saw it or the player believed it.
+and the walk after it as well), as the server saw it or the player believed it; less `wobble-weight` times the
+torso's sway while the skill ran (skill_eval.wobble: a graded sign of the falls to come, which the few falls of
+a population give only coarsely).
 Noise and starts come from numpy's generator seeded by (seed, iteration), so a resumed run draws what an
 uninterrupted one would. OUTDIR keeps state.npz (z and the optimiser's moments after the last finished iteration),
 log.jsonl (one line per iteration, one per checkpoint) and the checkpoints iter-NNNN.bin: every `checkpoint`
@@ -149,9 +152,10 @@ def draws(seed, iteration, pairs, dim, bearings, starts):
     return eps, runs
 
 
-def fitness(res, penalty, skill_seconds=skill_eval.SKILL_SECONDS):
-    """Metres toward the target per second, less `penalty` for a fall; None for a run that says nothing of the
-    skill (the trial failed, or the walk before the skill fell)."""
+def fitness(res, penalty, skill_seconds=skill_eval.SKILL_SECONDS, wobble_weight=0.0):
+    """Metres toward the target per second, less `penalty` for a fall and `wobble_weight` times the torso's sway
+    (skill_eval's wobble, 0 when the run has none); None for a run that says nothing of the skill (the trial
+    failed, or the walk before the skill fell)."""
     if res.get("error") or res.get("before_start"):
         return None
     fell = res.get("fell", 1)
@@ -161,7 +165,7 @@ def fitness(res, penalty, skill_seconds=skill_eval.SKILL_SECONDS):
         rate = res.get("covered", 0.0) / max(1.0, res["fall_after"])
     else:
         rate = res.get("covered", 0.0) / skill_seconds
-    return rate - penalty * (1 if fell else 0)
+    return rate - penalty * (1 if fell else 0) - wobble_weight * (res.get("wobble") or 0.0)
 
 
 class Runner:
@@ -214,8 +218,10 @@ def summary(results, fits):
     ok = [f for f in fits if f is not None]
     falls = sum(1 for r in results if r.get("fell") and not r.get("error") and not r.get("before_start"))
     speeds = [r["speed"] for r in results if r.get("arrived")]
+    sways = [r["wobble"] for r in results if r.get("wobble") is not None]
     return {"fitness": round(float(np.mean(ok)), 4) if ok else None, "runs": len(ok), "falls": falls,
-            "speed": round(float(np.mean(speeds)), 4) if speeds else None}
+            "speed": round(float(np.mean(speeds)), 4) if speeds else None,
+            "wobble": round(float(np.mean(sways)), 4) if sways else None}
 
 
 def main(argv):
@@ -237,6 +243,7 @@ def main(argv):
     ap.add_argument("--walk-after", action="store_true")
     ap.add_argument("--penalty", type=float, default=2.0)
     ap.add_argument("--fall-weight", type=float, default=0.0)
+    ap.add_argument("--wobble-weight", type=float, default=0.0)
     ap.add_argument("--checkpoint", type=int, default=5)
     ap.add_argument("--eval-runs", type=int, default=6)
     ap.add_argument("--prefix", default="es")
@@ -271,7 +278,7 @@ def main(argv):
         eps, starts = draws(a.seed, it, a.pairs, dim, a.bearings, a.walk_first)
         zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
         results = runner.run(net, zs, starts + starts)
-        fits = [fitness(r, a.penalty) for r in results]
+        fits = [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in results]
         keep = [i for i in range(a.pairs) if fits[i] is not None and fits[i + a.pairs] is not None]
         line = {"iteration": it, "pairs": len(keep), **summary(results, fits),
                 "runs_of_pairs": [[starts[i][0], starts[i][1], fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
@@ -294,7 +301,7 @@ def main(argv):
             net.write(path, z)
             ev = eval_starts(a)
             res = runner.run(net, [z] * len(ev), ev) if ev else []
-            score = summary(res, [fitness(r, a.penalty) for r in res])
+            score = summary(res, [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in res])
             log.write(json.dumps({"checkpoint": path, "iteration": it, **score}) + "\n")
             log.flush()
             print("checkpoint %s %s" % (path, score), flush=True)

@@ -197,5 +197,12 @@ for type in $types; do
     round=$((round + 1))
   done
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
-  for f in $(type_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  for f in $(type_files "$type"); do
+    cp "$nets/$f" "$out/data/skills/neuralEngine/$f"
+    # A file tuned on the server afterwards (es_tune.py --blocks gains) gets its recorded swing gains.
+    if [ -e "$here/gains/${f%.bin}.gains" ]; then
+      "$py" "$here/apply_gains.py" "$out/data/skills/neuralEngine/$f" "$out/data/skills/neuralEngine/$f" \
+        "$here/gains/${f%.bin}.gains"
+    fi
+  done
 done

@@ -29,6 +29,7 @@ as the walk-kick path starts a sprint from a running run (runner --run-first); t
 --walk-after: the ended skill is handed to the player's walk toward the target (runner --walk-after), as a
 game hands it over; the sprint is then stopped 1.4 m before the target as the field player stops it, and
 every fall until the trial's end counts.
+wobble (per run and its mean per cell): the torso's sway while the skill ran, before any fall's last second.
 The summary ends with the server's falls per skill and type, by the skill's state a quarter second before
 (-40..-1 lead-in, 0 posture, 1 heading, 2 running, 3 stop, "-" after the skill ended: the stand pose;
 "end<1.5s": within 1.5 s of the skill's end, mostly a stop that left the robot tipping).
@@ -80,6 +81,31 @@ def read_trace(path, robot):
                 rows.append((float(c[0]), float(c[2]), float(c[3]), float(c[5] or 1),
                              float(c[7]) if len(c) > 7 and c[7] else 0.0))
     return rows
+
+
+def wobble(lines, until=math.inf):
+    """How much the torso sways while the skill runs (state 2): the root of the summed variances of the up
+    components of its forward and left axes (the runner log's fz, lz) over the cycles before `until` (run time).
+    Runs that fell swayed more before their last second (0.09-0.13 against 0.07-0.10 per cell, shipped files), so it
+    grades upright runs that a fall count alone cannot tell apart. None with fewer than 20 such cycles."""
+    fz, lz = [], []
+    for l in lines:
+        if not l.startswith("t="):
+            continue
+        w = dict(x.split("=", 1) for x in l.split() if "=" in x)
+        try:
+            if w.get("state") != "2" or float(w["run"]) >= until:
+                continue
+            f, s = float(w["fz"]), float(w["lz"])
+        except (KeyError, ValueError):
+            continue
+        if math.isfinite(f) and math.isfinite(s):
+            fz.append(f)
+            lz.append(s)
+    if len(fz) < 20:
+        return None
+    var = lambda v: sum((x - sum(v) / len(v)) ** 2 for x in v) / len(v)
+    return math.sqrt(var(fz) + var(lz))
 
 
 def run_slot(a, slots, job):
@@ -202,6 +228,11 @@ def run_job(a, slot, job):
                 res["since_end"] = round(fall_run - last_state[0], 2)
                 res["end_state"] = last_state[1]
         res["fell"] = 1 if falls or believed else 0
+        # The sway before the fall's last second, not the fall itself.
+        sway_until = (falls[0] - (t0 - lead) if falls else last_run if believed else math.inf) - 1.0
+        sway = wobble(runs, sway_until)
+        if sway is not None:
+            res["wobble"] = round(sway, 4)
         # Closest approach before a fall: the runner's sprint goes on past its target.
         until = [r for r in rows if not falls or r[0] <= falls[0]] or rows
         res["covered"] = round(d0 - min(math.hypot(target[0] - r[1], target[1] - r[2]) for r in until), 2)
@@ -228,9 +259,11 @@ def summarise(results):
         arr = [r for r in rs if r.get("arrived")]
         cov = sum(r.get("covered", 0) for r in rs) / len(rs)
         sp = [r["speed"] for r in rs if r.get("speed")]
-        lines.append("%-28s type %d %-10s %-3s runs %2d falls %2d arrived %2d covered %.1f m speed %.2f (min %.2f)" % (
+        sw = [r["wobble"] for r in rs if r.get("wobble") is not None]
+        lines.append("%-28s type %d %-10s %-3s runs %2d falls %2d arrived %2d covered %.1f m speed %.2f (min %.2f)%s" % (
             os.path.basename(str(key[0])), key[1], key[2], key[3], len(rs), falls, len(arr), cov,
-            sum(sp) / len(sp) if sp else 0, min(sp) if sp else 0))
+            sum(sp) / len(sp) if sp else 0, min(sp) if sp else 0,
+            " wobble %.3f" % (sum(sw) / len(sw)) if sw else ""))
     # Where the server saw the falls: per data set, type and skill, by the skill's state.
     states = {}
     for r in results:

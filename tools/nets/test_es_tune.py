@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The evolution strategy's pure parts: the antithetic, rank-shaped step climbs a toy function and ignores the
 fitness's scale; a network file survives the trip through the scaled coordinates; a run's fitness puts every fall
-below every upright run."""
+below every upright run; the torso's sway read from the runner's log."""
 import os
 import sys
 import tempfile
@@ -124,6 +124,34 @@ def main():
         got = es_tune.fitness(res, 2.0)
         if (got is None) != (want is None) or (want is not None and abs(got - want) > 1e-9):
             failures.append("fitness(%s) = %s, want %s" % (res, got, want))
+    # The sway weighs in only when asked for, and a run without a sway figure loses nothing.
+    for res, weight, want in (({"arrived": 1, "fell": 0, "speed": 0.7, "wobble": 0.1}, 0.0, 0.7),
+                              ({"arrived": 1, "fell": 0, "speed": 0.7, "wobble": 0.1}, 2.0, 0.5),
+                              ({"arrived": 1, "fell": 0, "speed": 0.7}, 2.0, 0.7)):
+        got = es_tune.fitness(res, 2.0, wobble_weight=weight)
+        if abs(got - want) > 1e-9:
+            failures.append("fitness(%s, wobble weight %g) = %s, want %s" % (res, weight, got, want))
+
+    # Sway from runner log lines: only the running state's cycles before `until` count; a steady lean sways not
+    # at all; broken lines are skipped; too few cycles give no figure.
+    def line(run, fz, lz, state=2):
+        return "t=%.2f run=%.2f phase=run behaviour=NeuralRun posture=0 fz=%s lz=%s state=%d g=0" % (
+            90 + run, run, fz, lz, state)
+    swing = [line(0.02 * i, 0.1 if i % 2 else -0.1, 0.0) for i in range(40)]
+    lean = [line(0.02 * i, -0.15, 0.02) for i in range(40)]
+    both = [line(0.02 * i, 0.1 if i % 2 else -0.1, 0.05 if i % 2 else -0.05) for i in range(40)]
+    later = [line(0.8 + 0.02 * i, 0.9 if i % 2 else -0.9, 0.0) for i in range(40)]
+    stop = [line(0.02 * i, 0.9 if i % 2 else -0.9, 0.0, state=3) for i in range(40)]
+    broken = ["t=90.00 run=0.10 phase=run fz=nan lz=0 state=2", "t=90.1 run=x fz=0.5 lz=0 state=2",
+              "t=90.2 run=0.2 state=2", "summary ran=skill why=fell"]
+    for name, lines, until, want in (("swing", swing, 99.0, 0.1), ("lean", lean, 99.0, 0.0),
+                                     ("both axes", both, 99.0, np.hypot(0.1, 0.05)),
+                                     ("cut before a fall", swing + later, 0.8, 0.1),
+                                     ("stop state", swing + stop, 99.0, 0.1), ("broken lines", swing + broken, 99.0, 0.1),
+                                     ("too few", swing[:19], 99.0, None)):
+        got = es_tune.skill_eval.wobble(lines, until)
+        if (got is None) != (want is None) or (want is not None and abs(got - want) > 1e-9):
+            failures.append("wobble (%s) = %s, want %s" % (name, got, want))
     return checks.report(failures)
 
 
