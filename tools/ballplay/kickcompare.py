@@ -28,6 +28,7 @@ TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
 BALL = (-5.0, 0.0)
 TARGET = (10.0, 0.0)
 KICKED = 0.8   # m/s: the ball is under way (a placed ball settles far slower)
+PLACED = 15.0  # m/s: faster than any kick, a jump of the ball's place (trainer or referee), not a launch
 SETTLED = 1.0  # s after the trial's start: the trainer's placement is over
 
 
@@ -43,14 +44,14 @@ def launch(ball_rows, start=SETTLED, samples=6):
     rows = [r for r in ball_rows if r[0] >= start]
     for i in range(len(rows) - 1):
         dt = rows[i + 1][0] - rows[i][0]
-        if dt > 0 and math.hypot(rows[i + 1][1] - rows[i][1], rows[i + 1][2] - rows[i][2]) / dt > KICKED:
+        if dt > 0 and KICKED < math.hypot(rows[i + 1][1] - rows[i][1], rows[i + 1][2] - rows[i][2]) / dt < PLACED:
             best = None
             for k in range(i, min(i + samples, len(rows) - 1)):
                 d = rows[k + 1][0] - rows[k][0]
                 if d <= 0:
                     continue
                 vh = math.hypot(rows[k + 1][1] - rows[k][1], rows[k + 1][2] - rows[k][2]) / d
-                if best is None or vh > best[1]:
+                if vh < PLACED and (best is None or vh > best[1]):
                     best = (rows[i][0], vh, (rows[k + 1][3] - rows[k][3]) / d)
             return best
     return None

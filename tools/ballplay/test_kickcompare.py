@@ -22,12 +22,12 @@ expect(all(0.5 <= p[0] <= 0.9 and abs(p[1]) <= 0.15 and abs(p[2]) <= 20 for p in
 expect(kickcompare.placements(10, 7) == a[:10], "fewer placements are not the first of more")
 
 
-def ball(kick_at, vx, vy, vz, placed_jump=True):
-    """A ball trace every 0.02 s: placed by the trainer at 0.3 s (a jump), at rest, kicked at kick_at."""
+def ball(kick_at, vx, vy, vz, placed_at=0.3):
+    """A ball trace every 0.02 s: placed by the trainer at placed_at (a jump), at rest, kicked at kick_at."""
     rows, x, y, z = [], -4.0, 1.0, 0.042
     for i in range(400):
         t = round(0.02 * i, 2)
-        if placed_jump and t == 0.3:
+        if t == placed_at:
             x, y = -5.0, 0.0
         if t > kick_at:
             x, y, z = x + vx * 0.02, y + vy * 0.02, max(0.042, z + vz * 0.02)
@@ -38,7 +38,9 @@ def ball(kick_at, vx, vy, vz, placed_jump=True):
 
 for rows, want in [(ball(7.0, 5.0, 0.0, 1.5), (5.0, 1.5)),
                    (ball(7.0, 3.0, 4.0, 0.0), (5.0, 0.0)),     # sideways counts: the horizontal speed
-                   (ball(99.0, 5.0, 0.0, 0.0), None)]:         # never kicked: the placement jump is no kick
+                   (ball(99.0, 5.0, 0.0, 0.0), None),          # never kicked: the placement jump is no kick
+                   (ball(7.0, 5.0, 0.0, 1.5, placed_at=2.0), (5.0, 1.5)),  # a late placement is no launch either
+                   (ball(99.0, 5.0, 0.0, 0.0, placed_at=2.0), None)]:
     got = kickcompare.launch(rows)
     ok = got is None if want is None else (got is not None and abs(got[1] - want[0]) < 0.05
                                            and abs(got[2] - want[1]) < 0.3 and abs(got[0] - 7.0) < 0.05)
