@@ -5,7 +5,7 @@ placements as parameters; the generator builds only that kick's files (all check
 directory, and the behaviour runner kicks a ball placed in front of the standing robot, once per robot type.
 Score per trial: 10 for staying up, plus the ball's travel (capped at 15 m) less the direction error / 15 deg.
 
-    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long2|pass|zelmo)
+    /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long0|long2|pass|zelmo)
     python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4] [--playon]
     python3 tools/ballplay/kicktune.py block KICK [name=value ...]       (the description lines)
     python3 tools/ballplay/kicktune.py apply KICK --best FILE.json --tuned WORDS   (into motions.txt)
@@ -62,7 +62,7 @@ COMMON = [
     {"name": "rx", "start": -0.03, "step": 0.01, "low": -0.08, "high": 0.02},
     {"name": "ry", "start": -0.1, "step": 0.01, "low": -0.12, "high": -0.06},
     {"name": "ly", "start": 0.035, "step": 0.01, "low": 0.02, "high": 0.055},
-    {"name": "tyaw", "start": 0.0, "step": 2.0, "low": -5.0, "high": 12.0},
+    {"name": "tyaw", "start": 0.0, "step": 2.0, "low": -5.0, "high": 25.0},
     {"name": "rcy", "start": 0.01, "step": 0.005, "low": 0.0, "high": 0.03},
     # joint: 1 sets the kicking leg's hip pitch, knee and ankle pitch of the draw-back (jh0, jk0, ja0) and of the strike
     # target (jh1, jk1, ja1) in joint space, over the foot placement: the strike then swings hip and knee together
@@ -73,16 +73,24 @@ COMMON = [
     {"name": "jh1", "start": 38.0, "step": 8.0, "low": -10.0, "high": 100.0},
     {"name": "jk1", "start": -77.0, "step": 8.0, "low": -130.0, "high": 0.0},
     {"name": "ja1", "start": 13.0, "step": 8.0, "low": -45.0, "high": 75.0},
+    # yawp: 1 sets the kicking leg's hip yaw-pitch in the strike target (jy1): its axis is half pitch, so swinging it
+    # with hip and knee adds to the foot's forward speed (and turns the foot, which the heading and the foot's
+    # side placement make up for)
+    {"name": "yawp", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
+    {"name": "jy1", "start": -45.0, "step": 8.0, "low": -90.0, "high": 1.0},
     {"name": "ballx", "start": 0.2, "step": 0.01, "low": 0.14, "high": 0.22},
     {"name": "bally", "start": -0.04, "step": 0.01, "low": -0.06, "high": 0.0},
 ]
 
 KICKS = {
     # key pattern, file options, types, ball (torso frame), behaviour key for the runner
-    # the long kick has a block for types 0/4 and one for type 2
-    "long": {"keys": "type{0,4}/kick/oKick20RightRPF.xml", "types": [0, 4], "ball": (0.2, -0.04),
+    # the long kick has a block for each of types 0, 2 and 4
+    "long": {"keys": "type4/kick/oKick20RightRPF.xml", "types": [4], "ball": (0.2, -0.04),
              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
              "chain": "slow-long"},
+    "long0": {"keys": "type0/kick/oKick20RightRPF.xml", "types": [0], "ball": (0.2, -0.04),
+              "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
+              "chain": "slow-long"},
     "long2": {"keys": "type2/kick/oKick20RightRPF.xml", "types": [2], "ball": (0.2, -0.04),
               "behaviour": "movs/type%d/kick/oKick20RightRPF.xml", "note": "long_right_kick", "extra": "",
               "chain": "slow-long"},
@@ -116,7 +124,7 @@ def defaults():
     return {p["name"]: p["start"] for p in COMMON}
 
 
-PREFIX = {"long": "lk", "long2": "lt", "pass": "pk", "zelmo": "zk"}
+PREFIX = {"long": "lk", "long0": "lo", "long2": "lt", "pass": "pk", "zelmo": "zk"}
 
 
 # The stance the walk-kick steps leave (the planner's last footstep is yawed 35 degrees): the robot stands on its
@@ -161,6 +169,8 @@ def block(kick, p, tuned=None):
     if p.get("joint", 0) > 0:
         bextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh0"]), f(p["jk0"]), f(p["ja0"]))
         sextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh1"]), f(p["jk1"]), f(p["ja1"]))
+        if p.get("yawp", 0) > 0:
+            sextra += " rleg1=%s" % f(p["jy1"])
     lines += [
         "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
         "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110%s"

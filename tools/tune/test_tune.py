@@ -1,7 +1,7 @@
 """The tuning driver's own logic on a toy problem, without a server: both searches approach the
 optimum, a stopped search resumes to the same record as an uninterrupted one, a failing
-evaluation is recorded and passed over, concurrent evaluations never share a namespace, and a
-record of another search is refused."""
+evaluation is recorded and passed over, concurrent evaluations never share a namespace, a
+record of another search is refused, and a namespace prefix of the caller's own is used or refused."""
 import json
 import os
 import subprocess
@@ -96,6 +96,17 @@ with tempfile.TemporaryDirectory(prefix="tune-test-") as tmp:
 
     p = tune(tmp, "--evals", "21", "--jobs", "3", "--seed", "2", "--log", whole)
     expect(p.returncode == 2 and "another search" in p.stderr, "a record of another search was not refused")
+
+    # a namespace prefix of the caller's own: every evaluation runs in PREFIX-0 .. PREFIX-(J-1); a name the
+    # system would not take is refused before anything runs
+    own = os.path.join(tmp, "own.jsonl")
+    p = tune(tmp, "--evals", "6", "--jobs", "2", "--netns", "helper7", "--log", own)
+    used = {r["netns"] for r in records(own)} if os.path.exists(own) else set()
+    expect(p.returncode == 0 and used == {"helper7-0", "helper7-1"}, "namespaces with --netns: %s" % sorted(used))
+    for bad in ("two words", "a/b", "", "x" * 25):
+        p = tune(tmp, "--evals", "2", "--netns", bad, "--log", os.path.join(tmp, "bad.jsonl"))
+        expect(p.returncode == 2 and not os.path.exists(os.path.join(tmp, "bad.jsonl")),
+               "namespace prefix %r not refused" % bad)
 
 print("tune_driver: %s; resume and refusal checked" % "; ".join(results))
 for text in failures:

@@ -297,7 +297,7 @@ class Driver:
         self.log_path = os.path.abspath(args.log or os.path.join(self.workdir, "evals.jsonl"))
         self.slots = queue.Queue()
         for i in range(args.jobs):
-            self.slots.put("tune-%s-%d" % (problem.name, i))
+            self.slots.put("%s-%d" % (args.netns or "tune-" + problem.name, i))
         self.lock = threading.Lock()
         self.best = None
         self.evaluated = 0      # new evaluations of this run
@@ -399,6 +399,7 @@ def main(argv=None):
     ap.add_argument("--evals", type=int, default=100, help="evaluations in all, resumed ones included")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1,
                     help="evaluations side by side, one namespace each (default: the machine's cores)")
+    ap.add_argument("--netns", help="namespace prefix: PREFIX-0 ... PREFIX-(J-1) (default tune-NAME)")
     ap.add_argument("--workdir", help="scratch and record directory (default BUILD/tune/NAME)")
     ap.add_argument("--log", help="JSON-lines record (default WORKDIR/evals.jsonl)")
     ap.add_argument("--build", help="build directory with the programs (default build/ of the project)")
@@ -409,6 +410,8 @@ def main(argv=None):
     args = ap.parse_args(argv)
     if args.evals < 1 or args.jobs < 1 or (args.popsize is not None and args.popsize < 2):
         ap.error("--evals and --jobs must be at least 1, --popsize at least 2")
+    if args.netns is not None and not (all(c.isalnum() or c in "_-" for c in args.netns) and 0 < len(args.netns) <= 24):
+        ap.error("--netns: use 1 to 24 letters, digits, '_' or '-'")
     if args.popsize is None and args.method == "cmaes":
         args.popsize = args.jobs
     try:
