@@ -198,10 +198,7 @@ float byType(float t4, float t0, float others) {
 WalkKick longKickGeometry(TovAgentH& a, bool absForward) {
   const bool t4 = robotType() == 4;
   WalkKick k;
-  // Types 4 and 2: the kick's swing of the hip yaw-pitch sends the ball right of the approach line; a lower δ
-  // turns the ball left by as much (runner trials from the approach: δ 5.25/-1.25 for types 4/2 sent it 12/6
-  // degrees right, δ 17/5 23/15 degrees right).
-  k.delta = byType(-6.0f, -1.25f, -9.0f);
+  k.delta = byType(5.25f, -1.25f, -1.25f);
   k.foot = t4 ? 0.035f : 0.025f;
   k.forward = t4 ? Range{0.185f, 0.21f, absForward} : Range{0.165f, 0.3f, absForward};
   k.lateral = Range{0, t4 ? 0.015f : 0.03f, true};

@@ -835,9 +835,9 @@ TEST_F(BallPlayTest, RestartAimsByPlayMode) {
     a.BehaveNormalPlayer();
     ASSERT_TRUE(a.wasActive) << c.mode;
     if (a.currentBehavior == static_cast<Behavior*>(&prevCtrl)) {
-      // Beyond 11 m the long kick, with its aim correction (type 1 has type 2's); else the medium pass.
+      // Beyond 11 m the long kick, with its aim correction; else the medium pass.
       const Vector d = c.aim - me;
-      const Vector expected = (c.aim - c.ball).length() > 11 ? me + rotated(d, -9.0f)
+      const Vector expected = (c.aim - c.ball).length() > 11 ? me + rotated(d, -1.25f)
                               : d.length() > 12               ? me + rotated(Vector(12, 0), d.getDirection())
                               : d.length() < 3                ? me + rotated(Vector(3, 0), d.getDirection())
                                                               : c.aim;
