@@ -17,10 +17,8 @@ a stop whose run fell before it says nothing of the stop (the pair is left out).
 and the resumable state (state.npz, log.jsonl, iter-NNNN.bin) are es_tune.py's.
 """
 import argparse
-import concurrent.futures
 import json
 import os
-import queue
 import random
 import shutil
 import sys
@@ -123,23 +121,11 @@ def candidate_dir(path, data, uses, name, net, z):
 class Trials:
     def __init__(self, a, name):
         self.a, self.name = a, name
-        self.slots = queue.Queue()
-        for i in range(a.parallel):
-            self.slots.put(i + 1)
-        self.pool = concurrent.futures.ThreadPoolExecutor(a.parallel)
+        self.slots = es_tune.Slots(a.parallel)
 
     def _one(self, nets, stop):
-        slot = self.slots.get()
-        try:
-            res = {}
-            for _ in range(2):  # one retry of a trial that failed to run
-                res = server_trials.run_job(self.a.build, "%s-%d" % (self.a.prefix, slot), SECONDS, "es-stop",
-                                            stop_args(stop, nets, self.a.after_stop))
-                if not res.get("error"):
-                    break
-            return res
-        finally:
-            self.slots.put(slot)
+        return self.slots.run(lambda slot: server_trials.run_job(
+            self.a.build, "%s-%d" % (self.a.prefix, slot), SECONDS, "es-stop", stop_args(stop, nets, self.a.after_stop)))
 
     def run(self, net, zs, stops):
         tmp = tempfile.mkdtemp(prefix="es-", dir=self.a.tmp)
@@ -148,7 +134,7 @@ class Trials:
             for i, (z, stop) in enumerate(zip(zs, stops)):
                 d = os.path.join(tmp, "c%d" % i)
                 candidate_dir(d, self.a.data, self.a.uses, self.name, net, z)
-                futs.append(self.pool.submit(self._one, d, stop))
+                futs.append(self.slots.pool.submit(self._one, d, stop))
             return [f.result() for f in futs]
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
@@ -190,9 +176,7 @@ def main(argv):
         a.uses = parse_uses(a.use)
     except ValueError as e:
         ap.error(str(e))
-    names = [n for n in a.blocks.split(",") if n]
-    if names != ["gains"] and (not names or any(n not in es_tune.BLOCKS for n in names)):
-        ap.error("--blocks: gains, or names among %s" % ",".join(es_tune.BLOCKS))
+    names = es_tune.block_names(ap, a.blocks)
     if not os.path.isdir(a.data):
         ap.error("--data %s: no such directory" % a.data)
     a.build = os.path.abspath(a.build)
@@ -202,13 +186,8 @@ def main(argv):
     net = es_tune.Network(a.net, names)
     dim = net.start.size
     opt = es_tune.Adam(dim, a.lr)
-    z, first = np.zeros(dim), 0
     state = os.path.join(a.out, "state.npz")
-    if os.path.exists(state):
-        s = np.load(state)
-        if s["z"].size != dim:
-            sys.exit("%s: state of %d weights, the network's chosen blocks have %d" % (state, s["z"].size, dim))
-        z, opt.m, opt.v, opt.t, first = s["z"], s["m"], s["v"], int(s["t"]), int(s["iteration"]) + 1
+    z, first = es_tune.resume(state, dim, opt)
     log = open(os.path.join(a.out, "log.jsonl"), "a")
     if first == 0:
         log.write(json.dumps({"args": {k: v for k, v in vars(a).items()}, "weights": dim}) + "\n")
@@ -219,21 +198,10 @@ def main(argv):
         zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
         results = trials.run(net, zs, stops + stops)
         fits = [stop_fitness(r, a.penalty) for r in results]
-        keep = [i for i in range(a.pairs) if fits[i] is not None and fits[i + a.pairs] is not None]
-        line = {"iteration": it, "pairs": len(keep), **summary(results, fits),
+        line = {"iteration": it, **summary(results, fits),
                 "runs_of_stops": [list(stops[i][:4]) + [fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
-        if keep:
-            fell = [fell_in_stop(r) for r in results]
-            g = es_tune.es_gradient(eps[keep], np.array([fits[i] for i in keep]),
-                                    np.array([fits[i + a.pairs] for i in keep]), a.sigma,
-                                    np.array([fell[i] for i in keep]), np.array([fell[i + a.pairs] for i in keep]),
-                                    a.fall_weight)
-            dz = opt.step(g)
-            z = z + dz
-            line["step_rms"] = round(float(np.sqrt(np.mean(dz ** 2))), 6)
-        line["z_rms"] = round(float(np.sqrt(np.mean(z ** 2))), 6)
-        np.savez(state + ".tmp.npz", z=z, m=opt.m, v=opt.v, t=opt.t, iteration=it)
-        os.replace(state + ".tmp.npz", state)
+        z = es_tune.step(z, opt, eps, fits, [fell_in_stop(r) for r in results], a.sigma, a.fall_weight, line)
+        es_tune.save_state(state, z, opt, it)
         log.write(json.dumps(line) + "\n")
         log.flush()
         print("iter %d fitness %s stood %d of %d falls %d" % (it, line["fitness"], line["stood_1_5"], line["stops"],

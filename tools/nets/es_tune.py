@@ -168,30 +168,83 @@ def fitness(res, penalty, skill_seconds=skill_eval.SKILL_SECONDS, wobble_weight=
     return rate - penalty * (1 if fell else 0) - wobble_weight * (res.get("wobble") or 0.0)
 
 
+class Slots:
+    """`parallel` numbered trial slots (one network namespace each) and a pool that runs trials in them."""
+
+    def __init__(self, parallel):
+        self.free = queue.Queue()
+        for i in range(parallel):
+            self.free.put(i + 1)
+        self.pool = concurrent.futures.ThreadPoolExecutor(parallel)
+
+    def run(self, trial):
+        """trial(slot) in a free slot, tried once more when it failed to run (an "error" in its result)."""
+        slot = self.free.get()
+        try:
+            res = {}
+            for _ in range(2):
+                res = trial(slot)
+                if not res.get("error"):
+                    break
+            return res
+        finally:
+            self.free.put(slot)
+
+
+def block_names(ap, text):
+    """The --blocks list, or an argparse error."""
+    names = [n for n in text.split(",") if n]
+    if names != ["gains"] and (not names or any(n not in BLOCKS for n in names)):
+        ap.error("--blocks: gains, or names among %s" % ",".join(BLOCKS))
+    return names
+
+
+def resume(state, dim, opt):
+    """(z, first iteration) from a saved state, the optimiser's moments restored; zeros and 0 without one."""
+    if not os.path.exists(state):
+        return np.zeros(dim), 0
+    s = np.load(state)
+    if s["z"].size != dim:
+        sys.exit("%s: state of %d weights, the network's chosen blocks have %d" % (state, s["z"].size, dim))
+    opt.m, opt.v, opt.t = s["m"], s["v"], int(s["t"])
+    return s["z"], int(s["iteration"]) + 1
+
+
+def step(z, opt, eps, fits, fell, sigma, fall_weight, line):
+    """One update from the antithetic fitnesses (pair i: fits[i] and fits[i + pairs]; None leaves the pair out);
+    the state is saved by the caller. Adds the step's and z's size to the log line."""
+    pairs = len(eps)
+    keep = [i for i in range(pairs) if fits[i] is not None and fits[i + pairs] is not None]
+    line["pairs"] = len(keep)
+    if keep:
+        g = es_gradient(eps[keep], np.array([fits[i] for i in keep]), np.array([fits[i + pairs] for i in keep]),
+                        sigma, np.array([fell[i] for i in keep]), np.array([fell[i + pairs] for i in keep]),
+                        fall_weight)
+        dz = opt.step(g)
+        z = z + dz
+        line["step_rms"] = round(float(np.sqrt(np.mean(dz ** 2))), 6)
+    line["z_rms"] = round(float(np.sqrt(np.mean(z ** 2))), 6)
+    return z
+
+
+def save_state(state, z, opt, iteration):
+    np.savez(state + ".tmp.npz", z=z, m=opt.m, v=opt.v, t=opt.t, iteration=iteration)
+    os.replace(state + ".tmp.npz", state)
+
+
 class Runner:
     """Runs the player's skill with candidate files in temporary data directories, `parallel` trials at a time."""
 
     def __init__(self, a, net_name):
         self.a = a
         self.net_name = net_name
-        self.slots = queue.Queue()
-        for i in range(a.parallel):
-            self.slots.put(i + 1)
-        self.pool = concurrent.futures.ThreadPoolExecutor(a.parallel)
+        self.slots = Slots(a.parallel)
 
     def _one(self, data_dir, bearing, walk_first, k):
         ns = copy.copy(self.a.eval_args)
         ns.walk_first = walk_first
-        slot = self.slots.get()
-        try:
-            res = {}
-            for _ in range(2):  # one retry of a trial that failed to run
-                res = skill_eval.run_job(ns, slot, (self.a.type, self.a.skill, bearing, k, "", data_dir))
-                if not res.get("error"):
-                    break
-            return res
-        finally:
-            self.slots.put(slot)
+        return self.slots.run(lambda slot: skill_eval.run_job(ns, slot, (self.a.type, self.a.skill, bearing, k, "",
+                                                                            data_dir)))
 
     def run(self, net, zs, starts):
         """Result of each (z, start) pair in order."""
@@ -202,7 +255,7 @@ class Runner:
                 d = os.path.join(tmp, "c%d" % i)
                 os.makedirs(os.path.join(d, "skills", "neuralEngine"))
                 net.write(os.path.join(d, "skills", "neuralEngine", self.net_name), z)
-                futs.append(self.pool.submit(self._one, d, bearing, walk_first, k))
+                futs.append(self.slots.pool.submit(self._one, d, bearing, walk_first, k))
             return [f.result() for f in futs]
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
@@ -250,9 +303,7 @@ def main(argv):
     ap.add_argument("--name", default="")
     ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     a = ap.parse_args(argv)
-    names = [n for n in a.blocks.split(",") if n]
-    if names != ["gains"] and (not names or any(n not in BLOCKS for n in names)):
-        ap.error("--blocks: gains, or names among %s" % ",".join(BLOCKS))
+    names = block_names(ap, a.blocks)
     a.bearings = [int(b) for b in a.bearings.split(",")]
     a.walk_first = [float(s) for s in a.walk_first.split(",")]
     os.makedirs(a.out, exist_ok=True)
@@ -263,13 +314,8 @@ def main(argv):
     net = Network(a.net, names)
     dim = net.start.size
     opt = Adam(dim, a.lr) if a.optimizer == "adam" else Sgd(dim, a.lr)
-    z, first = np.zeros(dim), 0
     state = os.path.join(a.out, "state.npz")
-    if os.path.exists(state):
-        s = np.load(state)
-        if s["z"].size != dim:
-            sys.exit("%s: state of %d weights, the network's chosen blocks have %d" % (state, s["z"].size, dim))
-        z, opt.m, opt.v, opt.t, first = s["z"], s["m"], s["v"], int(s["t"]), int(s["iteration"]) + 1
+    z, first = resume(state, dim, opt)
     log = open(os.path.join(a.out, "log.jsonl"), "a")
     if first == 0:
         log.write(json.dumps({"args": {k: v for k, v in vars(a).items() if k != "eval_args"}, "weights": dim}) + "\n")
@@ -279,20 +325,11 @@ def main(argv):
         zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
         results = runner.run(net, zs, starts + starts)
         fits = [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in results]
-        keep = [i for i in range(a.pairs) if fits[i] is not None and fits[i + a.pairs] is not None]
-        line = {"iteration": it, "pairs": len(keep), **summary(results, fits),
+        line = {"iteration": it, **summary(results, fits),
                 "runs_of_pairs": [[starts[i][0], starts[i][1], fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
-        if keep:
-            fell = [1 if results[i].get("fell") else 0 for i in range(2 * a.pairs)]
-            g = es_gradient(eps[keep], np.array([fits[i] for i in keep]), np.array([fits[i + a.pairs] for i in keep]),
-                            a.sigma, np.array([fell[i] for i in keep]), np.array([fell[i + a.pairs] for i in keep]),
-                            a.fall_weight)
-            dz = opt.step(g)
-            z = z + dz
-            line["step_rms"] = round(float(np.sqrt(np.mean(dz ** 2))), 6)
-        line["z_rms"] = round(float(np.sqrt(np.mean(z ** 2))), 6)
-        np.savez(state + ".tmp.npz", z=z, m=opt.m, v=opt.v, t=opt.t, iteration=it)
-        os.replace(state + ".tmp.npz", state)
+        fell = [1 if r.get("fell") else 0 for r in results]
+        z = step(z, opt, eps, fits, fell, a.sigma, a.fall_weight, line)
+        save_state(state, z, opt, it)
         log.write(json.dumps(line) + "\n")
         log.flush()
         print("iter %d fitness %s falls %d speed %s" % (it, line["fitness"], line["falls"], line["speed"]), flush=True)

@@ -152,6 +152,36 @@ def main():
         got = es_tune.skill_eval.wobble(lines, until)
         if (got is None) != (want is None) or (want is not None and abs(got - want) > 1e-9):
             failures.append("wobble (%s) = %s, want %s" % (name, got, want))
+
+    # A pair with a trial that gave no fitness is left out of the step; the state saved after a step resumes the
+    # same point and moments; a state of another size is refused.
+    eps, _ = es_tune.draws(2, 0, 3, 4, [0], [0.0])
+    fits = [1.0, None, 0.5, 0.0, 2.0, 0.5]
+    opt, line = es_tune.Adam(4, 0.05), {}
+    z = es_tune.step(np.zeros(4), opt, eps, fits, [0] * 6, 0.1, 0.0, line)
+    want = es_tune.Adam(4, 0.05).step(es_tune.es_gradient(eps[[0, 2]], np.array([1.0, 0.5]), np.array([0.0, 0.5]), 0.1,
+                                                            np.zeros(2), np.zeros(2), 0.0))
+    if line.get("pairs") != 2 or not np.allclose(z, want):
+        failures.append("step without pair 1: pairs %s, z %s, want %s" % (line.get("pairs"), z, want))
+    with tempfile.TemporaryDirectory() as tmp:
+        state = os.path.join(tmp, "state.npz")
+        es_tune.save_state(state, z, opt, 6)
+        again = es_tune.Adam(4, 0.05)
+        z2, first = es_tune.resume(state, 4, again)
+        if first != 7 or not np.allclose(z2, z) or not np.allclose(again.m, opt.m) or again.t != opt.t:
+            failures.append("resume: first %d, z %s, t %d" % (first, z2, again.t))
+        try:
+            es_tune.resume(state, 5, es_tune.Adam(5, 0.05))
+            failures.append("resume with another size was taken")
+        except SystemExit:
+            pass
+
+    # A slot's trial that failed to run is tried once more, in a slot that is free again afterwards.
+    slots, calls = es_tune.Slots(1), []
+    res = slots.run(lambda slot: calls.append(slot) or ({"error": "no server"} if len(calls) == 1 else {"ok": 1}))
+    res2 = slots.run(lambda slot: {"error": "again %d" % slot})
+    if calls != [1, 1] or res != {"ok": 1} or res2 != {"error": "again 1"}:
+        failures.append("slots: calls %s, results %s %s" % (calls, res, res2))
     return checks.report(failures)
 
 
