@@ -5,8 +5,8 @@ in the server's shoot-out mode, one attempt per robot type 0, 2 and 4, started n
 brings it into the kick zone and kicks it from there (the ball sent 1 m or more) without a fall before that kick has
 ended. The issue asks 8 in 10; 2 of the 3 must succeed (measured so: types 0 and 4 12 of 12, type 2 17 of 18 once
 its kick held its landed stance through the server's 1 s leg freeze, 12 of 18 before). An attempt whose placements
-the harness did not see applied in time, after its retries (a loaded machine), is not counted; then every counted
-one must succeed. Where the shots cross the goal
+the harness did not see applied in time, after its retries (a loaded machine), runs once more after the others;
+if it is still late it is not counted, and then every counted one must succeed. Where the shots cross the goal
 line is printed, not asserted: the taker aims 5 cm inside the post, so about half of its true shots pass outside."""
 import concurrent.futures
 import csv
@@ -85,6 +85,9 @@ rs.require_server()
 checks = rs.Checks("realserver_penalty")
 with concurrent.futures.ThreadPoolExecutor(2) as pool:
     results = list(pool.map(attempt, TYPES))
+# Placements seen too late come from the start of a busy suite, when many trials start at once; by now the load
+# has eased, so such an attempt gets one more run on its own.
+results = [r if usable(r[0]) else attempt(t) for t, r in zip(TYPES, results)]
 lines, good, judged = [], 0, 0
 for robot_type, (result, rows) in zip(TYPES, results):
     for p in result["players"]:
