@@ -195,27 +195,22 @@ def main(argv):
     for it in range(first, a.iterations):
         eps, _ = es_tune.draws(a.seed, it, a.pairs, dim, [0], [0.0])
         stops = stop_draws(a.seed, it, a.pairs, cells)
-        zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
-        results = trials.run(net, zs, stops + stops)
+        results = trials.run(net, es_tune.antithetic(z, a.sigma, eps), stops + stops)
         fits = [stop_fitness(r, a.penalty) for r in results]
         line = {"iteration": it, **summary(results, fits),
                 "runs_of_stops": [list(stops[i][:4]) + [fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
         z = es_tune.step(z, opt, eps, fits, [fell_in_stop(r) for r in results], a.sigma, a.fall_weight, line)
         es_tune.save_state(state, z, opt, it)
-        log.write(json.dumps(line) + "\n")
-        log.flush()
-        print("iter %d fitness %s stood %d of %d falls %d" % (it, line["fitness"], line["stood_1_5"], line["stops"],
-                                                             line["falls"]), flush=True)
+        es_tune.record(log, line, "iter %d fitness %s stood %d of %d falls %d" % (
+            it, line["fitness"], line["stood_1_5"], line["stops"], line["falls"]))
         if (it + 1) % a.checkpoint == 0:
-            path = os.path.join(a.out, "iter-%04d.bin" % (it + 1))
-            net.write(path, z)
-            if a.eval_stops:
+            def score():
+                if not a.eval_stops:
+                    return None
                 ev = stop_draws(a.seed + 7919, 0, a.eval_stops, cells)
                 res = trials.run(net, [z] * len(ev), ev)
-                score = summary(res, [stop_fitness(r, a.penalty) for r in res])
-                log.write(json.dumps({"checkpoint": path, "iteration": it, **score}) + "\n")
-                log.flush()
-                print("checkpoint %s %s" % (path, score), flush=True)
+                return summary(res, [stop_fitness(r, a.penalty) for r in res])
+            es_tune.checkpoint(a.out, net, z, it, log, score)
     return 0
 
 

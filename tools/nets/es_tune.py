@@ -232,6 +232,26 @@ def save_state(state, z, opt, iteration):
     os.replace(state + ".tmp.npz", state)
 
 
+def antithetic(z, sigma, eps):
+    """The candidates of one iteration: z moved by +sigma*eps, then by -sigma*eps (pair i: i and i + len(eps))."""
+    return [z + sigma * e for e in eps] + [z - sigma * e for e in eps]
+
+
+def record(log, entry, message):
+    log.write(json.dumps(entry) + "\n")
+    log.flush()
+    print(message, flush=True)
+
+
+def checkpoint(out, net, z, iteration, log, score):
+    """Writes OUT/iter-NNNN.bin; score() gives the checkpoint's figures for the log, or None for none."""
+    path = os.path.join(out, "iter-%04d.bin" % (iteration + 1))
+    net.write(path, z)
+    figures = score()
+    if figures is not None:
+        record(log, {"checkpoint": path, "iteration": iteration, **figures}, "checkpoint %s %s" % (path, figures))
+
+
 class Runner:
     """Runs the player's skill with candidate files in temporary data directories, `parallel` trials at a time."""
 
@@ -322,26 +342,20 @@ def main(argv):
     runner = Runner(a, a.name or os.path.basename(a.net))
     for it in range(first, a.iterations):
         eps, starts = draws(a.seed, it, a.pairs, dim, a.bearings, a.walk_first)
-        zs = [z + a.sigma * e for e in eps] + [z - a.sigma * e for e in eps]
-        results = runner.run(net, zs, starts + starts)
+        results = runner.run(net, antithetic(z, a.sigma, eps), starts + starts)
         fits = [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in results]
         line = {"iteration": it, **summary(results, fits),
                 "runs_of_pairs": [[starts[i][0], starts[i][1], fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
         fell = [1 if r.get("fell") else 0 for r in results]
         z = step(z, opt, eps, fits, fell, a.sigma, a.fall_weight, line)
         save_state(state, z, opt, it)
-        log.write(json.dumps(line) + "\n")
-        log.flush()
-        print("iter %d fitness %s falls %d speed %s" % (it, line["fitness"], line["falls"], line["speed"]), flush=True)
+        record(log, line, "iter %d fitness %s falls %d speed %s" % (it, line["fitness"], line["falls"], line["speed"]))
         if (it + 1) % a.checkpoint == 0:
-            path = os.path.join(a.out, "iter-%04d.bin" % (it + 1))
-            net.write(path, z)
-            ev = eval_starts(a)
-            res = runner.run(net, [z] * len(ev), ev) if ev else []
-            score = summary(res, [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in res])
-            log.write(json.dumps({"checkpoint": path, "iteration": it, **score}) + "\n")
-            log.flush()
-            print("checkpoint %s %s" % (path, score), flush=True)
+            def score():
+                ev = eval_starts(a)
+                res = runner.run(net, [z] * len(ev), ev) if ev else []
+                return summary(res, [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in res])
+            checkpoint(a.out, net, z, it, log, score)
     return 0
 
 
