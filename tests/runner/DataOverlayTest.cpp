@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ TEST(DataOverlay, FilesReplaceAndAddKeysByRelativePath) {
   const ResourceMap& m = overlay.map();
   EXPECT_EQ(overlay.replaced(), 1u);
   EXPECT_EQ(overlay.added(), 1u);
+  EXPECT_EQ(overlay.addedKeys(), std::vector<std::string>{"extra.txt"});
   EXPECT_EQ(m.at("movs/type0/getup/GetupFront.xml").content(), "new bytes");
   // Like an embedded file: the bytes, then one added 0.
   EXPECT_EQ(m.at("movs/type0/getup/GetupFront.xml").size(), 10u);

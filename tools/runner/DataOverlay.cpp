@@ -11,6 +11,7 @@ bool DataOverlay::load(const ResourceMap& base, const std::string& folder, std::
   map_ = base;
   contents_.clear();
   replaced_ = added_ = 0;
+  addedKeys_.clear();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     error = "data folder '" + folder + "' is not a readable directory";
@@ -19,6 +20,7 @@ bool DataOverlay::load(const ResourceMap& base, const std::string& folder, std::
   ResourceMap result = base;
   std::deque<std::string> contents;
   std::size_t replaced = 0, added = 0;
+  std::vector<std::string> addedKeys;
   fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
@@ -35,6 +37,7 @@ bool DataOverlay::load(const ResourceMap& base, const std::string& folder, std::
     auto [at, inserted] = result.insert_or_assign(key, ResourceData{stored.data(), stored.size()});
     (void)at;
     ++(inserted ? added : replaced);
+    if (inserted) addedKeys.push_back(key);
   }
   if (ec) {
     error = "cannot list '" + folder + "': " + ec.message();
@@ -44,5 +47,6 @@ bool DataOverlay::load(const ResourceMap& base, const std::string& folder, std::
   contents_ = std::move(contents);
   replaced_ = replaced;
   added_ = added;
+  addedKeys_ = std::move(addedKeys);
   return true;
 }

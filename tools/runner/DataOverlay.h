@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "geometry/Resources.h"
 
@@ -20,12 +21,16 @@ class DataOverlay {
   const ResourceMap& map() const { return map_; }
   std::size_t replaced() const { return replaced_; }
   std::size_t added() const { return added_; }
+  // Keys no embedded file has: the player reads them only where it asks for such a key, so a misplaced
+  // candidate (a wrong relative path) shows here instead of silently changing nothing.
+  const std::vector<std::string>& addedKeys() const { return addedKeys_; }
 
  private:
   std::deque<std::string> contents_;  // the map's bytes; a deque never moves them
   ResourceMap map_;
   std::size_t replaced_ = 0;
   std::size_t added_ = 0;
+  std::vector<std::string> addedKeys_;
 };
 
 #endif

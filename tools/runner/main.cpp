@@ -44,6 +44,9 @@ int runMain(int argc, char** argv) {
     agent::res = &overlay.map();
     std::fprintf(stderr, "runner: %zu data files replaced, %zu added from %s\n", overlay.replaced(), overlay.added(),
                  options.dataDir.c_str());
+    for (const std::string& key : overlay.addedKeys())
+      std::fprintf(stderr, "runner: warning: '%s' replaces no built-in data file (is its path relative to %s right?)\n",
+                   key.c_str(), options.dataDir.c_str());
   }
   if (options.task == RunnerOptions::Task::Behaviour &&
       agent::res->count(withType(options.behaviourKey, options.robotType)) == 0) {
