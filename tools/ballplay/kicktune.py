@@ -8,6 +8,7 @@ Score per trial: 10 for staying up, plus the ball's travel (capped at 15 m) less
     /usr/bin/python3 tools/tune/tune.py tools/ballplay/kicktune.py --jobs 3 --evals 120   (KICK=long|long0|long2|pass|zelmo)
     python3 tools/ballplay/kicktune.py try KICK [name=value ...] [--n N] [--types 0,2,4] [--playon]
     python3 tools/ballplay/kicktune.py block KICK [name=value ...]       (the description lines)
+    python3 tools/ballplay/kicktune.py write KICK DIR [name=value ...]   (the kick's files, for --data-dir)
     python3 tools/ballplay/kicktune.py apply KICK --best FILE.json --tuned WORDS   (into motions.txt)
 """
 import concurrent.futures
@@ -22,6 +23,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools", "movs"))
+sys.path.insert(0, HERE)
+import kickcompare  # noqa: E402
 import motiongen  # noqa: E402
 
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
@@ -49,7 +52,7 @@ COMMON = [
     {"name": "syaw", "start": 0.0, "step": 4.0, "low": -20.0, "high": 20.0},
     {"name": "byaw", "start": -8.0, "step": 3.0, "low": -20.0, "high": 0.0},
     {"name": "lean", "start": 0.0, "step": 4.0, "low": -15.0, "high": 15.0},
-    {"name": "dlean", "start": 0.0, "step": 5.0, "low": -30.0, "high": 15.0},
+    {"name": "dlean", "start": 0.0, "step": 5.0, "low": -45.0, "high": 15.0},
     {"name": "lx", "start": 0.0, "step": 0.02, "low": -0.02, "high": 0.1},
     {"name": "twist", "start": 0.0, "step": 4.0, "low": 0.0, "high": 20.0},
     {"name": "bdz", "start": 0.0, "step": 0.01, "low": -0.03, "high": 0.03},
@@ -78,6 +81,11 @@ COMMON = [
     # side placement make up for)
     {"name": "yawp", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
     {"name": "jy1", "start": -45.0, "step": 8.0, "low": -90.0, "high": 1.0},
+    # arms: shoulder pitch of each arm in the draw-back (ab*) and in the strike (as*); their counter-swing
+    {"name": "abl", "start": -60.0, "step": 15.0, "low": -120.0, "high": 30.0},
+    {"name": "abr", "start": -110.0, "step": 15.0, "low": -120.0, "high": 30.0},
+    {"name": "asl", "start": -110.0, "step": 15.0, "low": -120.0, "high": 30.0},
+    {"name": "asr", "start": -60.0, "step": 15.0, "low": -120.0, "high": 30.0},
     {"name": "ballx", "start": 0.2, "step": 0.01, "low": 0.14, "high": 0.22},
     {"name": "bally", "start": -0.04, "step": 0.01, "low": -0.06, "high": 0.0},
 ]
@@ -118,6 +126,15 @@ CHAIN = os.environ.get("KICK_EVAL", "chain") == "chain"
 # KICK_PLAYON=1: chain trials switch to play on before the approach, so the walk-kick steps take the game's pace
 # (0.3 s a step; in the kick-off, our own restart, 0.5 s), whose last lift can swing the right foot into the left shank.
 PLAYON = os.environ.get("KICK_PLAYON", "") not in ("", "0")
+# KICK_PLACES=N: each evaluation kicks from N seeded placements (kickcompare.py's, seed KICK_SEED), every second one in
+# play on, instead of the chain trials from one fixed placement. KICK_EASE=1: a strike lean past the standing hip's stop
+# is eased (eased()), not refused.
+PLACES = int(os.environ.get("KICK_PLACES", "0"))
+PLACE_SEED = int(os.environ.get("KICK_SEED", "1"))
+# KICK_SEED_EVERY=P: the placements' seed advances every P evaluations (a CMA-ES generation ranks its candidates on one
+# set of placements; the next generation sees another, so the search does not fit a few placements)
+SEED_EVERY = int(os.environ.get("KICK_SEED_EVERY", "0"))
+EASE = os.environ.get("KICK_EASE", "") not in ("", "0")
 
 
 def defaults():
@@ -173,11 +190,12 @@ def block(kick, p, tuned=None):
             sextra += " rleg1=%s" % f(p["jy1"])
     lines += [
         "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
-        "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-60 rarm1=-110%s"
-        % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"]), bextra),
-        "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=-110 rarm1=-60%s"
+        "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
+        % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"]),
+           f(p["abl"]), f(p["abr"]), bextra),
+        "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
         % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["spitch"]), f(p["syaw"]), f(p["cy"]), f(p["lean"] + p["dlean"]),
-           sextra),
+           f(p["asl"]), f(p["asr"]), sextra),
         "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s" % (q, q, f(p["lx"] + 0.03), f(p["cy"])),
         "pose %sDown %sShift rfoot=(%s,-0.055,0.051) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
         "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%s%s note=%s%s%s"
@@ -292,10 +310,29 @@ def write_approximator(table_text, table_path, out_dir):
                     "--table", table_path, "--out", out_dir], check=True)
 
 
+def eased(kick, p, directory):
+    """Generates p; a strike whose lean takes the standing hip past its stop (or the torso past the generator's limit
+    on one foot) is eased a degree at a time toward the draw-back's lean (the search's step would otherwise be
+    refused). Returns the strike lean change used."""
+    p = dict(p)
+    while True:
+        try:
+            generate(kick, p, directory)
+            return p["dlean"]
+        except motiongen.DescError as exc:
+            if not ("slot KICK: lleg3" in str(exc) or "slot KICK: torso" in str(exc)) or p["dlean"] >= 0:
+                raise
+            p["dlean"] = min(0.0, p["dlean"] + 1.0)
+
+
 def write(params, directory):
     p = dict(BASE)
     p.update(params)
-    generate(KICK, snap(p), directory)
+    if EASE:
+        with open(os.path.join(directory, "eased.json"), "w") as fh:
+            json.dump({"dlean": eased(KICK, snap(p), directory)}, fh)
+    else:
+        generate(KICK, snap(p), directory)
 
 
 def kick_trial(netns, rtype, behaviour, data_dir, ball, run_dir=None, runner=None, seconds=6.0):
@@ -366,8 +403,28 @@ def trial_score(up, dist, err):
     return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / DIR_WEIGHT
 
 
+def placed_trials(directory, ctx):
+    """One kick of each type from each seeded placement (every second one in play on)."""
+    total, details = 0.0, []
+    seed = PLACE_SEED + (ctx.index // SEED_EVERY if SEED_EVERY > 0 else 0)
+    for t in KICKS[KICK]["types"]:
+        for i, place in enumerate(kickcompare.placements(PLACES, seed)):
+            r = kickcompare.trial("%s:%s" % (ctx.program("runner"), directory), t, place, ctx.netns, i % 2 == 1)
+            err = 180.0 if r["dir"] is None else abs(r["dir"])
+            total += trial_score(r["up"], r["dist"], err)
+            details.append({"type": t, "seed": seed, "place": i, "up": r["up"], "dist": r["dist"], "dir": r["dir"], "vh": r["vh"]})
+    return total / len(details), details
+
+
 def evaluate(directory, ctx):
     k = KICKS[KICK]
+    if PLACES > 0:
+        score, details = placed_trials(directory, ctx)
+        out = {"trials": details}
+        if os.path.exists(os.path.join(directory, "eased.json")):
+            with open(os.path.join(directory, "eased.json")) as fh:
+                out.update(json.load(fh))
+        return score, out
     total, details = 0.0, []
     for t in k["types"]:
         for _ in range(TRIALS_PER_TYPE):
@@ -385,14 +442,15 @@ def evaluate(directory, ctx):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("try", "block", "apply"):
+    if len(argv) < 3 or argv[1] not in ("try", "block", "apply", "write") or (argv[1] == "write" and len(argv) < 4):
         print(__doc__)
         return 2
     kick = argv[2]
     p = defaults()
     p["ballx"], p["bally"] = KICKS[kick]["ball"]
     n, types, ns, chain, tuned, data, playon = 1, KICKS[kick]["types"], "tune-kicks", True, None, None, PLAYON
-    args = argv[3:]
+    args = argv[4:] if argv[1] == "write" else argv[3:]
+    jobs = 3
     while args:
         a = args.pop(0)
         if a == "--n":
@@ -405,6 +463,8 @@ def main(argv):
             playon = True
         elif a == "--ns":
             ns = args.pop(0)
+        elif a == "--jobs":
+            jobs = int(args.pop(0))
         elif a == "--params":
             p.update(json.load(open(args.pop(0))))
         elif a == "--best":
@@ -421,6 +481,12 @@ def main(argv):
     p = snap(p)
     if argv[1] == "block":
         print(block(kick, p, tuned), end="")
+        return 0
+    if argv[1] == "write":
+        os.makedirs(argv[3], exist_ok=True)
+        dlean = eased(kick, p, argv[3])
+        if dlean != p["dlean"]:
+            print("strike lean change eased from %g to %g (the standing hip's stop)" % (p["dlean"], dlean))
         return 0
     if argv[1] == "apply":
         text = replaced(kick, block(kick, p, tuned))
@@ -439,8 +505,8 @@ def main(argv):
         generate(kick, p, d)
     jobs = [(t, i) for t in types for i in range(n)]
     k = KICKS[kick]
-    with concurrent.futures.ThreadPoolExecutor(3) as pool:
-        free = ["%s-%d" % (ns, i + 1) for i in range(3)]
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        free = ["%s-%d" % (ns, i + 1) for i in range(jobs)]
         import threading
         lock = threading.Lock()
 

@@ -1,0 +1,65 @@
+"""kicktune.py without a server: a strike lean that takes the standing hip past its stop is eased to the last lean
+the generator accepts (the standing hip then sits at its stop), while other refusals still stop the candidate; and
+the arm parameters at their defaults write the long kick's block as it was before they existed."""
+import os
+import re
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kicktune  # noqa: E402
+import motiongen  # noqa: E402
+
+failures = []
+
+
+def expect(cond, text):
+    if not cond:
+        failures.append(text)
+
+
+# The type-4 long kick's parameters (tools/movs/motions.txt, block "lk") with the torso leaning forward in the draw-back.
+P = kicktune.defaults()
+P.update(hz=0.24, rx=-0.03, ry=-0.09, ly=0.035, lx=0.0, land=0.2, onright=0.5, leftup=0.3, leftdown=0.2, shift=0.66,
+         hold=0.64, lift=0.2, kick=0.16, retract=0.32, down=0.32, restep=1, joint=1, yawp=1, tyaw=14.0304, back=0.42, sy=0.0124, syaw=-2.5703, lean=5.0, twist=4.0,
+         jh0=26.3, jk0=-90.4292, ja0=46.7257, jh1=67.8018, jk1=-61.5076, ja1=34.5127, jy1=-35.3888,
+         bx=-0.2214, bz=0.086, bpitch=4.8066, byaw=-2.2261, sx=-0.09, sz=0.0946, spitch=1.177, cy=0.0181, rcy=0.0,
+         ballx=0.2, bally=-0.04)
+P = kicktune.snap(P)
+
+
+def stance_hip_in_strike(directory):
+    with open(os.path.join(directory, "movs", "type4", "kick", "oKick20RightRPF.xml")) as fh:
+        kick = re.search(r'<slot name="KICK".*?</slot>', fh.read(), re.S).group(0)
+    return float(re.search(r'id="&lleg3;" angle="([-\d.]+)"', kick).group(1))
+
+
+# (strike lean change asked, the change expected: None = unchanged)
+for asked, want in [(-25.0, None), (-33.0, -30.0)]:
+    with tempfile.TemporaryDirectory() as d:
+        got = kicktune.eased("long", dict(P, dlean=asked), d)
+        expect(got == (asked if want is None else want), "lean change %g eased to %g, not %s" % (asked, got, want))
+        hip = stance_hip_in_strike(d)
+        expect(hip >= -25.0 and (want is None or hip < -24.0),
+               "lean change %g: standing hip %g in the strike, not %s" % (asked, hip,
+                                                                          "within its range" if want is None
+                                                                          else "at its stop (-25)"))
+
+# Another refusal in the same slot (the kicking hip past its range) is no case for easing.
+with tempfile.TemporaryDirectory() as d:
+    try:
+        kicktune.eased("long", dict(P, jh1=105.0, dlean=-33.0), d)
+        expect(False, "a kicking hip past its range was generated")
+    except motiongen.DescError as exc:
+        expect("rleg3" in str(exc), "unexpected refusal: %s" % exc)
+
+# Arms at their defaults: the draw-back and strike keep the counter-swing the kicks were tuned with.
+lines = kicktune.block("long", dict(P, dlean=-25.0)).split("\n")
+back = [ln for ln in lines if ln.startswith("pose lkBack ")][0]
+strike = [ln for ln in lines if ln.startswith("pose lkStrike ")][0]
+expect(" larm1=-60 rarm1=-110 " in back and " larm1=-110 rarm1=-60 " in strike, "arms moved: %s / %s" % (back, strike))
+
+print("kicktune: easing of the strike lean and the arms' defaults checked")
+for text in failures:
+    print("FAILED: %s" % text)
+sys.exit(1 if failures else 0)
