@@ -89,7 +89,8 @@ def trial(spec, rtype, place, ns, playon, seconds=16.0):
     final = rows[-1][1:3] if rows else BALL
     go = launch(rows)
     err = direction_error(final)
-    return {"up": res["players"][0]["falls"] == 0 if res.get("players") else False,
+    fell = res["players"][0].get("fall_times") if res.get("players") else None
+    return {"up": res["players"][0]["falls"] == 0 if res.get("players") else False, "fell": fell or None,
             "dist": round(math.hypot(final[0] - BALL[0], final[1] - BALL[1]), 2),
             "dir": None if err is None else round(err, 1),
             "vh": None if go is None else round(go[1], 2), "vz": None if go is None else round(go[2], 2)}
