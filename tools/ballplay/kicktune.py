@@ -111,6 +111,8 @@ KICKS = {
 }
 
 KICK = os.environ.get("KICK", "long")
+if KICK not in KICKS:
+    raise SystemExit("KICK must be one of %s, not %r" % (", ".join(sorted(KICKS)), KICK))
 NAME = os.environ.get("KICK_NAME", "kicks-" + KICK)
 # KICK_BASE=best.json (a record of tune.py or {"params": ...}) fixes the start; KICK_PARAMS=a,b,... searches only those.
 BASE = dict((p["name"], p["start"]) for p in COMMON)
@@ -129,11 +131,16 @@ PLAYON = os.environ.get("KICK_PLAYON", "") not in ("", "0")
 # KICK_PLACES=N: each evaluation kicks from N seeded placements (kickcompare.py's, seed KICK_SEED), every second one in
 # play on, instead of the chain trials from one fixed placement. KICK_EASE=1: a strike lean past the standing hip's stop
 # is eased (eased()), not refused.
-PLACES = int(os.environ.get("KICK_PLACES", "0"))
-PLACE_SEED = int(os.environ.get("KICK_SEED", "1"))
 # KICK_SEED_EVERY=P: the placements' seed advances every P evaluations (a CMA-ES generation ranks its candidates on one
 # set of placements; the next generation sees another, so the search does not fit a few placements)
-SEED_EVERY = int(os.environ.get("KICK_SEED_EVERY", "0"))
+try:
+    PLACES = int(os.environ.get("KICK_PLACES", "0"))
+    PLACE_SEED = int(os.environ.get("KICK_SEED", "1"))
+    SEED_EVERY = int(os.environ.get("KICK_SEED_EVERY", "0"))
+except ValueError:
+    raise SystemExit("KICK_PLACES, KICK_SEED and KICK_SEED_EVERY must be whole numbers")
+if PLACES < 0 or SEED_EVERY < 0:
+    raise SystemExit("KICK_PLACES and KICK_SEED_EVERY must not be negative")
 EASE = os.environ.get("KICK_EASE", "") not in ("", "0")
 
 
@@ -442,7 +449,8 @@ def evaluate(directory, ctx):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("try", "block", "apply", "write") or (argv[1] == "write" and len(argv) < 4):
+    if len(argv) < 3 or argv[1] not in ("try", "block", "apply", "write") or argv[2] not in KICKS \
+            or (argv[1] == "write" and len(argv) < 4):
         print(__doc__)
         return 2
     kick = argv[2]

@@ -1,8 +1,10 @@
 """kicktune.py without a server: a strike lean that takes the standing hip past its stop is eased to the last lean
 the generator accepts (the standing hip then sits at its stop), while other refusals still stop the candidate; and
-the arm parameters at their defaults write the long kick's block as it was before they existed."""
+the arm parameters at their defaults write the long kick's block as it was before they existed; bad command lines
+and settings are refused with a message."""
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -59,7 +61,21 @@ back = [ln for ln in lines if ln.startswith("pose lkBack ")][0]
 strike = [ln for ln in lines if ln.startswith("pose lkStrike ")][0]
 expect(" larm1=-60 rarm1=-110 " in back and " larm1=-110 rarm1=-60 " in strike, "arms moved: %s / %s" % (back, strike))
 
-print("kicktune: easing of the strike lean and the arms' defaults checked")
+# Bad command lines and settings end with a message, not a traceback: (arguments, environment, words of the message).
+for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py write KICK DIR"),
+                        (["write", "long0"], {}, "kicktune.py write KICK DIR"),
+                        (["try", "nosuchkick"], {}, "kicktune.py try KICK"),
+                        (["block", "long0", "nosuch=1"], {}, "unknown parameter nosuch"),
+                        (["block", "long0"], {"KICK": "long9"}, "KICK must be one of"),
+                        (["block", "long0"], {"KICK_PLACES": "8x"}, "must be whole numbers"),
+                        (["block", "long0"], {"KICK_SEED_EVERY": "-1"}, "must not be negative")]:
+    r = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kicktune.py")] + args,
+                       capture_output=True, text=True, env=dict(os.environ, **env))
+    out = r.stdout + r.stderr
+    expect(r.returncode != 0 and says in out and "Traceback" not in out,
+           "%s %s: exit %d, %r" % (args, env, r.returncode, out[-200:]))
+
+print("kicktune: easing of the strike lean, the arms' defaults and bad command lines checked")
 for text in failures:
     print("FAILED: %s" % text)
 sys.exit(1 if failures else 0)
