@@ -459,33 +459,38 @@ def main(argv):
     n, types, ns, chain, tuned, data, playon = 1, KICKS[kick]["types"], "tune-kicks", True, None, None, PLAYON
     args = argv[4:] if argv[1] == "write" else argv[3:]
     jobs = 3
-    while args:
-        a = args.pop(0)
-        if a == "--n":
-            n = int(args.pop(0))
-        elif a == "--types":
-            types = [int(x) for x in args.pop(0).split(",")]
-        elif a == "--stand":
-            chain = False
-        elif a == "--playon":
-            playon = True
-        elif a == "--ns":
-            ns = args.pop(0)
-        elif a == "--jobs":
-            jobs = int(args.pop(0))
-        elif a == "--params":
-            p.update(json.load(open(args.pop(0))))
-        elif a == "--best":
-            p.update(json.load(open(args.pop(0)))["params"])
-        elif a == "--data":
-            data = args.pop(0)
-        elif a == "--tuned":
-            tuned = args.pop(0)
-        else:
-            name, v = a.split("=", 1)
-            if name not in p:
-                raise SystemExit("unknown parameter %s" % name)
-            p[name] = float(v)
+    try:
+        while args:
+            a = args.pop(0)
+            if a == "--n":
+                n = int(args.pop(0))
+            elif a == "--types":
+                types = [int(x) for x in args.pop(0).split(",")]
+            elif a == "--stand":
+                chain = False
+            elif a == "--playon":
+                playon = True
+            elif a == "--ns":
+                ns = args.pop(0)
+            elif a == "--jobs":
+                jobs = int(args.pop(0))
+            elif a == "--params":
+                p.update(json.load(open(args.pop(0))))
+            elif a == "--best":
+                p.update(json.load(open(args.pop(0)))["params"])
+            elif a == "--data":
+                data = args.pop(0)
+            elif a == "--tuned":
+                tuned = args.pop(0)
+            else:
+                name, v = a.split("=", 1)
+                if name not in p:
+                    raise SystemExit("unknown parameter %s" % name)
+                p[name] = float(v)
+    except (ValueError, IndexError):
+        raise SystemExit("bad or missing value for %s\n%s" % (a, __doc__))
+    if n < 1 or jobs < 1:
+        raise SystemExit("--n and --jobs must be at least 1")
     p = snap(p)
     if argv[1] == "block":
         print(block(kick, p, tuned), end="")
@@ -511,7 +516,7 @@ def main(argv):
     if d is None:
         d = tempfile.mkdtemp(prefix="kickcand-")
         generate(kick, p, d)
-    jobs = [(t, i) for t in types for i in range(n)]
+    work = [(t, i) for t in types for i in range(n)]
     k = KICKS[kick]
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         free = ["%s-%d" % (ns, i + 1) for i in range(jobs)]
@@ -528,7 +533,7 @@ def main(argv):
             finally:
                 with lock:
                     free.append(net)
-        res = list(pool.map(one, jobs))
+        res = list(pool.map(one, work))
     for t in types:
         r = [x for (tt, x) in res if tt == t]
         ups = sum(1 for x in r if x[0])

@@ -68,7 +68,11 @@ for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py wri
                         (["block", "long0", "nosuch=1"], {}, "unknown parameter nosuch"),
                         (["block", "long0"], {"KICK": "long9"}, "KICK must be one of"),
                         (["block", "long0"], {"KICK_PLACES": "8x"}, "must be whole numbers"),
-                        (["block", "long0"], {"KICK_SEED_EVERY": "-1"}, "must not be negative")]:
+                        (["block", "long0"], {"KICK_SEED_EVERY": "-1"}, "must not be negative"),
+                        (["try", "long0", "--jobs"], {}, "bad or missing value for --jobs"),
+                        (["try", "long0", "--n", "x"], {}, "bad or missing value for --n"),
+                        (["block", "long0", "sy=wide"], {}, "bad or missing value for sy=wide"),
+                        (["try", "long0", "--jobs", "0"], {}, "must be at least 1")]:
     r = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kicktune.py")] + args,
                        capture_output=True, text=True, env=dict(os.environ, **env))
     out = r.stdout + r.stderr
