@@ -4,6 +4,7 @@ as the stop measurement runs them (server_rollout --stop-after, as server_jobs.p
 
   es_stops.py STOP.bin OUTDIR --cells sprint:0,sprint:4 [--use FILE.bin=PATH ...] [--blocks gains] [--pairs 20]
               [--iterations 100] [--sigma 0.05] [--lr 0.01] [--seed 1] [--penalty 2] [--fall-weight 0.5]
+              [--stand-floor 0]
               [--checkpoint 5] [--eval-stops 0] [--after-stop stand,walk] [--parallel 3] [--prefix es-stops]
               [--build DIR] [--data DIR]
 
@@ -17,6 +18,8 @@ Fitness of a stop: minus the seconds until the robot stood still (gyro below 25 
 never stood within the episode, -2.5 - penalty for a fall in the stop or after it (the rollout's or the server's);
 a stop whose run fell before it says nothing of the stop (the pair is left out). The step, the scaled coordinates
 and the resumable state (state.npz, log.jsonl, iter-NNNN.bin) are es_tune.py's.
+--stand-floor S: stands within S seconds count alike, so the ranks follow the falls and the late stands rather
+than a faster stand (ranked by the stand time, a search stood 0.07 s sooner and fell more).
 """
 import argparse
 import json
@@ -93,9 +96,9 @@ def stop_args(stop, nets, after_stop=""):
     return args + (["--after-stop", after_stop] if after_stop else [])
 
 
-def stop_fitness(res, penalty):
-    """Minus the stand time; falls below every stand; None when the stop says nothing (no trial, a fall before it,
-    or the episode ended before the stop)."""
+def stop_fitness(res, penalty, floor=0.0):
+    """Minus the stand time (stands within `floor` seconds all alike); falls below every stand; None when the stop
+    says nothing (no trial, a fall before it, or the episode ended before the stop)."""
     if res.get("error") or res.get("why") not in ("stopped", "fell"):
         return None
     fell = res.get("fell") == "1"
@@ -105,7 +108,7 @@ def stop_fitness(res, penalty):
         return -EPISODE - penalty
     stood = res.get("stood", "-")
     try:
-        return -min(EPISODE, float(stood))
+        return -min(EPISODE, max(floor, float(stood)))
     except ValueError:
         return -EPISODE
 
@@ -176,6 +179,7 @@ def main(argv):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--penalty", type=float, default=2.0)
     ap.add_argument("--fall-weight", type=float, default=0.5)
+    ap.add_argument("--stand-floor", type=float, default=0.0)
     ap.add_argument("--checkpoint", type=int, default=5)
     ap.add_argument("--eval-stops", type=int, default=0)
     ap.add_argument("--after-stop", default="")
@@ -211,7 +215,7 @@ def main(argv):
         eps, _ = es_tune.draws(a.seed, it, a.pairs, dim, [0], [0.0])
         stops = stop_draws(a.seed, it, a.pairs, cells, a.afters)
         results = trials.run(net, es_tune.antithetic(z, a.sigma, eps), stops + stops)
-        fits = [stop_fitness(r, a.penalty) for r in results]
+        fits = [stop_fitness(r, a.penalty, a.stand_floor) for r in results]
         line = {"iteration": it, **summary(results, fits),
                 "runs_of_stops": [list(stops[i][:4]) + list(stops[i][5:]) + [fits[i], fits[i + a.pairs]]
                                   for i in range(a.pairs)]}
@@ -225,7 +229,7 @@ def main(argv):
                     return None
                 ev = stop_draws(a.seed + 7919, 0, a.eval_stops, cells, a.afters)
                 res = trials.run(net, [z] * len(ev), ev)
-                return summary(res, [stop_fitness(r, a.penalty) for r in res])
+                return summary(res, [stop_fitness(r, a.penalty, a.stand_floor) for r in res])
             es_tune.checkpoint(a.out, net, z, it, log, score)
     return 0
 

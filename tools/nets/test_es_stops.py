@@ -35,6 +35,12 @@ def main():
         got = es_stops.stop_fitness(res, 2.0)
         if (got is None) != (want is None) or (want is not None and abs(got - want) > 1e-9):
             failures.append("stop_fitness, %s: %s, want %s" % (name, got, want))
+    # With a floor of 1.2 s the early stands tie; later stands, no stand and falls keep their order.
+    for name, res, want in [("stood at 0.4 s", dict(stop, stood="0.40"), -1.2)] + cases[:5]:
+        want = None if want is None else min(want, -1.2)
+        got = es_stops.stop_fitness(res, 2.0, 1.2)
+        if got is None or abs(got - want) > 1e-9:
+            failures.append("stop_fitness with a floor, %s: %s, want %s" % (name, got, want))
 
     cells = [("sprint", 0), ("sprint", 4)]
     a, b = es_stops.stop_draws(5, 3, 8, cells), es_stops.stop_draws(5, 3, 8, cells)
