@@ -4,17 +4,22 @@ as the stop measurement runs them (server_rollout --stop-after, as server_jobs.p
 
   es_stops.py STOP.bin OUTDIR --cells sprint:0,sprint:4 [--use FILE.bin=PATH ...] [--blocks gains] [--pairs 20]
               [--iterations 100] [--sigma 0.05] [--lr 0.01] [--seed 1] [--penalty 2] [--fall-weight 0.5]
-              [--checkpoint 5] [--eval-stops 0] [--parallel 3] [--prefix es-stops] [--build DIR] [--data DIR]
+              [--stand-floor 0]
+              [--checkpoint 5] [--eval-stops 0] [--after-stop stand,walk] [--parallel 3] [--prefix es-stops]
+              [--build DIR] [--data DIR]
 
 Stop k of an iteration: the clone of a cell (skill:type, the cells in turn) alone toward a target at 0, +-20 or
 +-45 degrees, stopped 4-6 s into its run, the stand pose after the stop (or, with --after-stop walk, the walk on
-the spot), the episode ending 2.5 s after the stop's start. Each perturbation runs with + and - on the same stop.
+the spot; a list such as stand,walk takes them in turn within each cell, as the runner and a game hand a finished
+stop over), the episode ending 2.5 s after the stop's start. Each perturbation runs with + and - on the same stop.
 The candidates' network directory holds the shipped files (--data) with the candidate as STOP's name (or --name)
 and the --use files in place of theirs (e.g. a faster sprint the stop must hold after).
 Fitness of a stop: minus the seconds until the robot stood still (gyro below 25 degrees/s for 0.2 s), -2.5 when it
 never stood within the episode, -2.5 - penalty for a fall in the stop or after it (the rollout's or the server's);
 a stop whose run fell before it says nothing of the stop (the pair is left out). The step, the scaled coordinates
 and the resumable state (state.npz, log.jsonl, iter-NNNN.bin) are es_tune.py's.
+--stand-floor S: stands within S seconds count alike, so the ranks follow the falls and the late stands rather
+than a faster stand (ranked by the stand time, a search stood 0.07 s sooner and fell more).
 """
 import argparse
 import json
@@ -62,26 +67,38 @@ def parse_uses(items):
     return uses
 
 
-def stop_draws(seed, iteration, count, cells):
-    """The stops of one iteration: (skill, type, bearing, seconds into the run, rollout seed), cells in turn."""
+def parse_afters(text):
+    """"stand,walk" -> ("stand", "walk"); "" -> ("",) (server_rollout's own default); ValueError otherwise."""
+    afters = tuple(text.split(","))
+    if afters != ("",) and any(x not in ("stand", "walk") for x in afters):
+        raise ValueError("--after-stop %r: want stand, walk or a list of them" % text)
+    return afters
+
+
+def stop_draws(seed, iteration, count, cells, afters=("",)):
+    """The stops of one iteration: (skill, type, bearing, seconds into the run, rollout seed), cells in turn; with
+    more than one hand-over a sixth item, the hand-overs in turn within each cell (the other items are the same
+    draws either way)."""
     rng = random.Random(seed * 100003 + iteration)
     out = []
     for k in range(count):
         skill, rtype = cells[k % len(cells)]
-        out.append((skill, rtype, rng.choice(BEARINGS), round(rng.uniform(4, 6), 2), rng.randrange(1, 1 << 30)))
+        stop = (skill, rtype, rng.choice(BEARINGS), round(rng.uniform(4, 6), 2), rng.randrange(1, 1 << 30))
+        out.append(stop if len(afters) == 1 else stop + (afters[(k // len(cells)) % len(afters)],))
     return out
 
 
 def stop_args(stop, nets, after_stop=""):
-    skill, rtype, bearing, after, seed = stop
+    skill, rtype, bearing, after, seed = stop[:5]
+    after_stop = stop[5] if len(stop) > 5 else after_stop
     args = ["--%s" % skill, "--type", str(rtype), "--bearing", str(bearing), "--seed", str(seed),
             "--stop-after", "%.2f" % after, "--nets", nets]
     return args + (["--after-stop", after_stop] if after_stop else [])
 
 
-def stop_fitness(res, penalty):
-    """Minus the stand time; falls below every stand; None when the stop says nothing (no trial, a fall before it,
-    or the episode ended before the stop)."""
+def stop_fitness(res, penalty, floor=0.0):
+    """Minus the stand time (stands within `floor` seconds all alike); falls below every stand; None when the stop
+    says nothing (no trial, a fall before it, or the episode ended before the stop)."""
     if res.get("error") or res.get("why") not in ("stopped", "fell"):
         return None
     fell = res.get("fell") == "1"
@@ -91,7 +108,7 @@ def stop_fitness(res, penalty):
         return -EPISODE - penalty
     stood = res.get("stood", "-")
     try:
-        return -min(EPISODE, float(stood))
+        return -min(EPISODE, max(floor, float(stood)))
     except ValueError:
         return -EPISODE
 
@@ -125,7 +142,7 @@ class Trials:
 
     def _one(self, nets, stop):
         return self.slots.run(lambda slot: server_trials.run_job(
-            self.a.build, "%s-%d" % (self.a.prefix, slot), SECONDS, "es-stop", stop_args(stop, nets, self.a.after_stop)))
+            self.a.build, "%s-%d" % (self.a.prefix, slot), SECONDS, "es-stop", stop_args(stop, nets, self.a.afters[0])))
 
     def run(self, net, zs, stops):
         tmp = tempfile.mkdtemp(prefix="es-", dir=self.a.tmp)
@@ -162,9 +179,10 @@ def main(argv):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--penalty", type=float, default=2.0)
     ap.add_argument("--fall-weight", type=float, default=0.5)
+    ap.add_argument("--stand-floor", type=float, default=0.0)
     ap.add_argument("--checkpoint", type=int, default=5)
     ap.add_argument("--eval-stops", type=int, default=0)
-    ap.add_argument("--after-stop", choices=("", "walk", "stand"), default="")
+    ap.add_argument("--after-stop", default="")
     ap.add_argument("--parallel", type=int, default=3)
     ap.add_argument("--prefix", default="es-stops")
     ap.add_argument("--name", default="")
@@ -174,6 +192,7 @@ def main(argv):
     try:
         cells = parse_cells(a.cells)
         a.uses = parse_uses(a.use)
+        a.afters = parse_afters(a.after_stop)
     except ValueError as e:
         ap.error(str(e))
     names = es_tune.block_names(ap, a.blocks)
@@ -194,11 +213,12 @@ def main(argv):
     trials = Trials(a, a.name or os.path.basename(a.net))
     for it in range(first, a.iterations):
         eps, _ = es_tune.draws(a.seed, it, a.pairs, dim, [0], [0.0])
-        stops = stop_draws(a.seed, it, a.pairs, cells)
+        stops = stop_draws(a.seed, it, a.pairs, cells, a.afters)
         results = trials.run(net, es_tune.antithetic(z, a.sigma, eps), stops + stops)
-        fits = [stop_fitness(r, a.penalty) for r in results]
+        fits = [stop_fitness(r, a.penalty, a.stand_floor) for r in results]
         line = {"iteration": it, **summary(results, fits),
-                "runs_of_stops": [list(stops[i][:4]) + [fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
+                "runs_of_stops": [list(stops[i][:4]) + list(stops[i][5:]) + [fits[i], fits[i + a.pairs]]
+                                  for i in range(a.pairs)]}
         z = es_tune.step(z, opt, eps, fits, [fell_in_stop(r) for r in results], a.sigma, a.fall_weight, line)
         es_tune.save_state(state, z, opt, it)
         es_tune.record(log, line, "iter %d fitness %s stood %d of %d falls %d" % (
@@ -207,9 +227,9 @@ def main(argv):
             def score():
                 if not a.eval_stops:
                     return None
-                ev = stop_draws(a.seed + 7919, 0, a.eval_stops, cells)
+                ev = stop_draws(a.seed + 7919, 0, a.eval_stops, cells, a.afters)
                 res = trials.run(net, [z] * len(ev), ev)
-                return summary(res, [stop_fitness(r, a.penalty) for r in res])
+                return summary(res, [stop_fitness(r, a.penalty, a.stand_floor) for r in res])
             es_tune.checkpoint(a.out, net, z, it, log, score)
     return 0
 

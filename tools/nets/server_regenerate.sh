@@ -199,7 +199,7 @@ for type in $types; do
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   for f in $(type_files "$type"); do
     cp "$nets/$f" "$out/data/skills/neuralEngine/$f"
-    # A file tuned on the server afterwards (es_tune.py --blocks gains) gets its recorded swing gains.
+    # A file tuned on the server afterwards (es_tune.py or es_stops.py, --blocks gains) gets its recorded swing gains.
     if [ -e "$here/gains/${f%.bin}.gains" ]; then
       "$py" "$here/apply_gains.py" "$out/data/skills/neuralEngine/$f" "$out/data/skills/neuralEngine/$f" \
         "$here/gains/${f%.bin}.gains"

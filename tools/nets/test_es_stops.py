@@ -35,6 +35,12 @@ def main():
         got = es_stops.stop_fitness(res, 2.0)
         if (got is None) != (want is None) or (want is not None and abs(got - want) > 1e-9):
             failures.append("stop_fitness, %s: %s, want %s" % (name, got, want))
+    # With a floor of 1.2 s the early stands tie; later stands, no stand and falls keep their order.
+    for name, res, want in [("stood at 0.4 s", dict(stop, stood="0.40"), -1.2)] + cases[:5]:
+        want = None if want is None else min(want, -1.2)
+        got = es_stops.stop_fitness(res, 2.0, 1.2)
+        if got is None or abs(got - want) > 1e-9:
+            failures.append("stop_fitness with a floor, %s: %s, want %s" % (name, got, want))
 
     cells = [("sprint", 0), ("sprint", 4)]
     a, b = es_stops.stop_draws(5, 3, 8, cells), es_stops.stop_draws(5, 3, 8, cells)
@@ -46,6 +52,25 @@ def main():
     args = es_stops.stop_args(a[0], "/n", "walk")
     if args[:3] != ["--sprint", "--type", "0"] or args[-4:] != ["--nets", "/n", "--after-stop", "walk"]:
         failures.append("stop_args: %s" % args)
+
+    # Two hand-overs take turns within each cell, every cell meeting both; the other draws stay as they were.
+    both = es_stops.stop_draws(5, 3, 8, cells, ("stand", "walk"))
+    if [s[:5] for s in both] != a or [s[:2] + s[5:] for s in both[:4]] != [
+            ("sprint", 0, "stand"), ("sprint", 4, "stand"), ("sprint", 0, "walk"), ("sprint", 4, "walk")]:
+        failures.append("stop_draws with hand-overs: %s" % both)
+    for stop, given, want in ((both[0], "walk", ["--after-stop", "stand"]), (both[2], "", ["--after-stop", "walk"]),
+                              (a[0], "", [])):
+        got = es_stops.stop_args(stop, "/n", given)
+        if got[:9] != es_stops.stop_args(stop[:5], "/n")[:9] or got[9:] != ["--nets", "/n"] + want:
+            failures.append("stop_args(%s, %r): %s" % (stop, given, got))
+    for text, want in (("", ("",)), ("walk", ("walk",)), ("stand,walk", ("stand", "walk")), ("run", None),
+                       ("stand,", None), (",walk", None)):
+        try:
+            got = es_stops.parse_afters(text)
+        except ValueError:
+            got = None
+        if got != want:
+            failures.append("parse_afters(%r) = %s, want %s" % (text, got, want))
 
     for text, want in (("sprint:0,run:4", [("sprint", 0), ("run", 4)]), ("run:2", [("run", 2)]),
                        ("walk:0", None), ("sprint:3", None), ("sprint", None), ("", None)):
