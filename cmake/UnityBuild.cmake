@@ -28,3 +28,6 @@ if(UNITY_LIBRARIES)
     world/LocalizerLines.cpp world/LocalizerLines3.cpp world/LocalizerV2.cpp
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
+
+option(UNITY_TESTS "Compile the test binaries' sources as unity sources" OFF)
+set(UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per unity source")
