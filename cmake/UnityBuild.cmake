@@ -1,9 +1,10 @@
 # -DUNITY_LIBRARIES=ON compiles the player's libraries as unity sources (several .cpp files per
 # compiler run): scripts/test.sh builds its two trees that way, which roughly halves their compile
-# time on a small machine. Tests and tools stay one file per run: many test files define helpers
-# of the same name. A library source whose file-local helper shares its name with another one's
-# is compiled on its own, with every other holder of that name, so no batching can pair them; the
-# compiled-in networks all use the same local names.
+# time on a small machine; -DUNITY_TESTS=ON does the same for each test binary's sources
+# (tests/CMakeLists.txt), which more than halves the normal build's time again. Tools stay one file
+# per run. A library source whose file-local helper shares its name with another one's is compiled
+# on its own, with every other holder of that name, so no batching can pair them; the compiled-in
+# networks all use the same local names.
 option(UNITY_LIBRARIES "Compile the player's libraries as unity sources" OFF)
 if(UNITY_LIBRARIES)
   foreach(target IN LISTS AGENT_OBJECT_LIBS ITEMS team_variants team_play_mode_choice penalty_variants)
@@ -28,3 +29,6 @@ if(UNITY_LIBRARIES)
     world/LocalizerLines.cpp world/LocalizerLines3.cpp world/LocalizerV2.cpp
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
+
+option(UNITY_TESTS "Compile the test binaries' sources as unity sources" OFF)
+set(UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per unity source (0: a binary's all in one)")

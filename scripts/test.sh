@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal suite, the
 # play trials against the real simulation server (label realserver, Release build only), the
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-sanitize/), and
-# 30 seconds of every fuzz target of that build. FUZZ_SECONDS changes the 30.
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-sanitize/; there
+# without the tests that run no program of that build and with three of the ten kick-off
+# scenes), and 30 seconds of every fuzz target of that build. FUZZ_SECONDS changes the 30.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,8 +13,9 @@ if [ -f "$shared/install.sh" ]; then bash "$shared/install.sh"; fi
 jobs=$(nproc 2>/dev/null || echo 2)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-# The libraries as unity sources: far fewer compiler runs on a small machine.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DUNITY_LIBRARIES=ON "${launcher[@]}"
+# The libraries and the tests as unity sources: far fewer compiler runs on a small machine.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DUNITY_LIBRARIES=ON -DUNITY_TESTS=ON \
+  "${launcher[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE realserver
 
@@ -30,10 +32,13 @@ if [ -d "$shared" ] && grep -Eq '\*\*\*Skipped|Not Run|No tests were found' "$re
 fi
 
 # Sanitizer build: libraries, programs and tests with ASan and UBSan (and the coverage hooks of
-# the fuzz targets, which the same build links); no benchmarks; -O1 keeps it quick.
+# the fuzz targets, which the same build links); no benchmarks, and neither the network data tools
+# nor the tests that run no program of this build but those (BUILD_TOOLS: Python, shell, generated
+# files; they ran above); -O1 keeps it quick.
 san=build-sanitize
 cmake -S . -B "$san" -DCMAKE_CXX_COMPILER=clang++ -DENABLE_FUZZING=ON -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
-  -DUNITY_LIBRARIES=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "${launcher[@]}"
+  -DBUILD_TOOLS=OFF -DUNITY_LIBRARIES=ON -DUNITY_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "${launcher[@]}"
 cmake --build "$san" -j "$jobs"
 # Reports also go to files, so that one from a process whose standard error a test captures
 # or discards still fails the run; status 86 keeps a report apart from an expected exit 1.
@@ -44,8 +49,13 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:exitcode=86:log_path=$PWD/$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$PWD/$reports/ubsan"
+# Of the ten kick-off scenes (each the whole team, eleven processes) three run here: the two kick-offs the
+# team plays and an older one whose pass aims relative to a team-mate. The others differ from these only in
+# their set play, which the strategy tests run here too; all ten ran in the normal build above.
+scenes_left_out='^OlderKickOffScene\.(DirectBackPassAndShot|Kelbrica2016RunnersSetOff|Kelbrica2016VRunnersSetOff|'\
+'Kelbrica2017v2SidePass|Kelbrica2018SidePass|RoboCup2018BlockersDropDown|BlockSetPlayRunsOn)$'
 ctest_status=0
-ctest --test-dir "$san" --output-on-failure -j "$jobs" -LE realserver || ctest_status=$?
+ctest --test-dir "$san" --output-on-failure -j "$jobs" -LE realserver -E "$scenes_left_out" || ctest_status=$?
 if compgen -G "$reports/*" >/dev/null; then
   for f in "$reports"/*; do
     echo "== sanitizer report $f"

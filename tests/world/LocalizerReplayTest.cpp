@@ -1,5 +1,6 @@
 // Recorded server messages through the parser, the world update and the self-localiser, each
-// file in a fresh process so that the process-wide world state and body model start clean.
+// file in a fresh process so that the process-wide world state and body model start clean; the
+// pair test forks its two from the test process, whose earlier tests' localiser counts they clear.
 // The recordings carry no true positions, so the checks are what holds without them.
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ void replay(const Recording& r, const std::string& out) {
   testing_support::loadRobot(r.robotType);
   WorldState& ws = Singleton<WorldState>::getInstance();
   LocalizerV2& loc = Singleton<LocalizerV2>::getInstance();
+  // A forked replay inherits the counts of the tests that ran before it in the test process.
+  loc.stats_reset();
   ws.setTeam(r.team);
   MessageParser parser;
   std::ofstream poses(out);
