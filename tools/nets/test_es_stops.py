@@ -63,23 +63,19 @@ def main():
         got = es_stops.stop_args(stop, "/n", given)
         if got[:9] != es_stops.stop_args(stop[:5], "/n")[:9] or got[9:] != ["--nets", "/n"] + want:
             failures.append("stop_args(%s, %r): %s" % (stop, given, got))
-    for text, want in (("", ("",)), ("walk", ("walk",)), ("stand,walk", ("stand", "walk")), ("run", None),
-                       ("stand,", None), (",walk", None)):
-        try:
-            got = es_stops.parse_afters(text)
-        except ValueError:
-            got = None
-        if got != want:
-            failures.append("parse_afters(%r) = %s, want %s" % (text, got, want))
-
-    for text, want in (("sprint:0,run:4", [("sprint", 0), ("run", 4)]), ("run:2", [("run", 2)]),
-                       ("walk:0", None), ("sprint:3", None), ("sprint", None), ("", None)):
-        try:
-            got = es_stops.parse_cells(text)
-        except ValueError:
-            got = None
-        if got != want:
-            failures.append("parse_cells(%r) = %s, want %s" % (text, got, want))
+    # The option parsers: (text, what it parses to, or None for refused with ValueError).
+    for parse, cases in ((es_stops.parse_afters, (("", ("",)), ("walk", ("walk",)), ("stand,walk", ("stand", "walk")),
+                                                  ("run", None), ("stand,", None), (",walk", None))),
+                         (es_stops.parse_cells, (("sprint:0,run:4", [("sprint", 0), ("run", 4)]),
+                                                 ("run:2", [("run", 2)]), ("walk:0", None), ("sprint:3", None),
+                                                 ("sprint", None), ("", None)))):
+        for text, want in cases:
+            try:
+                got = parse(text)
+            except ValueError:
+                got = None
+            if got != want:
+                failures.append("%s(%r) = %s, want %s" % (parse.__name__, text, got, want))
 
     with tempfile.TemporaryDirectory() as tmp:
         data = os.path.join(tmp, "data")
