@@ -366,9 +366,11 @@ def kick_trial(netns, rtype, behaviour, data_dir, ball, run_dir=None, runner=Non
     if not placed:
         raise RuntimeError("ball never placed")
     b0, b1 = placed[0], rows[-1]
-    dx, dy = float(b1["x"]) - float(b0["x"]), float(b1["y"]) - float(b0["y"])
-    dist = math.hypot(dx, dy)
-    signed = math.degrees(math.atan2(dy, dx))
+    start = (float(b0["x"]), float(b0["y"]))
+    final = (float(b1["x"]), float(b1["y"]))
+    dist = math.hypot(final[0] - start[0], final[1] - start[1])
+    # aimed straight ahead, along +x
+    signed = kickcompare.direction_error(final, start, (start[0] + 1.0, start[1])) or 0.0
     err = abs(signed) if dist > 0.2 else 180.0
     p = res["players"][0]
     return p["falls"] == 0, dist, err, {"falls": p["falls"], "fall_times": p.get("fall_times"),
@@ -381,7 +383,8 @@ def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=N
     playon: the approach in play on (the game's pace of the walk-kick steps), not in the kick-off."""
     runner = runner or os.path.join(ROOT, "build", "runner")
     cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds + 2), "--netns", netns, "--kickoff", "Left",
-           "--quiet", "--soccer-var", "NotStandingMaxTime=1000", "--cmd", "(ball (pos -5 0 0.042) (vel 0 0 0))"]
+           "--quiet", "--soccer-var", "NotStandingMaxTime=1000",
+           "--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % kickcompare.BALL]
     if playon:
         cmd += ["--at", "0.5", "(playMode PlayOn)"]
     with tempfile.TemporaryDirectory(prefix="kick-") as tmp:
@@ -396,10 +399,9 @@ def chain_trial(netns, rtype, kick_name, data_dir, target=(10.0, 0.0), run_dir=N
         with open(js) as fh:
             res = json.load(fh)
     b = res["ball"]
-    fx, fy = b["final_pos"][0] + 5, b["final_pos"][1]
-    dist = math.hypot(fx, fy)
-    aim = math.atan2(target[1], target[0] + 5)
-    signed = math.degrees((math.atan2(fy, fx) - aim + math.pi) % (2 * math.pi) - math.pi)
+    final = tuple(b["final_pos"][:2])
+    dist = math.hypot(final[0] - kickcompare.BALL[0], final[1] - kickcompare.BALL[1])
+    signed = kickcompare.direction_error(final, kickcompare.BALL, target) or 0.0
     err = abs(signed) if dist > 0.2 else 180.0
     p = res["players"][0]
     return p["falls"] == 0, dist, err, {"falls": p["falls"], "fall_times": p.get("fall_times"),
@@ -537,10 +539,9 @@ def main(argv):
     for t in types:
         r = [x for (tt, x) in res if tt == t]
         ups = sum(1 for x in r if x[0])
-        dists, errs = [x[1] for x in r], sorted(x[2] for x in r)
+        dists, errs = [x[1] for x in r], [x[2] for x in r]
         print("type %d: upright %d/%d  mean %.2f m  median error %.1f deg  dist %s  dir %s  falls %s" % (
-            t, ups, len(r), sum(dists) / len(r), errs[len(r) // 2] if len(r) % 2 else
-            0.5 * (errs[len(r) // 2 - 1] + errs[len(r) // 2]), [round(v, 2) for v in dists],
+            t, ups, len(r), sum(dists) / len(r), kickcompare.median(errs), [round(v, 2) for v in dists],
             [x[3].get("dir", x[3]["err"]) for x in r], [x[3]["fall_times"] for x in r if x[3]["fall_times"]]))
     return 0
 
