@@ -226,7 +226,9 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
           stop(now, true, "ended");
           return;
         }
-      } else if (doneOnce_ && agent.currentBehavior != agent.zeroPosition) {
+      } else if (doneOnce_ && agent.currentBehavior != agent.zeroPosition &&
+                 !(options_.task == RunnerOptions::Task::Kick && agent.busyDoingBehavior())) {
+        // A running kick finishes first, as a game never cuts one short.
         agent.currentBehavior = agent.zeroPosition;
         agent.zeroPosition->init();
       }
