@@ -52,6 +52,14 @@ for final, want in [((0.0, 0.0), 0.0), ((0.0, 5.0), 45.0), ((0.0, -5.0), -45.0),
     ok = got is None if want is None else (got is not None and abs(got - want) < 0.1)
     expect(ok, "direction error of a ball at %s: %s, not %s" % (final, got, want))
 
+# Both builds get the same ending; a data directory goes only to the build that names it.
+for spec, after, data, flag in [("build/runner", False, False, False), ("build/runner:base/data", True, True, True),
+                                ("r:/x", False, True, False)]:
+    words = kickcompare.runner_command(spec, 4, (0.7, 0.1, -5.0), 16, after).split()
+    expect(("--data-dir" in words) == data and ("--play-on-after-kick" in words) == flag
+           and words[0] == spec.split(":")[0] and words[words.index("-r") + 1] == "4",
+           "runner command for %s (play on after: %s): %s" % (spec, after, " ".join(words)))
+
 print("kickcompare: placements, launch and direction checked")
 for text in failures:
     print("FAILED: %s" % text)
