@@ -20,6 +20,9 @@ a, b = kickcompare.placements(30, 7), kickcompare.placements(30, 7)
 expect(a == b and a != kickcompare.placements(30, 8), "placements not fixed by their seed")
 expect(all(0.5 <= p[0] <= 0.9 and abs(p[1]) <= 0.15 and abs(p[2]) <= 20 for p in a), "placement out of its ranges")
 expect(kickcompare.placements(10, 7) == a[:10], "fewer placements are not the first of more")
+far = kickcompare.placements(30, 7, kickcompare.FAR)
+expect(all(2.0 <= p[0] <= 4.0 and abs(p[1]) <= 1.0 and abs(p[2]) <= 45 for p in far)
+       and max(abs(p[2]) for p in far) > 20, "far placements out of their ranges or no wider than the near ones")
 
 
 def ball(kick_at, vx, vy, vz, placed_at=0.3):
