@@ -61,6 +61,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   ASSERT_EQ(parse(k, {"-r", "4", "--kick", "dovik", "5", "0"}), -1);
   EXPECT_EQ(k.task, RunnerOptions::Task::Kick);
   EXPECT_EQ(k.behaviourKey, "dovik");
+  EXPECT_FALSE(k.playOnAfterKick);
+  RunnerOptions a;
+  ASSERT_EQ(parse(a, {"--play-on-after-kick", "--kick", "slow-long", "10", "0"}), -1);
+  EXPECT_TRUE(a.playOnAfterKick);
 
   RunnerOptions g;
   ASSERT_EQ(parse(g, {"--getup"}), -1);
@@ -117,6 +121,7 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--inclination", "nan", "--getup"},
       {"--walk-after", "1", "--skill", "run", "1", "2"},  // one of two missing: "--skill" is no number
       {"--walk-after", "1", "2", "--walk", "0.5", "0", "0"},  // walks already
+      {"--play-on-after-kick", "--skill", "run", "1", "2"},  // only a kick has an after
       {"--frobnicate"},
       {"-h"},
   };

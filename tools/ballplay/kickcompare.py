@@ -2,10 +2,10 @@
 interleaved, each from the stance the player's own approach reaches (runner --kick slow-long).
 
     /usr/bin/python3 tools/ballplay/kickcompare.py --a RUNNER[:DATA_DIR] --b RUNNER[:DATA_DIR] [--types 0,2,4]
-        [--n 20] [--seed 1] [--jobs 3] [--ns-prefix kick] [--playon] [--json FILE]
+        [--n 20] [--seed 1] [--jobs 3] [--ns-prefix kick] [--playon] [--far] [--play-on-after-kick] [--json FILE]
 
 A placement: the ball at (-5, 0), the robot beamed 0.5-0.9 m behind it, up to 0.15 m aside, heading up to 20 degrees
-off, aiming at (10, 0). Per trial, from the server's trace every cycle: upright (no fall), how far the ball went,
+off (--far: 2-4 m behind, up to 1 m aside, 45 degrees off), aiming at (10, 0). Per trial, from the server's trace every cycle: upright (no fall), how far the ball went,
 its direction error, and its launch (the fastest horizontal speed over the first samples after the kick, and the
 upward speed then).
 """
@@ -32,11 +32,18 @@ PLACED = 15.0  # m/s: faster than any kick, a jump of the ball's place (trainer 
 SETTLED = 1.0  # s after the trial's start: the trainer's placement is over
 
 
-def placements(n, seed):
+# (behind, aside, heading) ranges of a placement: near, as the kick's own tuning places it, or far, as a game's
+# player arrives at the ball at the walk's full pace
+NEAR = ((0.5, 0.9), 0.15, 20.0)
+FAR = ((2.0, 4.0), 1.0, 45.0)
+
+
+def placements(n, seed, ranges=NEAR):
     """n seeded placements (behind, aside, heading in degrees), the same for every build and type."""
     rnd = random.Random(seed)
-    return [(round(rnd.uniform(0.5, 0.9), 3), round(rnd.uniform(-0.15, 0.15), 3), round(rnd.uniform(-20, 20), 1))
-            for _ in range(n)]
+    (lo, hi), aside, heading = ranges
+    return [(round(rnd.uniform(lo, hi), 3), round(rnd.uniform(-aside, aside), 3),
+             round(rnd.uniform(-heading, heading), 1)) for _ in range(n)]
 
 
 def launch(ball_rows, start=SETTLED, samples=6):
@@ -66,9 +73,17 @@ def direction_error(final, ball=BALL, target=TARGET):
     return math.degrees((math.atan2(dy, dx) - aim + math.pi) % (2 * math.pi) - math.pi)
 
 
-def trial(spec, rtype, place, ns, playon, seconds=16.0):
+def runner_command(spec, rtype, place, seconds, play_on_after=False):
+    """The runner's command line for one trial; play_on_after: the ball play goes on after the kick, as in a game."""
     runner, data = (spec.split(":", 1) + [None])[:2]
     behind, aside, heading = place
+    return ("%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b %.3f %.3f %.1f%s --wait-play-on --kick slow-long %g %g "
+            "--seconds %g%s" % (runner, rtype, BALL[0] - behind, BALL[1] + aside, heading,
+                                " --data-dir " + data if data else "", TARGET[0], TARGET[1], seconds,
+                                " --play-on-after-kick" if play_on_after else ""))
+
+
+def trial(spec, rtype, place, ns, playon, seconds=16.0, play_on_after=False):
     cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds + 2), "--netns", ns, "--kickoff", "Left",
            "--quiet", "--monitor-step", "0.02", "--soccer-var", "NotStandingMaxTime=1000",
            "--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL]
@@ -76,10 +91,7 @@ def trial(spec, rtype, place, ns, playon, seconds=16.0):
         cmd += ["--at", "0.5", "(playMode PlayOn)"]
     with tempfile.TemporaryDirectory(prefix="kickcmp-") as tmp:
         js, tr = os.path.join(tmp, "r.json"), os.path.join(tmp, "t.csv")
-        cmd += ["--json", js, "--trace", tr, "--players",
-                "%s -h 127.0.0.1 -p 3100 -u 1 -r %d -b %.3f %.3f %.1f%s --wait-play-on --kick slow-long %g %g "
-                "--seconds %g" % (runner, rtype, BALL[0] - behind, BALL[1] + aside, heading,
-                                  " --data-dir " + data if data else "", TARGET[0], TARGET[1], seconds)]
+        cmd += ["--json", js, "--trace", tr, "--players", runner_command(spec, rtype, place, seconds, play_on_after)]
         subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
         with open(js) as fh:
             res = json.load(fh)
@@ -125,6 +137,9 @@ def main(argv=None):
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--ns-prefix", default="kick")
     ap.add_argument("--playon", action="store_true", help="the approach in play on (the game's pace)")
+    ap.add_argument("--far", action="store_true", help="placements 2-4 m behind the ball (the walk's full pace)")
+    ap.add_argument("--play-on-after-kick", action="store_true",
+                    help="the ball play goes on for 2 s after the kick (both builds), as a game walks on")
     ap.add_argument("--json", help="every trial and the summary")
     args = ap.parse_args(argv)
     try:
@@ -133,7 +148,7 @@ def main(argv=None):
         ap.error("--types: robot types separated by commas")
     if args.n < 1 or args.jobs < 1 or any(t not in (0, 2, 4) for t in types):
         ap.error("--n and --jobs must be at least 1, --types among 0, 2, 4")
-    places = placements(args.n, args.seed)
+    places = placements(args.n, args.seed, FAR if args.far else NEAR)
     jobs = [(t, i, which) for t in types for i in range(args.n) for which in ("a", "b")]
     free = queue.Queue()
     for k in range(args.jobs):
@@ -143,7 +158,8 @@ def main(argv=None):
         t, i, which = job
         ns = free.get()
         try:
-            r = trial(getattr(args, which), t, places[i], ns, args.playon)
+            r = trial(getattr(args, which), t, places[i], ns, args.playon, seconds=24.0 if args.far else 16.0,
+                      play_on_after=args.play_on_after_kick)
         except (OSError, ValueError, KeyError, IndexError, json.JSONDecodeError) as exc:
             r = {"up": False, "dist": 0.0, "dir": None, "vh": None, "vz": None, "error": str(exc)}
         finally:

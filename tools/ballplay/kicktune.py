@@ -86,6 +86,11 @@ COMMON = [
     {"name": "abr", "start": -110.0, "step": 15.0, "low": -120.0, "high": 30.0},
     {"name": "asl", "start": -110.0, "step": 15.0, "low": -120.0, "high": 30.0},
     {"name": "asr", "start": -60.0, "step": 15.0, "low": -120.0, "high": 30.0},
+    # the kick's ending, where the walk takes over in a game: ex moves both feet that far forward of the hips in the
+    # settle (-lx: under the hips, as the walk stands), rlean the torso's lean in the retract, settle its duration
+    {"name": "ex", "start": 0.0, "step": 0.01, "low": -0.04, "high": 0.02},
+    {"name": "rlean", "start": 0.0, "step": 3.0, "low": -10.0, "high": 15.0},
+    {"name": "settle", "start": 0.4, "step": 0.1, "low": 0.2, "high": 1.0},
     {"name": "ballx", "start": 0.2, "step": 0.01, "low": 0.14, "high": 0.22},
     {"name": "bally", "start": -0.04, "step": 0.01, "low": -0.06, "high": 0.0},
 ]
@@ -166,6 +171,8 @@ def block(kick, p, tuned=None):
     f = lambda v: ("%.4f" % v).rstrip("0").rstrip(".")
     restep = p["restep"] > 0
     lx = f(p.get("lx", 0.0))
+    endx = round(p.get("lx", 0.0) + p.get("ex", 0.0), 4)
+    ex = f(endx)
     # tyaw: the right foot turns out under load while the left foot is up, turning the body that much to the left
     rturn = "(%s,%s,0.05,0,0,%s)" % (f(p["rx"]), f(p["ry"]), f(-p["tyaw"]))
     rbase = " lfoot=(%s,%s,0.05) rfoot=%s" % (lx, f(p["ly"]), rturn) if restep else ""
@@ -182,8 +189,8 @@ def block(kick, p, tuned=None):
             % (q, q, lx, f(p["ly"]), rturn, f(p["rcy"])),
             "pose %sLeftDown %sOnRight lfoot=(%s,%s,0.05) rfoot=%s balance=right comy=%s"
             % (q, q, lx, f(p["ly"]), rturn, f(p["rcy"])),
-            "pose %sEnd stand hip=(0,0,%s) lfoot=(%s,%s,0.05)%s" % (q, f(p["hz"]), lx, f(p["ly"]),
-                                                                  " rfoot=(%s,-0.055,0.05)" % lx if p["lx"] else ""),
+            "pose %sEnd stand hip=(0,0,%s) lfoot=(%s,%s,0.05)%s" % (q, f(p["hz"]), ex, f(p["ly"]),
+                                                                  " rfoot=(%s,-0.055,0.05)" % ex if endx else ""),
         ]
     # twist: the standing foot turned out in the draw-back, so the hip's yaw joint adds to the strike; bdz/sdz: hip
     # height changes, so the standing knee adds to it too
@@ -203,7 +210,8 @@ def block(kick, p, tuned=None):
         "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
         % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["spitch"]), f(p["syaw"]), f(p["cy"]), f(p["lean"] + p["dlean"]),
            f(p["asl"]), f(p["asr"]), sextra),
-        "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s" % (q, q, f(p["lx"] + 0.03), f(p["cy"])),
+        "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s%s"
+        % (q, q, f(p["lx"] + 0.03), f(p["cy"]), " lean=%s" % f(p["rlean"]) if p.get("rlean", 0) else ""),
         "pose %sDown %sShift rfoot=(%s,-0.055,0.051) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
         "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%s%s note=%s%s%s"
         % (k["keys"], f(p["ballx"]), f(p["bally"]), q, "WalkEnd" if restep else "Stand", k["note"], k["extra"],
@@ -225,7 +233,7 @@ def block(kick, p, tuned=None):
         "  slot KICK %s %sStrike support=left%s" % (f(p["kick"]), q, " odelta=0 oangle=13" if kick == "pass" else ""),
         "  slot retract %s %sRetract support=left" % (f(p["retract"]), q),
         "  slot down %s %sDown support=both" % (f(p["down"]), q),
-        "  slot settle 0.4 %s%s support=both" % (q, "End" if restep else "Stand"),
+        "  slot settle %s %s%s support=both" % (f(p.get("settle", 0.4)), q, "End" if restep else "Stand"),
     ]
     return "\n".join(lines) + "\n"
 
@@ -233,7 +241,8 @@ def block(kick, p, tuned=None):
 def snap(p):
     """Slot durations on whole control cycles."""
     p = dict(p)
-    for n in ("land", "onright", "leftup", "leftdown", "shift", "hold", "lift", "back", "kick", "retract", "down"):
+    for n in ("land", "onright", "leftup", "leftdown", "shift", "hold", "lift", "back", "kick", "retract", "down",
+              "settle"):
         p[n] = max(0.02, round(p[n] / 0.02) * 0.02)
     return p
 

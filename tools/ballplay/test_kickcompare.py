@@ -20,6 +20,9 @@ a, b = kickcompare.placements(30, 7), kickcompare.placements(30, 7)
 expect(a == b and a != kickcompare.placements(30, 8), "placements not fixed by their seed")
 expect(all(0.5 <= p[0] <= 0.9 and abs(p[1]) <= 0.15 and abs(p[2]) <= 20 for p in a), "placement out of its ranges")
 expect(kickcompare.placements(10, 7) == a[:10], "fewer placements are not the first of more")
+far = kickcompare.placements(30, 7, kickcompare.FAR)
+expect(all(2.0 <= p[0] <= 4.0 and abs(p[1]) <= 1.0 and abs(p[2]) <= 45 for p in far)
+       and max(abs(p[2]) for p in far) > 20, "far placements out of their ranges or no wider than the near ones")
 
 
 def ball(kick_at, vx, vy, vz, placed_at=0.3):
@@ -51,6 +54,14 @@ for final, want in [((0.0, 0.0), 0.0), ((0.0, 5.0), 45.0), ((0.0, -5.0), -45.0),
     got = kickcompare.direction_error(final)
     ok = got is None if want is None else (got is not None and abs(got - want) < 0.1)
     expect(ok, "direction error of a ball at %s: %s, not %s" % (final, got, want))
+
+# Both builds get the same ending; a data directory goes only to the build that names it.
+for spec, after, data, flag in [("build/runner", False, False, False), ("build/runner:base/data", True, True, True),
+                                ("r:/x", False, True, False)]:
+    words = kickcompare.runner_command(spec, 4, (0.7, 0.1, -5.0), 16, after).split()
+    expect(("--data-dir" in words) == data and ("--play-on-after-kick" in words) == flag
+           and words[0] == spec.split(":")[0] and words[words.index("-r") + 1] == "4",
+           "runner command for %s (play on after: %s): %s" % (spec, after, " ".join(words)))
 
 print("kickcompare: placements, launch and direction checked")
 for text in failures:

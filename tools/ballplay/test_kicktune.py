@@ -1,7 +1,7 @@
 """kicktune.py without a server: a strike lean that takes the standing hip past its stop is eased to the last lean
 the generator accepts (the standing hip then sits at its stop), while other refusals still stop the candidate; and
-the arm parameters at their defaults write the long kick's block as it was before they existed; bad command lines
-and settings are refused with a message."""
+the arm parameters at their defaults write the long kick's block as it was before they existed; the ending can put
+the feet back under the hips; bad command lines and settings are refused with a message."""
 import os
 import re
 import subprocess
@@ -60,6 +60,24 @@ lines = kicktune.block("long", dict(P, dlean=-25.0)).split("\n")
 back = [ln for ln in lines if ln.startswith("pose lkBack ")][0]
 strike = [ln for ln in lines if ln.startswith("pose lkStrike ")][0]
 expect(" larm1=-60 rarm1=-110 " in back and " larm1=-110 rarm1=-60 " in strike, "arms moved: %s / %s" % (back, strike))
+
+
+
+def slot_angles(directory, slot):
+    with open(os.path.join(directory, "movs", "type4", "kick", "oKick20RightRPF.xml")) as fh:
+        body = re.search(r'<slot name="%s".*?</slot>' % slot, fh.read(), re.S).group(0)
+    return re.findall(r'angle="([-\d.]+)"', body)
+
+
+# The ending: with ex = -lx the kick settles with the feet under the hips, as a stance without the step forward
+# does, so the walk that follows starts from its own stance; ex 0 keeps the feet forward.
+ends = {}
+for lx, ex in [(0.0, 0.0), (0.02, -0.02), (0.02, 0.0)]:
+    with tempfile.TemporaryDirectory() as d:
+        kicktune.generate("long", dict(P, dlean=-20.0, lx=lx, ex=ex), d)
+        ends[lx, ex] = slot_angles(d, "settle")
+expect(ends[0.02, -0.02] == ends[0.0, 0.0], "feet not back under the hips: %s" % ends[0.02, -0.02])
+expect(ends[0.02, 0.0] != ends[0.0, 0.0], "the step forward left no trace in the settle")
 
 # Bad command lines and settings end with a message, not a traceback: (arguments, environment, words of the message).
 for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py write KICK DIR"),

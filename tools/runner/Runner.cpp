@@ -46,8 +46,9 @@ const char* phaseName(Runner::Phase p) {
 
 constexpr float kStandSeconds = 1.0f;  // the robot settles after the beam
 constexpr float kLieSeconds = 0.5f;    // lying this long counts as down
-// Type 4's kick: how long the player's ball play goes on after the ball has gone a metre and the kick
-// that was running has finished; the walk that restarts after a kick falls within about 0.7 s if at all.
+// How long the player's ball play goes on after the ball has gone a metre and the kick that was running has
+// finished (type 4's kick, or any kick with --play-on-after-kick); the walk that restarts after type 4's kick
+// falls within about 0.7 s if at all.
 constexpr float kWalkOnSeconds = 2.0f;
 
 }  // namespace
@@ -338,24 +339,28 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
   if (gone && !playsOn()) return true;
   const std::string& name = options_.behaviourKey;
   // The field player's calls, as it makes them in play.
+  bool kicking = false;
   if (name == "slow-long") {
     agent.fastTurn = true;
     agent.slowLongKick(target);
+    kicking = agent.busyDoingBehavior();
   } else if (name == "pass-medium") {
     agent.passMediumKick(target);
+    kicking = agent.busyDoingBehavior();
   } else if (name == "dovik") {
     agent.dovik(target, 45);
-    // The walk on starts once the kick that was running has finished.
-    const bool kicking = agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished();
-    if (gone && walkOnFrom_ < 0 && !kicking) walkOnFrom_ = elapsed;
+    kicking = agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished();
   } else {
     agent.moveBalltoTarg(target, 0.15f, true, false, 0.02f);
+    kicking = agent.busyDoingBehavior();
   }
+  // The walk on starts once the kick that was running has finished.
+  if (gone && walkOnFrom_ < 0 && !kicking) walkOnFrom_ = elapsed;
   return gone;
 }
 
 bool Runner::playsOn() const {
-  return options_.task == RunnerOptions::Task::Kick && options_.behaviourKey == "dovik";
+  return options_.task == RunnerOptions::Task::Kick && (options_.behaviourKey == "dovik" || options_.playOnAfterKick);
 }
 
 void Runner::stop(float now, bool finished, const char* why) {

@@ -72,7 +72,7 @@ class Runner {
   BallTravel ballTravel_;
   float targetDistance_ = -1;  // the robot's own belief, skills and kicks only
   float ballDistance_ = -1;    // how far the believed ball went, kicks only
-  float walkOnFrom_ = -1;      // type 4's kick: the ball had gone a metre and no kick was running
+  float walkOnFrom_ = -1;      // kicks that play on: the ball had gone a metre and no kick was running
   std::string describe_;
 };
 

@@ -58,6 +58,8 @@ const char* RunnerOptions::usage() {
          "                           target for S seconds (after any --walk-first), then the sprint\n"
          "  --walk-after X Y         with --skill or --getup: after it ends, the player's walk toward\n"
          "                           (X, Y), as a game hands the robot to the walk\n"
+         "  --play-on-after-kick     with --kick: after the kick the ball play goes on for 2 s, as a\n"
+         "                           game walks on after a kick (dovik always does), not the stand pose\n"
          "  --from-walk              with --getup: the chain starts as for a player that fell\n"
          "                           while walking (as in a game: the zero pose first)\n"
          "  --inclination DEG        with --getup: the player believes this front inclination once\n"
@@ -115,7 +117,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     else if (w == "--help") {
       std::fputs(usage(), stdout);
       return 0;
-    } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk")
+    } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk" && w != "--play-on-after-kick")
       return fail("unknown option '%s'", argv[i]);
     if (i + n >= argc)
       return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : n == 2 ? "two" : "three");
@@ -181,6 +183,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       waitPlayOn = true;
     } else if (w == "--from-walk") {
       fromWalk = true;
+    } else if (w == "--play-on-after-kick") {
+      playOnAfterKick = true;
     } else {
       ++tasks;
       if (w == "--behaviour") {
@@ -219,6 +223,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
   if (walkAfter && task != Task::Skill && task != Task::Getup)
     return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
+  if (playOnAfterKick && task != Task::Kick) return fail("--play-on-after-kick needs --kick%s", "");
   if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
   if (hasInclination && task != Task::Getup) return fail("--inclination needs --getup%s", "");
   return -1;

@@ -30,6 +30,7 @@ class RunnerOptions {
   float inclination = 0;
   bool walkAfter = false;   // Skill, Getup: after its end the player's walk toward (afterX, afterY)
   float afterX = 0, afterY = 0;
+  bool playOnAfterKick = false;  // Kick: after the kick the ball play goes on as in a game (dovik always does)
   float lieTimeout = 5;     // a tip that leaves the robot standing longer fails
   bool waitPlayOn = false;  // start only once the game runs (after the kick-off)
   std::string dataDir;
