@@ -64,6 +64,12 @@ def launch(ball_rows, start=SETTLED, samples=6):
     return None
 
 
+def ball_placed(ball_rows, ball=BALL, near=0.5):
+    """Whether the trainer's placement took: on a busy machine the server can skip it, and a ball left on the centre
+    spot would read as a 5 m kick straight ahead without the robot touching it."""
+    return any(math.hypot(r[1] - ball[0], r[2] - ball[1]) < near for r in ball_rows)
+
+
 def direction_error(final, ball=BALL, target=TARGET):
     """Signed degrees between the ball's way and the aim (positive: to the left); None for a ball that hardly moved."""
     dx, dy = final[0] - ball[0], final[1] - ball[1]
@@ -103,6 +109,7 @@ def trial(spec, rtype, place, ns, playon, seconds=16.0, play_on_after=False):
     err = direction_error(final)
     fell = res["players"][0].get("fall_times") if res.get("players") else None
     return {"up": res["players"][0]["falls"] == 0 if res.get("players") else False, "fell": fell or None,
+            "placed": ball_placed(rows),
             "dist": round(math.hypot(final[0] - BALL[0], final[1] - BALL[1]), 2),
             "dir": None if err is None else round(err, 1),
             "vh": None if go is None else round(go[1], 2), "vz": None if go is None else round(go[2], 2)}
@@ -114,12 +121,15 @@ def median(v):
 
 
 def summary(rows):
-    """Upright count, mean and median distance, direction error median (balls that moved), mean launch."""
+    """Upright count, mean and median distance, direction error median (balls that moved), mean launch; trials whose
+    ball was never placed are left out (counted as unplaced)."""
+    unplaced = sum(1 for r in rows if r.get("placed") is False)
+    rows = [r for r in rows if r.get("placed") is not False]
     n = len(rows)
     errs = [abs(r["dir"]) for r in rows if r["dir"] is not None]
     vh = [r["vh"] for r in rows if r["vh"] is not None]
     vz = [r["vz"] for r in rows if r["vz"] is not None]
-    return {"n": n, "up": sum(1 for r in rows if r["up"]),
+    return {"n": n, "unplaced": unplaced, "up": sum(1 for r in rows if r["up"]),
             "mean": round(sum(r["dist"] for r in rows) / n, 2) if n else None,
             "median": median([r["dist"] for r in rows]), "under2": sum(1 for r in rows if r["dist"] < 2),
             "dir_median": None if not errs else round(median(errs), 1),

@@ -49,6 +49,13 @@ for rows, want in [(ball(7.0, 5.0, 0.0, 1.5), (5.0, 1.5)),
                                            and abs(got[2] - want[1]) < 0.3 and abs(got[0] - 7.0) < 0.05)
     expect(ok, "launch %s, not %s" % (got, want))
 
+# A placement the server skipped leaves the ball on the centre spot: no kick, and out of the summary.
+expect(kickcompare.ball_placed(ball(7.0, 5.0, 0.0, 1.5)) and not kickcompare.ball_placed(
+    [(0.02 * i, 0.0, 0.0, 0.042) for i in range(400)]), "ball placement misread")
+got = kickcompare.summary([{"up": True, "dist": 7.0, "dir": -10.0, "vh": 6.0, "vz": 2.0, "placed": True},
+                           {"up": True, "dist": 5.0, "dir": 0.0, "vh": None, "vz": None, "placed": False}])
+expect(got["n"] == 1 and got["unplaced"] == 1 and got["mean"] == 7.0, "unplaced trial counted: %s" % got)
+
 for final, want in [((0.0, 0.0), 0.0), ((0.0, 5.0), 45.0), ((0.0, -5.0), -45.0), ((-10.0, 0.1), 178.85),
                     ((-10.0, -0.1), -178.85), ((-5.1, 0.1), None)]:
     got = kickcompare.direction_error(final)
