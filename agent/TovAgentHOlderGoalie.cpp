@@ -22,7 +22,7 @@ namespace agent {
 
 namespace {
 
-void switchTo(Behavior*& current, Behavior* next) {
+void goalieSwitchTo(Behavior*& current, Behavior* next) {
   current = next;
   if (next != nullptr) next->init();
 }
@@ -66,9 +66,9 @@ void TovAgentH::GoalieGotoSBSPPoint(Vector P) {
     if (lying)
       Getup();
     else if (hockey)
-      switchTo(currentBehavior, a > h ? goalieHockeyRotateRight : goalieHockeyRotateLeft);
+      goalieSwitchTo(currentBehavior, a > h ? goalieHockeyRotateRight : goalieHockeyRotateLeft);
     else
-      switchTo(currentBehavior, a > h ? rotateLeft : rotateRight);
+      goalieSwitchTo(currentBehavior, a > h ? rotateLeft : rotateRight);
     return;
   }
 
@@ -82,38 +82,38 @@ void TovAgentH::GoalieGotoSBSPPoint(Vector P) {
     Behavior* step = left ? sideStepLeft : sideStepRight;
     const bool stepping = c != nullptr && (c == step || c == fast);
     if (stepping && dy > 0.3f)
-      switchTo(currentBehavior, fast);
+      goalieSwitchTo(currentBehavior, fast);
     else if (hockey)
-      switchTo(currentBehavior, left ? goalieHockeyStepLeft : goalieHockeyStepRight);
+      goalieSwitchTo(currentBehavior, left ? goalieHockeyStepLeft : goalieHockeyStepRight);
     else
-      switchTo(currentBehavior, step);
+      goalieSwitchTo(currentBehavior, step);
   };
   auto depthStep = [&] {
     if (lying || hockey)
       Getup();
     else
-      switchTo(currentBehavior, feet.x > P.x ? backWalk : frontWalk);
+      goalieSwitchTo(currentBehavior, feet.x > P.x ? backWalk : frontWalk);
   };
   Behavior* stop = slotStop;
   auto settle = [&] {
     if (among(c, {zeroWalkPosition, zeroZMPWalk, goalieHockeyStepRight, goalieHockeyStepLeft})) {
-      switchTo(currentBehavior, goalieHockey);
+      goalieSwitchTo(currentBehavior, goalieHockey);
     } else if (c != nullptr && c == goalieHockey) {
       stoppedBehavior = goalieHockey;
-      switchTo(currentBehavior, stop);
+      goalieSwitchTo(currentBehavior, stop);
     } else if (c != nullptr && c == stop) {
-      switchTo(currentBehavior, stop);
+      goalieSwitchTo(currentBehavior, stop);
     } else if (lying || hockey) {
       Getup();
     } else {
-      switchTo(currentBehavior, zeroZMPWalk);
+      goalieSwitchTo(currentBehavior, zeroZMPWalk);
     }
   };
   auto standOrGetUp = [&] {
     if (lying || hockey)
       Getup();
     else
-      switchTo(currentBehavior, zeroZMPWalk);
+      goalieSwitchTo(currentBehavior, zeroZMPWalk);
   };
 
   if (me->position.x > -half + 0.1f) {
@@ -192,7 +192,7 @@ void TovAgentH::DoKickGoalie(Vector, int) {
   if (currentBehavior == nullptr || !currentBehavior->finished() || forwardKick == nullptr) return;
   const bool leftFoot =
       forwardKick->lateralDeviationFromBallTo(Types::RFOOT) > forwardKick->lateralDeviationFromBallTo(Types::LFOOT);
-  switchTo(currentBehavior, leftFoot ? forwardKickKungFuLeft5 : forwardKickKungFuRight5);
+  goalieSwitchTo(currentBehavior, leftFoot ? forwardKickKungFuLeft5 : forwardKickKungFuRight5);
 }
 
 }  // namespace agent

@@ -27,7 +27,7 @@ namespace agent {
 
 namespace {
 
-void switchTo(Behavior*& current, Behavior* next) {
+void approachSwitchTo(Behavior*& current, Behavior* next) {
   current = next;
   if (next != nullptr) next->init();
 }
@@ -37,7 +37,7 @@ Vector unit(Vector v) {
   return l > 0 ? v / l : Vector(0, 0);
 }
 
-Vector flat(const Player* p) { return p->position.to2d(); }
+Vector approachFlat(const Player* p) { return p->position.to2d(); }
 
 bool inGoalBox(Vector p) { return std::fabs(p.y) < 4 && p.x < -13; }
 
@@ -52,7 +52,7 @@ bool TovAgentH::doActiveBehavior(int n) {
   const Vector B = ws.ball->position.to2d();
   const Vector O = ws.ownGoalCenter;
   const Vector G = ws.opponentGoalCenter;
-  const Vector Pn = flat(pn);
+  const Vector Pn = approachFlat(pn);
   const int C1 = ws.closestToBall[0], C2 = ws.secondClosestToBall[0], O1 = ws.closestToBall[1];
   const float d1 = ws.closestToBallDistance[0], d2 = ws.secondClosestToBallDistance[0];
   const float e1 = ws.closestToBallDistance[1];
@@ -66,9 +66,9 @@ bool TovAgentH::doActiveBehavior(int n) {
     float dist1 = 100, dist2 = 200;
     for (int j = 2; j <= strategy->numPlayers; ++j) {
       const Player* t = ws.getTovariansPlayer(j);
-      if (t == nullptr || !inGoalBox(flat(t))) continue;
+      if (t == nullptr || !inGoalBox(approachFlat(t))) continue;
       ++count;
-      const float d = (flat(t) - B).length();
+      const float d = (approachFlat(t) - B).length();
       if (d < dist1) {
         near2 = near1, dist2 = dist1;
         near1 = j, dist1 = d;
@@ -92,21 +92,22 @@ bool TovAgentH::doActiveBehavior(int n) {
     return false;
   const bool opponentFirst = static_cast<double>(d1) - 0.2 > static_cast<double>(e1);
   if (n == C2 && opponentFirst && p1 != nullptr && o1 != nullptr &&
-      (flat(p1) - O).length() > (flat(o1) - O).length() + 0.2f) {
+      (approachFlat(p1) - O).length() > (approachFlat(o1) - O).length() + 0.2f) {
     if (d1 > 0.4f || d2 > 1.0f) return true;
   }
   if (n == C1) {
-    if (opponentFirst && o1 != nullptr && (Pn - O).length() > (flat(o1) - O).length() + 0.2f && d1 < 0.6f)
+    if (opponentFirst && o1 != nullptr && (Pn - O).length() > (approachFlat(o1) - O).length() + 0.2f && d1 < 0.6f)
       return false;
     if (strategy->goodOrientation(Pn, B, C1 == ws.unum).first) return true;
     if (d1 < 0.2f) return true;
     if (d1 < 0.4f && (Pn - G).length() > (B - G).length()) return true;
-    if (p2 == nullptr || !strategy->goodOrientation(flat(p2), B, false).first || down(p2) || e1 <= d2 || d2 >= 1.5f)
+    if (p2 == nullptr || !strategy->goodOrientation(approachFlat(p2), B, false).first || down(p2) || e1 <= d2 ||
+        d2 >= 1.5f)
       return true;
     return (Pn - O).length() <= (B - O).length() + 0.3f;
   }
   if (n != C2) return false;
-  if (p1 != nullptr && !strategy->goodOrientation(flat(p1), B, false).first && d1 > 0.8f &&
+  if (p1 != nullptr && !strategy->goodOrientation(approachFlat(p1), B, false).first && d1 > 0.8f &&
       strategy->goodOrientation(Pn, B, true).first && (e1 > 1.0f || d1 > 0.5f))
     return true;
   return down(p1);
@@ -125,7 +126,7 @@ bool TovAgentH::doActiveBehavior2(int n) {
   const Vector O = ws.ownGoalCenter;
   const Vector G = ws.opponentGoalCenter;
   const Vector M = ws.myPosition;
-  const Vector Pn = flat(pn);
+  const Vector Pn = approachFlat(pn);
   const int C1 = ws.closestToBall[0], C2 = ws.secondClosestToBall[0], O1 = ws.closestToBall[1];
   const int F1 = ws.fastestToBall[0], F2 = ws.fastestToBall[1];
   const float d1 = ws.closestToBallDistance[0], d2 = ws.secondClosestToBallDistance[0];
@@ -136,19 +137,19 @@ bool TovAgentH::doActiveBehavior2(int n) {
   if (n == F1) return true;
 
   if (const Player* q = fastestOpponentRelBall()) {
-    const Vector Q = flat(q);
+    const Vector Q = approachFlat(q);
     if (omniMidLevel != nullptr) {
       omniMidLevel->sortourPlayersBasedonDistancetoBall();
       for (const Player* t : omniMidLevel->ourPlayers) {
-        if (t == nullptr || !allyWithinTriangle(flat(t), Q)) continue;
-        if (allyWithinTriangle(M, Q) && (flat(t) - Q).length() > (M - Q).length()) return true;
+        if (t == nullptr || !allyWithinTriangle(approachFlat(t), Q)) continue;
+        if (allyWithinTriangle(M, Q) && (approachFlat(t) - Q).length() > (M - Q).length()) return true;
         break;
       }
     }
   }
   if (n == C1 && F1 != 1) {
     const Player* f1 = ws.getTovariansPlayer(F1);
-    if (f1 != nullptr && (flat(f1) - R).length() < 1) return false;
+    if (f1 != nullptr && (approachFlat(f1) - R).length() < 1) return false;
   }
   if ((Pn - B).length() < 0.5f && n >= 0 && n < static_cast<int>(strategy->strategicPos.size())) {
     const Vector home = strategy->strategicPos[n];
@@ -156,22 +157,22 @@ bool TovAgentH::doActiveBehavior2(int n) {
   }
   const bool opponentFirst = static_cast<double>(d1) - 0.2 > static_cast<double>(e1);
   if (n == F2 && opponentFirst && p1 != nullptr && o1 != nullptr &&
-      (flat(p1) - O).length() > (flat(o1) - O).length() + 0.2f) {
+      (approachFlat(p1) - O).length() > (approachFlat(o1) - O).length() + 0.2f) {
     if (d1 > 0.4f || d2 > 1.0f) return true;
   }
   if (n == C1) {
-    if (opponentFirst && o1 != nullptr && (Pn - O).length() > (flat(o1) - O).length() + 0.2f && d1 < 0.6f)
+    if (opponentFirst && o1 != nullptr && (Pn - O).length() > (approachFlat(o1) - O).length() + 0.2f && d1 < 0.6f)
       return false;
     if (strategy->goodOrientation(Pn, B, C1 == ws.unum).first) return true;
     if (d1 < 0.2f) return true;
     if (d1 < 0.4f && (Pn - G).length() > (B - G).length()) return true;
-    const bool givesWay = p2 != nullptr && strategy->goodOrientation(flat(p2), B, false).first && !down(p2) &&
+    const bool givesWay = p2 != nullptr && strategy->goodOrientation(approachFlat(p2), B, false).first && !down(p2) &&
                           d2 < e1 && C2 != 1 && d2 < 1.5f;
     if (givesWay) return (Pn - O).length() <= (B - O).length() + 0.3f;
     return true;
   }
   if (n != C2) return false;
-  if (p1 != nullptr && !strategy->goodOrientation(flat(p1), B, false).first && d1 > 0.8f &&
+  if (p1 != nullptr && !strategy->goodOrientation(approachFlat(p1), B, false).first && d1 > 0.8f &&
       strategy->goodOrientation(Pn, B, true).first && (e1 > 1 || d1 > 0.5f))
     return true;
   return down(p1);
@@ -181,7 +182,7 @@ Vector TovAgentH::findSupportPoint() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   const Vector B = ws.ballPosition;
   const Player* c1 = ws.getTovariansPlayer(ws.closestToBall[0]);
-  Vector T = strategy->simpleCalculateTarget(c1 != nullptr ? flat(c1) : ws.myPosition, B, true, false);
+  Vector T = strategy->simpleCalculateTarget(c1 != nullptr ? approachFlat(c1) : ws.myPosition, B, true, false);
   if (B.x < -1) T = B * 2 - ws.ownGoalCenter;
   float r = 1.5f;
   const float g = ws.getDistanceToGoal(ws.getBackLeftGoal().to2d(), ws.getBackRightGoal().to2d(), B);
@@ -215,12 +216,12 @@ bool TovAgentH::decideDribbleToTarget(Vector target) {
   const Player* second = ws.getOpponentPlayer(o2);
   if (first == nullptr) return true;
   const Player* o = first;
-  if (second != nullptr && M.x > flat(first).x && flat(second).x > M.x) o = second;
+  if (second != nullptr && M.x > approachFlat(first).x && approachFlat(second).x > M.x) o = second;
 
   const float a = ((R - M) - (target - R)).getDirection();
-  const float v = 2 * (flat(o) - R).length() - (std::fabs(a) / 40 + (M - R).length() / 0.9f);
+  const float v = 2 * (approachFlat(o) - R).length() - (std::fabs(a) / 40 + (M - R).length() / 0.9f);
   if (v > 2) return true;
-  if (M.x > flat(o).x) return true;
+  if (M.x > approachFlat(o).x) return true;
 
   const Vector q = R + unit(R - M) * 2;
   GameConditions field;
@@ -349,31 +350,31 @@ int TovAgentH::whatregion(float angle) {
   return 1;
 }
 
-void TovAgentH::KickLeft() { switchTo(currentBehavior, superKickLeft64); }
+void TovAgentH::KickLeft() { approachSwitchTo(currentBehavior, superKickLeft64); }
 
-void TovAgentH::KickRight() { switchTo(currentBehavior, new5mKickRight2ZMP); }
+void TovAgentH::KickRight() { approachSwitchTo(currentBehavior, new5mKickRight2ZMP); }
 
 void TovAgentH::KickBall() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   Vector r = ws.ballPosition;
   r.globalToRelative(ws.feetCenter, ws.getMe()->orientation);
-  switchTo(currentBehavior, r.y < 0 ? superKickLeft64 : new5mKickRight2ZMP);
+  approachSwitchTo(currentBehavior, r.y < 0 ? superKickLeft64 : new5mKickRight2ZMP);
   // The kick has always been started twice.
   if (currentBehavior != nullptr) currentBehavior->init();
 }
 
 void TovAgentH::DoKick(Vector, int) {
   if (currentBehavior != nullptr && currentBehavior->finished())
-    switchTo(currentBehavior, static_cast<Behavior*>(shmuKick));
+    approachSwitchTo(currentBehavior, static_cast<Behavior*>(shmuKick));
 }
 
 void TovAgentH::PrepareKick(Vector, float, float) {}
 
 void TovAgentH::Getup2() {
   if (currentBehavior != nullptr && currentBehavior == goalieHockeyGround)
-    switchTo(currentBehavior, goalieHockeyGetUp);
+    approachSwitchTo(currentBehavior, goalieHockeyGetUp);
   else
-    switchTo(currentBehavior, goalieHockeyGround);
+    approachSwitchTo(currentBehavior, goalieHockeyGround);
 }
 
 void TovAgentH::GetupForZMPWalk() {
@@ -389,19 +390,19 @@ void TovAgentH::GetupForZMPWalk() {
   const float side = ws.getMe()->inclinationSide;
   if (isHockeyPoseToGetUpFrom(*this, c) || (c != nullptr && c == static_cast<Behavior*>(slotStop) &&
                                             isHockeyPoseToGetUpFrom(*this, stoppedBehavior)))
-    switchTo(currentBehavior, getUpFromHockey);
+    approachSwitchTo(currentBehavior, getUpFromHockey);
   else if (side < -50)
-    switchTo(currentBehavior, getUpSideLeft);
+    approachSwitchTo(currentBehavior, getUpSideLeft);
   else if (side > 50)
-    switchTo(currentBehavior, getUpSideRight);
+    approachSwitchTo(currentBehavior, getUpSideRight);
   else if (!(ws.getMe()->inclinationFront > 80))
-    switchTo(currentBehavior, superGetUpBack2);
+    approachSwitchTo(currentBehavior, superGetUpBack2);
   else if (was({fallToLeft, fallToLeft2}))
-    switchTo(currentBehavior, getupFront3);
+    approachSwitchTo(currentBehavior, getupFront3);
   else if (was({fallToRight, fallToRight2}))
-    switchTo(currentBehavior, getupFront2);
+    approachSwitchTo(currentBehavior, getupFront2);
   else
-    switchTo(currentBehavior, getupFront);
+    approachSwitchTo(currentBehavior, getupFront);
 }
 
 }  // namespace agent

@@ -19,7 +19,7 @@ namespace agent {
 
 namespace {
 
-void switchTo(Behavior*& current, Behavior* next) {
+void prepSwitchTo(Behavior*& current, Behavior* next) {
   current = next;
   if (next != nullptr) next->init();
 }
@@ -54,7 +54,7 @@ struct KickView {
   bool ballAhead = false;
 };
 
-KickView look(TovAgentH& a) {
+KickView prepLook(TovAgentH& a) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   KickView v;
   v.M = ws.myPosition;
@@ -106,7 +106,7 @@ struct PrepRules {
 // table's point ahead when that target is good. Returns the fresh view.
 KickView prepareSteps(TovAgentH& a, Vector& T, PrepFlags& s, const PrepRules& r) {
   WorldState& ws = Singleton<WorldState>::getInstance();
-  KickView v = look(a);
+  KickView v = prepLook(a);
   hysteresis(s.ball_aligned, v.sum < r.alignSet, v.sum > r.alignClear);
 
   if (a.strategy != nullptr && a.goodTarget(1) && s.ball_aligned && v.f < 0.5f) {
@@ -160,15 +160,15 @@ KickView prepareSteps(TovAgentH& a, Vector& T, PrepFlags& s, const PrepRules& r)
 // step sideways.
 void approachOrSidestep(TovAgentH& a, const KickView& v, const PrepFlags& s, bool side, bool mayCircle) {
   Behavior*& c = a.currentBehavior;
-  if (s.turnF && v.aBall < 0) return switchTo(c, a.rotateRight);
-  if (s.turnF && v.aBall > 0) return switchTo(c, a.rotateLeft);
-  if (mayCircle && s.aroundF && v.aT > 0) return switchTo(c, a.rotAroundLeftF);
-  if (mayCircle && s.aroundF && v.aT < 0) return switchTo(c, a.rotAroundRightF);
+  if (s.turnF && v.aBall < 0) return prepSwitchTo(c, a.rotateRight);
+  if (s.turnF && v.aBall > 0) return prepSwitchTo(c, a.rotateLeft);
+  if (mayCircle && s.aroundF && v.aT > 0) return prepSwitchTo(c, a.rotAroundLeftF);
+  if (mayCircle && s.aroundF && v.aT < 0) return prepSwitchTo(c, a.rotAroundRightF);
   if (s.appFront) {
     const bool walking = c != nullptr && (c == a.frontWalk || c == a.frontWalkF);
-    return switchTo(c, v.f > 0.35f && walking ? a.frontWalkF : a.frontWalk);
+    return prepSwitchTo(c, v.f > 0.35f && walking ? a.frontWalkF : a.frontWalk);
   }
-  switchTo(c, side ? a.sideStepRight : a.sideStepLeft);
+  prepSwitchTo(c, side ? a.sideStepRight : a.sideStepLeft);
 }
 
 void prepareKick2Family(TovAgentH& a, Vector T, bool mayCircle, PrepFlags& s, bool keeper) {
@@ -222,7 +222,7 @@ void TovAgentH::PreparePos2(Vector P, Vector F) {
   hysteresis(facingPos_Aligned_Front, std::fabs(aFace) < 15, std::fabs(aFace) > 40);
 
   if (currentBehavior != nullptr && currentBehavior == static_cast<Behavior*>(tfsWalk)) {
-    switchTo(currentBehavior, zeroWalkPosition);
+    prepSwitchTo(currentBehavior, zeroWalkPosition);
     return;
   }
 
@@ -242,7 +242,7 @@ void TovAgentH::PreparePos2(Vector P, Vector F) {
 
   if (target_Reached) {
     if (facingPos_Aligned_Front) {
-      if (!IntelligentStop(0)) switchTo(currentBehavior, zeroWalkPosition);
+      if (!IntelligentStop(0)) prepSwitchTo(currentBehavior, zeroWalkPosition);
     } else if (target_Close) {
       turnToFace();
     } else {
@@ -289,11 +289,11 @@ void TovAgentH::PrepareKick3(Vector T, bool mayCircle) {
   s.kickCond = s.target_aligned && (v.latL < 0.025f || v.latR < 0.025f) && v.f < 0.24f;
 
   if (!finished(currentBehavior)) return;
-  if (s.kickCond) return switchTo(currentBehavior, zeroWalkPosition);
+  if (s.kickCond) return prepSwitchTo(currentBehavior, zeroWalkPosition);
   if (s.turnF && v.aBall < 0) return IntelligentRotate(1, v.aBall, 15);
   if (s.turnF && v.aBall > 0) return IntelligentRotate(0, v.aBall, 15);
-  if (mayCircle && s.aroundF && v.aT > 0) return switchTo(currentBehavior, rotAroundLeftF);
-  if (mayCircle && s.aroundF && v.aT < 0) return switchTo(currentBehavior, rotAroundRightF);
+  if (mayCircle && s.aroundF && v.aT > 0) return prepSwitchTo(currentBehavior, rotAroundLeftF);
+  if (mayCircle && s.aroundF && v.aT < 0) return prepSwitchTo(currentBehavior, rotAroundRightF);
   if (s.appFront) return IntelligentWalk(1, v.D, 0.02f);
   if (s.appBack) return IntelligentWalk(0, v.D, 0.02f);
   IntelligentSide(side ? 0 : 1, v.D, 0.02f);
@@ -308,7 +308,7 @@ void TovAgentH::PrepareSuperKick(Vector T, bool mayCircle) {
   static bool sideLeft = false;
   static bool sideRight = false;
 
-  const KickView v = look(*this);
+  const KickView v = prepLook(*this);
   const int r = shmuKick != nullptr ? shmuKick->computeParameters(T) : -1;
   kickCond = r >= 0;
   const float lat = std::fabs(v.D * std::sin(v.aBall * static_cast<float>(kPi) / 180));
@@ -328,13 +328,13 @@ void TovAgentH::PrepareSuperKick(Vector T, bool mayCircle) {
 
   if (kickCond) return DoKick(T, r);
   // From here on the walks are switched at once, finished or not.
-  if (turnF) return switchTo(currentBehavior, v.aBall <= 0 ? rotateRight : rotateLeft);
-  if (appFront) return switchTo(currentBehavior, frontWalk);
-  if (appBack) return switchTo(currentBehavior, backWalk);
-  if (sideRight) return switchTo(currentBehavior, sideStepRight);
-  if (sideLeft) return switchTo(currentBehavior, sideStepLeft);
-  if (mayCircle && aroundF) return switchTo(currentBehavior, aT < 0 ? rotAroundRightF : rotAroundLeftF);
-  switchTo(currentBehavior, zeroWalkPosition);
+  if (turnF) return prepSwitchTo(currentBehavior, v.aBall <= 0 ? rotateRight : rotateLeft);
+  if (appFront) return prepSwitchTo(currentBehavior, frontWalk);
+  if (appBack) return prepSwitchTo(currentBehavior, backWalk);
+  if (sideRight) return prepSwitchTo(currentBehavior, sideStepRight);
+  if (sideLeft) return prepSwitchTo(currentBehavior, sideStepLeft);
+  if (mayCircle && aroundF) return prepSwitchTo(currentBehavior, aT < 0 ? rotAroundRightF : rotAroundLeftF);
+  prepSwitchTo(currentBehavior, zeroWalkPosition);
 }
 
 }  // namespace agent

@@ -32,7 +32,7 @@ Vector heading(float a) {
   return u;
 }
 
-void switchTo(Behavior*& current, Behavior* next) {
+void shootingSwitchTo(Behavior*& current, Behavior* next) {
   current = next;
   if (next != nullptr) next->init();
 }
@@ -144,9 +144,9 @@ void TovAgentH::kickToGoal() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   if (omniWalkPrevCtrl == nullptr || omniWalkZMP == nullptr) return;
   Behavior* prevCtrl = omniWalkPrevCtrl;
-  if (currentBehavior == prevCtrl && omniWalkPrevCtrl->Aborted()) switchTo(currentBehavior, zeroZMPWalk);
+  if (currentBehavior == prevCtrl && omniWalkPrevCtrl->Aborted()) shootingSwitchTo(currentBehavior, zeroZMPWalk);
   if (unfinished(currentBehavior)) return;
-  if (currentBehavior == prevCtrl) return switchTo(currentBehavior, oKick20RightRPF);
+  if (currentBehavior == prevCtrl) return shootingSwitchTo(currentBehavior, oKick20RightRPF);
   if (among(currentBehavior, {kick20LeftRPF, oKick20RightRPF})) return;
 
   const Vector G = ws.opponentGoalCenter;
@@ -172,7 +172,7 @@ void TovAgentH::kickToGoal() {
     w.SetPlanner(OmniWalkPrevCtrl::WALK_KICK_0);
     w.Change();
     currentBehavior = prevCtrl;
-    if (w.finished()) switchTo(currentBehavior, oKick20RightRPF);
+    if (w.finished()) shootingSwitchTo(currentBehavior, oKick20RightRPF);
     return;
   }
   goToShootPoint(A, 0.4f, true, false);
@@ -213,7 +213,7 @@ void TovAgentH::kickToGoal2() {
     currentBehavior = prevCtrl;
     return;
   }
-  if (prevCtrl != nullptr && currentBehavior == prevCtrl) return switchTo(currentBehavior, oKick20RightRPF);
+  if (prevCtrl != nullptr && currentBehavior == prevCtrl) return shootingSwitchTo(currentBehavior, oKick20RightRPF);
   goToShootPoint(A, behind, true, false);
 }
 
@@ -222,7 +222,7 @@ void TovAgentH::kicktoGoalBehaveTest() {
   WorldState& ws = Singleton<WorldState>::getInstance();
   AgentModel& body = Singleton<AgentModel>::getInstance();
   if (init) {
-    switchTo(currentBehavior, zeroZMPWalk);
+    shootingSwitchTo(currentBehavior, zeroZMPWalk);
     init = false;
   }
   if (unfinished(currentBehavior) &&
@@ -231,7 +231,7 @@ void TovAgentH::kicktoGoalBehaveTest() {
                                static_cast<Behavior*>(omniDirectionalKick)})))
     return;
   if (body.agentState > AgentModel::GETTING_UP && ws.clockTime > ws.lastGetupEndTime + 0.8f) {
-    if (previousBehavior != zeroPosition) return switchTo(currentBehavior, zeroPosition);
+    if (previousBehavior != zeroPosition) return shootingSwitchTo(currentBehavior, zeroPosition);
     if (body.fallen) return Getup();
     if (body.falling) return falling();
   }
@@ -288,7 +288,7 @@ bool TovAgentH::BehavePassAndKickPlayer() {
     if (unfinished(currentBehavior)) return true;
     switch (statePasser) {
       case 0:
-        switchTo(currentBehavior, zeroWalkFastPosition);
+        shootingSwitchTo(currentBehavior, zeroWalkFastPosition);
         if (B.x < -1 && ws.ballEstimator.estimatedVel(0).length() < 0.2f) statePasser = 1;
         return true;
       case 1:
@@ -298,12 +298,12 @@ bool TovAgentH::BehavePassAndKickPlayer() {
       case 2:
         return false;
       case 3:
-        switchTo(currentBehavior, fallBack);
+        shootingSwitchTo(currentBehavior, fallBack);
         statePasser = 0;
         return true;
       default:
         // Any other state goes on to the kicker's rules.
-        switchTo(currentBehavior, forwardKickKungFuRight5);
+        shootingSwitchTo(currentBehavior, forwardKickKungFuRight5);
         break;
     }
   }

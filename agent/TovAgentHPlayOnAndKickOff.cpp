@@ -31,7 +31,7 @@ Vector ownStrategicPoint(const Strategy& s, int unum) {
   return s.strategicPos[static_cast<std::size_t>(unum)];
 }
 
-void switchTo(Behavior*& current, Behavior* next) {
+void playOnSwitchTo(Behavior*& current, Behavior* next) {
   current = next;
   if (next != nullptr) next->init();
 }
@@ -88,7 +88,7 @@ bool TovAgentH::repositionAfterGoal(bool playOff) {
   }
 
   if (currentBehavior == zeroPosition && running(zeroPosition)) return true;
-  switchTo(currentBehavior, zeroPosition);
+  playOnSwitchTo(currentBehavior, zeroPosition);
   if (auto* keyframes = dynamic_cast<SlotBehavior*>(zeroPosition)) {
     keyframes->enableBeam();
     keyframes->setBeamPos(target);
@@ -180,13 +180,13 @@ void TovAgentH::BehaveBeforeKickOff() {
                       (c != zeroPosition && c != zeroKick && c != zeroZMPWalk);
   if (!atOnce && running(c)) return;
 
-  switchTo(currentBehavior, zeroZMPWalk);
+  playOnSwitchTo(currentBehavior, zeroZMPWalk);
   const bool placed = kickOffBeamDone && ws.getMe()->position.to2d().getDistanceTo(p) < 0.3f;
   if (count > 10 && (placed || ws.beamPosition != nullptr)) return;
 
   ++count;
   kickOffBeamDone = true;
-  switchTo(currentBehavior, zeroPosition);
+  playOnSwitchTo(currentBehavior, zeroPosition);
 }
 
 void TovAgentH::BehaveTestPlayer() {
@@ -223,13 +223,13 @@ void TovAgentH::BehaveTestPlayer() {
     } else {
       switch (body.agentState) {
         case AgentModel::FALLING_LEFT:
-          switchTo(currentBehavior, getUpSideLeft);
+          playOnSwitchTo(currentBehavior, getUpSideLeft);
           break;
         case AgentModel::FALLING_RIGHT:
-          switchTo(currentBehavior, getUpSideRight);
+          playOnSwitchTo(currentBehavior, getUpSideRight);
           break;
         default:
-          switchTo(currentBehavior, zeroPosition);
+          playOnSwitchTo(currentBehavior, zeroPosition);
           break;
       }
     }
@@ -238,7 +238,7 @@ void TovAgentH::BehaveTestPlayer() {
 
   if (c == nullptr || c->finished()) {
     if (ws.gameState->playMode == GameState::PLAY_ON)
-      switchTo(currentBehavior, calibration);
+      playOnSwitchTo(currentBehavior, calibration);
     else if (c != nullptr)
       c->init();
   }

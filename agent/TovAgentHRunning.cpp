@@ -23,7 +23,7 @@ const float kGetupCalmTime = 1.0f;
 const float kWalkArrivalDistance = 0.3f;
 const float kRunStartDistance = 10000.0f;
 
-Vector ownPosition(const WorldState& ws) { return Vector(ws.me->position.x, ws.me->position.y); }
+Vector runningOwnPosition(const WorldState& ws) { return Vector(ws.me->position.x, ws.me->position.y); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void TovAgentH::goToStrategicPoint(Vector target, float finalAngle, bool ballIsO
   if (target.x < -kFieldHalfX) target.x = -kFieldHalfX;
   if (target.y < -kFieldHalfY) target.y = -kFieldHalfY;
   if (target.y > kFieldHalfY) target.y = kFieldHalfY;
-  Vector own = ownPosition(ws);
+  Vector own = runningOwnPosition(ws);
   float speed = own.getDistanceTo(target);
 
   bool tryRun = currentBehavior == run ||
@@ -66,7 +66,7 @@ void TovAgentH::goToStrategicPoint(Vector target, float finalAngle, bool ballIsO
 void TovAgentH::goToTargetUsingSprintRun(Vector target) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   Behavior* run = neuralRun;
-  Vector own = ownPosition(ws);
+  Vector own = runningOwnPosition(ws);
   if (currentBehavior == run && !run->finished()) {
     if (static_cast<double>(target.getDistanceTo(own)) < variantTuning().runTargetStopDistance) run->setVar("stop", 1);
     run->setVar("x", target.x);
@@ -85,7 +85,7 @@ void TovAgentH::goToTargetUsingSprintRun(Vector target) {
 bool TovAgentH::decideToRun(Vector, Vector target) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   Behavior* run = neuralRun;
-  Vector own = ownPosition(ws);
+  Vector own = runningOwnPosition(ws);
   bool tryRun = currentBehavior == run ||
                 (own.getDistanceTo(target) >= variantTuning().runDistance && ws.clockTime - ws.lastGetupEndTime >= kGetupCalmTime);
   if (!tryRun) return false;

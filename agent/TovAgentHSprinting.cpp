@@ -19,15 +19,15 @@ namespace agent {
 
 namespace {
 
-Vector ground(const Vector3f& v) { return Vector(v.x, v.y); }
+Vector sprintingGround(const Vector3f& v) { return Vector(v.x, v.y); }
 
-Vector ownPosition(const WorldState& ws) { return ground(ws.me->position); }
+Vector sprintingOwnPosition(const WorldState& ws) { return sprintingGround(ws.me->position); }
 
 // A player near the way ahead: within `range`, within `halfAngle` of the own
 // heading, and closer than `lateral` to the line `way`.
 bool standsOnWay(const WorldState& ws, const Player* p, Vector own, const Line& way, float range, float halfAngle,
                  float lateral) {
-  Vector pos = ground(p->position);
+  Vector pos = sprintingGround(p->position);
   return own.getDistanceTo(pos) <= range && std::fabs(ws.getRelDir(pos)) <= halfAngle &&
          way.getDistanceWithPoint(pos) < lateral;
 }
@@ -37,7 +37,7 @@ bool standsOnWay(const WorldState& ws, const Player* p, Vector own, const Line& 
 bool TovAgentH::checkIfWeShouldStartSprinting(Vector target) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   Behavior* sprint = neuralSprint;
-  Vector own = ownPosition(ws);
+  Vector own = sprintingOwnPosition(ws);
   float d = own.getDistanceTo(target);
   if (d < 3 && currentBehavior != sprint) return false;
   if (d < 1) return false;
@@ -59,7 +59,7 @@ bool TovAgentH::checkIfWeShouldStopSprinting(Vector target) {
   }
   Behavior* sprint = neuralSprint;
   if (currentBehavior != sprint) return false;
-  Vector own = ownPosition(ws);
+  Vector own = sprintingOwnPosition(ws);
   Line way(own, ws.sprintHeading);
   Vector ball = ws.ballPosition;
   float ballDistance = own.getDistanceTo(ball);
@@ -90,7 +90,7 @@ bool TovAgentH::checkIfWeShouldStopSprinting() {
 void TovAgentH::sprintToTarget(Vector target) {
   WorldState& ws = Singleton<WorldState>::getInstance();
   Behavior* sprint = neuralSprint;
-  Vector own = ownPosition(ws);
+  Vector own = sprintingOwnPosition(ws);
   float direction = (target - own).getDirection();
   float off = std::fabs(GetNormalizeAngleDeg(direction - ws.me->orientation));
   Vector3f acc = Singleton<AgentModel>::getInstance().getAccRate();
@@ -124,7 +124,7 @@ void TovAgentH::sprint_and_kick(bool restart, float behind) {
   Vector ball(observedBall.x, observedBall.y);
   if (stage == 0) {
     if (!decideUseSprintKick(direction, firstTarget, goRight, ball, behind)) return;
-    Vector own = ownPosition(ws);
+    Vector own = sprintingOwnPosition(ws);
     Vector next =
         omniMidLevel->pathPlanningtotarget(own, direction, 0, false, false, false, Circle(Vector(0, 0), 0));
     pathController(own, direction, next, 0, false, 0, GetNormalizeAngleDeg(direction));
@@ -142,7 +142,7 @@ void TovAgentH::sprint_and_kick(bool restart, float behind) {
     currentBehavior->setVar("x", firstTarget.x);
     currentBehavior->setVar("y", firstTarget.y);
     float advance = goRight ? 3.1f : 3.2f;
-    if (ownPosition(ws).getDistanceTo(firstTarget) < advance) stage = 2;
+    if (sprintingOwnPosition(ws).getDistanceTo(firstTarget) < advance) stage = 2;
     return;
   }
   currentBehavior->setVar("x", ball.x);

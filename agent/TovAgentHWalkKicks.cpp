@@ -183,20 +183,20 @@ void runWalkKick(TovAgentH& a, Vector target, const WalkKick& k) {
   a.goToShootPointChallenge(A, k.offsetTurned ? rotatedVector(k.offset, phi) : k.offset, k.behind, true, false);
 }
 
-int robotType() { return static_cast<int>(Singleton<AgentModel>::getInstance().robotType); }
+int walkKicksRobotType() { return static_cast<int>(Singleton<AgentModel>::getInstance().robotType); }
 
-int playMode() { return Singleton<WorldState>::getInstance().gameState->playMode; }
+int walkKicksPlayMode() { return Singleton<WorldState>::getInstance().gameState->playMode; }
 
 // δ by robot type: type 4, type 0, the others.
 float byType(float t4, float t0, float others) {
-  const int t = robotType();
+  const int t = walkKicksRobotType();
   return t == 4 ? t4 : t == 0 ? t0 : others;
 }
 
 // The long kick's foot-relative geometry, shared by the slow long kick and
 // the 2018 target kick.
 WalkKick longKickGeometry(TovAgentH& a, bool absForward) {
-  const bool t4 = robotType() == 4;
+  const bool t4 = walkKicksRobotType() == 4;
   WalkKick k;
   k.delta = byType(5.25f, -1.25f, -1.25f);
   k.foot = t4 ? 0.035f : 0.025f;
@@ -210,8 +210,8 @@ WalkKick longKickGeometry(TovAgentH& a, bool absForward) {
 // The target kick of the set plays: torso-frame window, closing motion and
 // planner preset by play mode.
 WalkKick targetKick(TovAgentH& a, float headingTol) {
-  const bool t4 = robotType() == 4;
-  const int mode = playMode();
+  const bool t4 = walkKicksRobotType() == 4;
+  const int mode = walkKicksPlayMode();
   WalkKick k;
   k.delta = byType(0, -5, 5);
   k.torsoFrame = true;
@@ -247,7 +247,7 @@ WalkKick germanOpen(TovAgentH& a, const KickParameters& p) {
 }
 
 WalkKick superKick(TovAgentH& a, const KickParameters& p) {
-  const bool t4 = robotType() == 4;
+  const bool t4 = walkKicksRobotType() == 4;
   WalkKick k;
   k.delta = byType(5, 0, 0);
   k.foot = t4 ? 0.035f : 0.025f;
@@ -291,7 +291,7 @@ void TovAgentH::passMediumKick(Vector target) {
   if (busyDoingBehavior()) return;
   const Vector P = Singleton<WorldState>::getInstance().getMe()->position.to2d();
   const Vector d = target - P;
-  switch (robotType()) {
+  switch (walkKicksRobotType()) {
     case 0:
       passMediumKick_type0_4(P + unitVector(d) * 8);
       return;
@@ -331,7 +331,7 @@ void TovAgentH::passMediumKick_type0_4(Vector aim) {
 void TovAgentH::zelmo_kick(Vector target) { runWalkKick(*this, target, type2Pass(*this, Busy::Common)); }
 
 void TovAgentH::kickSetplay() {
-  const bool t4 = robotType() == 4;
+  const bool t4 = walkKicksRobotType() == 4;
   WalkKick k;
   k.delta = byType(0, -5, 5);
   k.torsoFrame = true;
@@ -367,7 +367,7 @@ void TovAgentH::kickToGoalGermanOpenChallenge(Vector aim, const KickParameters& 
 }
 
 void TovAgentH::kickToGoalChallenge(Vector target) {
-  const int mode = playMode();
+  const int mode = walkKicksPlayMode();
   WalkKick k;
   k.delta = byType(5, -5, 5);
   k.torsoFrame = true;

@@ -13,9 +13,9 @@
 
 namespace {
 
-Vector ground(const Vector3f& v) { return Vector(v.x, v.y); }
-Vector toField(Vector local, Vector origin, float heading) { return local.relativeToGlobal(origin, heading); }
-Vector toLocal(Vector global, Vector origin, float heading) { return global.globalToRelative(origin, heading); }
+Vector dribbleGround(const Vector3f& v) { return Vector(v.x, v.y); }
+Vector dribbleToField(Vector local, Vector origin, float heading) { return local.relativeToGlobal(origin, heading); }
+Vector dribbleToLocal(Vector global, Vector origin, float heading) { return global.globalToRelative(origin, heading); }
 
 bool noIntersection(Vector x) { return x.x == 1000000 && x.y == 1000000; }
 
@@ -28,11 +28,11 @@ Vector bisectorPoint(Vector me, Vector target, float heading, float nearFactor, 
   Line push(target, heading);
   Vector x = push.getIntersection(bisector);
   if (noIntersection(x)) return target;
-  Vector local = toLocal(x, target, heading);
+  Vector local = dribbleToLocal(x, target, heading);
   if (local.x >= 0) local.x = -local.x;
   float s = me.getDistanceTo(target) > nearDistance ? 1.0f : nearFactor;
   local.x *= (1 - s);
-  return toField(local, target, heading);
+  return dribbleToField(local, target, heading);
 }
 
 float sideOf(float y) { return y < 0 ? -1.0f : 1.0f; }  // exactly on the line: left
@@ -69,7 +69,7 @@ Vector omniMidLevelSkill::approachBehindBall(float d, float heading, float nearF
   Vector me = ownPosition();
   Vector rest = restingBall();
   Vector ball = ballPosition2D();
-  Vector K = toField(Vector(-d, 0), rest, heading);
+  Vector K = dribbleToField(Vector(-d, 0), rest, heading);
   if (logSamples) {
     LoggerMatlab* log = LoggerMatlab::getInstance();
     Line way(K, me);
@@ -105,13 +105,13 @@ Vector omniMidLevelSkill::approachBehindBall(float d, float heading, float nearF
   if (isBehindBall(heading)) return X;
   if (avoidBall(X, 0.2f) < 2) return X;
   float phi = (X - me).getDirection();
-  Vector right = toField(Vector(0, -sideOffset), rest, phi);
-  Vector left = toField(Vector(0, sideOffset), rest, phi);
+  Vector right = dribbleToField(Vector(0, -sideOffset), rest, phi);
+  Vector left = dribbleToField(Vector(0, sideOffset), rest, phi);
   X = left;
   if (nearerSide && me.getDistanceTo(right) < me.getDistanceTo(left)) X = right;
   if (sideStep && me.getDistanceTo(ball) < 0.3f) {
-    Vector q = toLocal(me, rest, phi);
-    X = toField(Vector(q.x, 3.0f * sideOf(q.y)), rest, phi);
+    Vector q = dribbleToLocal(me, rest, phi);
+    X = dribbleToField(Vector(q.x, 3.0f * sideOf(q.y)), rest, phi);
   }
   return X;
 }
@@ -124,17 +124,17 @@ Vector3f omniMidLevelSkill::dribletogoalSimple() {
 }
 
 bool omniMidLevelSkill::isBehindBall(float heading) {
-  return toLocal(ownPosition(), restingBall(), heading).x < -0.05f;
+  return dribbleToLocal(ownPosition(), restingBall(), heading).x < -0.05f;
 }
 
 bool omniMidLevelSkill::amiBehindBall(float heading) {
-  return toLocal(restingBall(), ownPosition(), heading).x > -0.05f;
+  return dribbleToLocal(restingBall(), ownPosition(), heading).x > -0.05f;
 }
 
 int omniMidLevelSkill::avoidBall(Vector point, float radius) {
   Vector me = ownPosition();
   Vector ball = ballPosition2D();
-  if (toLocal(ball, point, (point - me).getDirection()).x - radius > 0) return 0;
+  if (dribbleToLocal(ball, point, (point - me).getDirection()).x - radius > 0) return 0;
   Vector p1, p2;
   return Line(me, point).getCircleIntersectionPoints(Circle(ball, radius), &p1, &p2);
 }
@@ -150,16 +150,16 @@ Vector omniMidLevelSkill::pathCorrection(Vector point, Vector centre, float radi
   const float enlarged = radius + 0.2f;
   float h = (point - me).getDirection();
   if (me.getDistanceTo(centre) > 3.0f) return point;
-  if (toLocal(centre, me, h).x < 0) return point;
-  if (toLocal(centre, point, h).x > enlarged) return point;
+  if (dribbleToLocal(centre, me, h).x < 0) return point;
+  if (dribbleToLocal(centre, point, h).x > enlarged) return point;
   if (me.getDistanceTo(centre) < enlarged) {
-    Vector q = toLocal(me, centre, h);
+    Vector q = dribbleToLocal(me, centre, h);
     // A long step sideways: the caller re-plans every cycle anyway.
-    return toField(Vector(q.x, 10 * enlarged * sideOf(q.y)), centre, h);
+    return dribbleToField(Vector(q.x, 10 * enlarged * sideOf(q.y)), centre, h);
   }
   if (!intersecsWithObstacle(point, centre, enlarged)) return point;
-  Vector a = toField(Vector(0, -(radius + 0.4f)), centre, h);
-  Vector b = toField(Vector(0, radius + 0.4f), centre, h);
+  Vector a = dribbleToField(Vector(0, -(radius + 0.4f)), centre, h);
+  Vector b = dribbleToField(Vector(0, radius + 0.4f), centre, h);
   return me.getDistanceTo(b) + b.getDistanceTo(point) > me.getDistanceTo(a) + a.getDistanceTo(point) ? a : b;
 }
 
@@ -205,5 +205,5 @@ Vector omniMidLevelSkill::avoidObstacleFordribbling(Vector point) {
 void omniMidLevelSkill::gotoBall() {}
 
 Vector omniMidLevelSkill::restingBall() const {
-  return worldModel->ball != nullptr ? ground(worldModel->ball->finalPosition) : ballPosition2D();
+  return worldModel->ball != nullptr ? dribbleGround(worldModel->ball->finalPosition) : ballPosition2D();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-float limit(float v) { return std::min(std::max(v, -0.005f), 0.005f); }
+float limitV2(float v) { return std::min(std::max(v, -0.005f), 0.005f); }
 
 }  // namespace
 
@@ -46,8 +46,8 @@ bool CalibrationBehaviorV2::finished() {
     if (sampleCount[g] < SAMPLES_PER_GROUP) return false;
   Vector3f mean[4];
   for (int g = 0; g < 4; ++g) mean[g] = sampleSum[g] / static_cast<float>(sampleCount[g]);
-  Vector3f offset(limit((mean[0].x + mean[1].x + mean[2].x + mean[3].x) * 0.25f),
-                  limit((mean[0].y + mean[1].y) * 0.5f), limit((mean[2].z + mean[3].z) * 0.5f));
+  Vector3f offset(limitV2((mean[0].x + mean[1].x + mean[2].x + mean[3].x) * 0.25f),
+                  limitV2((mean[0].y + mean[1].y) * 0.5f), limitV2((mean[2].z + mean[3].z) * 0.5f));
   Singleton<WorldState>::getInstance().calibrationError = offset;
   return true;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const double kTimeTolerance = 0.0001;
+const double kQueueTimeTolerance = 0.0001;
 
 }  // namespace
 
@@ -59,12 +59,12 @@ float FootstepPlanner::GetTotalDuration(int i) const {
 
 int FootstepPlanner::GetFootstepPosT(float t, int i) const {
   const int size = static_cast<int>(steps.size());
-  if (static_cast<double>(t) < -kTimeTolerance || i >= size || i < 0) return i - 1;
+  if (static_cast<double>(t) < -kQueueTimeTolerance || i >= size || i < 0) return i - 1;
   double rest = t;
   int k = i;
   for (;;) {
     rest -= steps[k].duration;
-    if (rest < -kTimeTolerance) return k;
+    if (rest < -kQueueTimeTolerance) return k;
     if (++k >= size) return size - 1;
   }
 }

@@ -18,27 +18,27 @@ using Quadratic = NeuralSkillSupport::QuadraticTerm;
 
 // Indices are observation slots. Only these terms of the trained table are
 // known; the shipped networks are trained against exactly this polynomial.
-const Linear kLinear[] = {{17, -1.46826498}, {56, 1.25478145}, {11, -0.625089}};
-const Quadratic kQuadratic[] = {{11, 50, 79.22787169},
+const Linear kSprintLinear[] = {{17, -1.46826498}, {56, 1.25478145}, {11, -0.625089}};
+const Quadratic kSprintQuadratic[] = {{11, 50, 79.22787169},
                                 {17, 17, -43.8752139},
                                 {17, 56, 43.75955635},
                                 {11, 17, -42.74721655},
                                 {11, 11, -39.06067438}};
-const NeuralSkillSupport::Polynomial kPolynomial = {0.54559315, kLinear, 3, kQuadratic, 5};
+const NeuralSkillSupport::Polynomial kSprintPolynomial = {0.54559315, kSprintLinear, 3, kSprintQuadratic, 5};
 
-struct NetFiles {
+struct SprintNetFiles {
   const char* sprint;
   const char* stop;
 };
 
 // By robot type; types 1 and 3 have none.
-const NetFiles kFiles[5] = {{"S_12h7c_.Sprint0.bin", "T_12a4_.SprintStop0.bin"},
+const SprintNetFiles kSprintFiles[5] = {{"S_12h7c_.Sprint0.bin", "T_12a4_.SprintStop0.bin"},
                             {nullptr, nullptr},
                             {"S_12h7e_.Sprint2.bin", "T_12a2_.SprintStop2.bin"},
                             {nullptr, nullptr},
                             {"S_12h7j.Sprint4.bin", "T_12a4_.SprintStop0.bin"}};
 
-WorldState& world() { return Singleton<WorldState>::getInstance(); }
+WorldState& sprintWorld() { return Singleton<WorldState>::getInstance(); }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ float NeuralSprint::last_feet_data[12] = {};
 NeuralSprint::NeuralSprint(const std::string& prefix) : Behavior("NeuralSprint") {
   setup();
   const unsigned type = NeuralSkillSupport::robotType();
-  const NetFiles files = type < 5 ? kFiles[type] : NetFiles{nullptr, nullptr};
+  const SprintNetFiles files = type < 5 ? kSprintFiles[type] : SprintNetFiles{nullptr, nullptr};
   if (files.sprint) {
     ownedSprint.reset(new NeuralNet(prefix + files.sprint));
     ownedStop.reset(new NeuralNet(prefix + files.stop));
@@ -106,7 +106,7 @@ void NeuralSprint::resetHistories() {
 }
 
 void NeuralSprint::init() {
-  const double now = world().clockTime;
+  const double now = sprintWorld().clockTime;
   // The run marks every cycle it runs or stops; one missed cycle still counts (the start is decided before the
   // skills execute).
   const bool running = handoverRun != nullptr && !handoverRun->finished() &&
@@ -126,7 +126,7 @@ bool NeuralSprint::finished() { return gave_up || (state == 3 && step > 14); }
 void NeuralSprint::process_feet_data(bool reset) { NeuralSkillSupport::sampleFeet(feet_data, last_feet_data, reset); }
 
 float NeuralSprint::getRelativeAngle() {
-  const Player* me = world().getMe();
+  const Player* me = sprintWorld().getMe();
   const float dx = getVar("x", 0) - me->position.x;
   const float dy = getVar("y", 0) - me->position.y;
   float a = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 57.29577957855229) -
@@ -137,11 +137,11 @@ float NeuralSprint::getRelativeAngle() {
   return b > -40.0f ? b : -40.0f;
 }
 
-float NeuralSprint::polynomial(const float* o) { return NeuralSkillSupport::evaluate(kPolynomial, o); }
+float NeuralSprint::polynomial(const float* o) { return NeuralSkillSupport::evaluate(kSprintPolynomial, o); }
 
 void NeuralSprint::compute_obs(int s) {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
-  const float d = -world().getMe()->orientation;
+  const float d = -sprintWorld().getMe()->orientation;
   const float h = d - (s == -1 ? d : real_dir_last);
   real_dir_last = d;
 

@@ -19,10 +19,10 @@
 
 namespace {
 
-WorldState& world() { return Singleton<WorldState>::getInstance(); }
+WorldState& rotWorld() { return Singleton<WorldState>::getInstance(); }
 LocalizerV2& localizer() { return Singleton<LocalizerV2>::getInstance(); }
 
-bool typeWithToes() {
+bool rotTypeWithToes() {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   return model.robotType == 4 && model.getJoint(RLEG7) != nullptr;
 }
@@ -48,11 +48,11 @@ NeuralSprintRot::NeuralSprintRot(Network sprint, Network kick, SYM_MLZ5_R4_C::Ga
 
 void NeuralSprintRot::init() {
   // Only the body with toes has the joints and the networks for this skill.
-  if (!typeWithToes()) {
+  if (!rotTypeWithToes()) {
     phase = 4;
     return;
   }
-  phase = NeuralSkillSupport::leadInStart(handover, world().clockTime);
+  phase = NeuralSkillSupport::leadInStart(handover, rotWorld().clockTime);
   posIndex = 0;
   gait.init(true, 0);
   sync_target = Vector(50, 50);
@@ -92,12 +92,12 @@ void NeuralSprintRot::compute_behavior_obs() {
 
 void NeuralSprintRot::update_pos_history() {
   if (!localizer().is_up_to_date) return;
-  posHistory[posIndex] = world().myPosition;
+  posHistory[posIndex] = rotWorld().myPosition;
   posIndex = posIndex == 5 ? 0 : posIndex + 1;
 }
 
 float NeuralSprintRot::get_sym_dev() {
-  const Vector own = world().myPosition;
+  const Vector own = rotWorld().myPosition;
   const float heading = GetNormalizeAngleDeg((own - posHistory[posIndex % 6]).getDirection());
   if (gait.obs[79] == 0) sync_target = Vector(getVar("x", 0), getVar("y", 0));
   float dev = 0;
@@ -123,7 +123,7 @@ int NeuralSprintRot::execute_sprint_rotate() {
   gait.run_external(action);
   sendSpeeds();
 
-  const WorldState& ws = world();
+  const WorldState& ws = rotWorld();
   if (!(ws.ball->relativePosition.length() < 1.0f)) return 2;
   const Vector3f moved = localizer().get_velocity(3);
   Vector v(moved.x, moved.y);

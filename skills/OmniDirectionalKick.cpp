@@ -42,7 +42,7 @@ const SampleNames kRightLeg[6] = {
 const SampleNames kShoulder[2] = {{"oklShoulderDegYTarg", "oklShoulderDegYCurr", "oklShoulderEffY"},
                                   {"oklShoulderDegXTarg", "oklShoulderDegXCurr", "oklShoulderEffX"}};
 
-Vector3f jointPosition(int id) {
+Vector3f kickJointPosition(int id) {
   const Joint* j = Singleton<AgentModel>::getInstance().getJoint(id);
   return j ? j->getPosition() : Vector3f();
 }
@@ -158,10 +158,10 @@ Params* OmniDirectionalKick::paramFromBallZoneDir(int foot) {
 
 void OmniDirectionalKick::computeRelativePositions(const Vector3f& target) {
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  hipMid = Vector3f::determineMidpoint(jointPosition(3), jointPosition(2));
+  hipMid = Vector3f::determineMidpoint(kickJointPosition(3), kickJointPosition(2));
   // The ankle pitch joints: the point the leg solver places (the roll axis lies 5 mm lower).
-  leftAnkle = jointPosition(10) - hipMid;
-  rightAnkle = jointPosition(11) - hipMid;
+  leftAnkle = kickJointPosition(10) - hipMid;
+  rightAnkle = kickJointPosition(11) - hipMid;
   ballRel = ws.ball->position - hipMid;
   targetRel = target - hipMid;
   heading = kPiFloat * (ws.getMe() ? ws.getMe()->orientation : 0.0f) / 180;
@@ -338,7 +338,7 @@ void OmniDirectionalKick::execute() {
   updatePose();
 
   if (phase == 2 || phase == 3) {
-    Vector3f foot = jointPosition(11) - Vector3f::determineMidpoint(jointPosition(3), jointPosition(2));
+    Vector3f foot = kickJointPosition(11) - Vector3f::determineMidpoint(kickJointPosition(3), kickJointPosition(2));
     foot.y = -foot.y;
     sample("footTrajX", foot.x);
     sample("footTrajY", foot.y);

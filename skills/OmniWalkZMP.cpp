@@ -20,8 +20,8 @@
 
 namespace {
 
-const double kSpeedLimit = JointSpeedLimits::kCommand;
-const char* const kMatrixFile = "movs/matrices.txt";
+const double kZmpSpeedLimit = JointSpeedLimits::kCommand;
+const char* const kZmpMatrixFile = "movs/matrices.txt";
 
 // Largest number of samples per step kept by the reference buffer; far above
 // any step the walk plans (at most 999), it only keeps a stray stand-alone
@@ -31,7 +31,7 @@ const double kMaxSamplesPerStep = 100000;
 // Preview sums computed side by side.
 constexpr int kSumLanes = 8;
 
-double limit(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+double limitZmp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 float sampleAxis(const OmniWalkZMP::ZMP* zmp, int n, int k, int axis) {
   if (zmp == nullptr || k < 0 || k >= n) return 0.0f;
@@ -219,9 +219,9 @@ double OmniWalkZMP::boundedPeriod(double p) const {
 }
 
 void OmniWalkZMP::commandTurnAndSteps(double newPeriod, double x, double y, double newTurn, double c, double m) {
-  const double xs = lastStepX + limit(x - lastStepX, -maxStepChange, maxStepChange);
-  const double ys = lastStepY + limit(y - lastStepY, -0.02, 0.02);
-  const double ts = lastTurn + limit(newTurn - lastTurn, -c, c);
+  const double xs = lastStepX + limitZmp(x - lastStepX, -maxStepChange, maxStepChange);
+  const double ys = lastStepY + limitZmp(y - lastStepY, -0.02, 0.02);
+  const double ts = lastTurn + limitZmp(newTurn - lastTurn, -c, c);
   const double v = std::max(std::fabs(xs), std::fabs(ys));
   const double turnLimit = v < 0.2 ? m - 50 * v : m - 10;
   // A period that is not a number is dropped; others are kept inside what a
@@ -233,7 +233,7 @@ void OmniWalkZMP::commandTurnAndSteps(double newPeriod, double x, double y, doub
   // On the server the robots carry the longest steps only straight: turning 6 to 18 degrees a step, they fell with
   // forward steps of 0.078 m and backward ones of 0.056 m, never with 0.067 and 0.034 (behaviour runner, types
   // 0, 2 and 4); in games the limit from 1 degree on left fewer players fallen than from 4 degrees on.
-  if (std::fabs(turn) > kTurningStepTurn) stepX = limit(stepX, -kTurningBackStep, kTurningForwardStep);
+  if (std::fabs(turn) > kTurningStepTurn) stepX = limitZmp(stepX, -kTurningBackStep, kTurningForwardStep);
 }
 
 void OmniWalkZMP::setWalkParameter(double newPeriod, double x, double y, double newTurn, bool fastTurn) {
@@ -439,7 +439,7 @@ void OmniWalkZMP::initZmpPreviewController() {
   accumError[0] = accumError[1] = 0;
   if (previewGainsFrom == matrixFiles) return;
   previewGainsFrom = matrixFiles;
-  load(kMatrixFile);
+  load(kZmpMatrixFile);
 
   previewGains[0] = -Kp[0];
   for (int j = 1; j <= kMaxHorizon; ++j) {
@@ -627,9 +627,9 @@ double OmniWalkZMP::predictEffector(int joint, double current, double target) {
   if (dt > 0 && std::isfinite(dt))
     speed = diff * (1 / (200 * dt));
   else  // no usable clock step: full speed toward the target
-    speed = diff > 0 ? kSpeedLimit : (diff < 0 ? -kSpeedLimit : 0);
-  if (speed > kSpeedLimit) speed = kSpeedLimit;
-  if (speed < -kSpeedLimit) speed = -kSpeedLimit;
+    speed = diff > 0 ? kZmpSpeedLimit : (diff < 0 ? -kZmpSpeedLimit : 0);
+  if (speed > kZmpSpeedLimit) speed = kZmpSpeedLimit;
+  if (speed < -kZmpSpeedLimit) speed = -kZmpSpeedLimit;
   if (!std::isfinite(speed)) speed = 0;
   lastSpeeds[joint] = static_cast<float>(speed);
   lastAngles[joint] = static_cast<float>(current);
@@ -723,14 +723,14 @@ void OmniWalkZMP::footGenerator2(double x, double y, float stepTurn, int n, doub
     // Landing limits relative to the other foot, in the walk frame.
     if (!nr.support) {
       Vector d = nr.position - nl.position;
-      d.x = static_cast<float>(limit(d.x, -0.2, 0.2));
-      d.y = static_cast<float>(limit(d.y, -0.25, -0.11));
+      d.x = static_cast<float>(limitZmp(d.x, -0.2, 0.2));
+      d.y = static_cast<float>(limitZmp(d.y, -0.25, -0.11));
       nr.position = nl.position + d;
     }
     if (!nl.support) {
       Vector d = nl.position - nr.position;
-      d.x = static_cast<float>(limit(d.x, -0.2, 0.2));
-      d.y = static_cast<float>(limit(d.y, 0.11, 0.25));
+      d.x = static_cast<float>(limitZmp(d.x, -0.2, 0.2));
+      d.y = static_cast<float>(limitZmp(d.y, 0.11, 0.25));
       nl.position = nr.position + d;
     }
   }

@@ -26,7 +26,7 @@ void readRow(MatrixTextReader& r, MatrixMxN& m, int row, int count) {
   for (int j = 0; j < count; ++j) m.Get(row, j) = values[j];
 }
 
-Vector3f jointPosition(const AgentModel& model, int id) {
+Vector3f previewJointPosition(const AgentModel& model, int id) {
   const Joint* j = model.getJoint(id);
   if (!j) return Vector3f(0, 0, 0);
   Vector3f p = j->getPosition();
@@ -134,9 +134,9 @@ void PreviewWalkCommon::computeFeetRel2Pelvis(Vector3f& pelvis, Vector3f& left, 
                                               Vector3f& leftOrientation, Vector3f& rightOrientation) {
   const AgentModel& model = Singleton<AgentModel>::getInstance();
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  const Vector3f hipL = jointPosition(model, 2), hipR = jointPosition(model, 3);
+  const Vector3f hipL = previewJointPosition(model, 2), hipR = previewJointPosition(model, 3);
   // The ankle pitch joints: the point the leg solver places (the roll axis lies 5 mm lower).
-  const Vector3f ankleL = jointPosition(model, 10), ankleR = jointPosition(model, 11);
+  const Vector3f ankleL = previewJointPosition(model, 10), ankleR = previewJointPosition(model, 11);
   pelvis = Vector3f::determineMidpoint(hipL, hipR);
   left = ankleL - pelvis;
   right = ankleR - pelvis;

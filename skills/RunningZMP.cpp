@@ -13,7 +13,7 @@
 
 namespace {
 
-double limit(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+double limitRun(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 double clockTime() { return Singleton<WorldState>::getInstance().clockTime; }
 
@@ -87,20 +87,20 @@ void RunningZMP::init() {
   replan = true;
 }
 
-double RunningZMP::boundedPeriod(double p) { return limit(p, kMinPeriod, kMaxPeriod); }
+double RunningZMP::boundedPeriod(double p) { return limitRun(p, kMinPeriod, kMaxPeriod); }
 
 void RunningZMP::setWalkParameter(double newPeriod, double x, double y, double newTurn, bool fastTurn) {
-  const double xs = lastStepX + limit(x - lastStepX, -maxStepChange, maxStepChange);
-  const double ys = lastStepY + limit(y - lastStepY, -0.02, 0.02);
+  const double xs = lastStepX + limitRun(x - lastStepX, -maxStepChange, maxStepChange);
+  const double ys = lastStepY + limitRun(y - lastStepY, -0.02, 0.02);
   const double c = fastTurn ? 12 : 7;
   const double m = fastTurn ? 21 : 17;
-  const double ts = lastTurn + limit(newTurn - lastTurn, -c, c);
+  const double ts = lastTurn + limitRun(newTurn - lastTurn, -c, c);
   const double v = std::max(std::fabs(xs), std::fabs(ys));
   const double turnLimit = v < 0.2 ? m - 50 * v : m - 10;
   if (std::isfinite(newPeriod)) period = boundedPeriod(newPeriod);
   stepX = xs;
   stepY = ys;
-  turn = limit(ts, -turnLimit, turnLimit);
+  turn = limitRun(ts, -turnLimit, turnLimit);
 }
 
 Vector3f RunningZMP::GetLFoot() const {
@@ -161,14 +161,14 @@ void RunningZMP::footGenerator2(double x, double y, float stepTurn, int n, doubl
     // Where a landing foot may go relative to the other one.
     if (!nr.support) {
       Vector d = nr.position - nl.position;
-      d.x = static_cast<float>(limit(d.x, -0.2, 0.2));
-      d.y = static_cast<float>(limit(d.y, -0.2, -0.08));
+      d.x = static_cast<float>(limitRun(d.x, -0.2, 0.2));
+      d.y = static_cast<float>(limitRun(d.y, -0.2, -0.08));
       nr.position = nl.position + d;
     }
     if (!nl.support) {
       Vector d = nl.position - nr.position;
-      d.x = static_cast<float>(limit(d.x, -0.2, 0.2));
-      d.y = static_cast<float>(limit(d.y, 0.08, 0.2));
+      d.x = static_cast<float>(limitRun(d.x, -0.2, 0.2));
+      d.y = static_cast<float>(limitRun(d.y, 0.08, 0.2));
       nl.position = nr.position + d;
     }
   }

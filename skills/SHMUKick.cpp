@@ -13,7 +13,7 @@
 
 namespace {
 
-const double kSpeedLimit = JointSpeedLimits::kServer;
+const double kShmuSpeedLimit = JointSpeedLimits::kServer;
 
 // Upper end of a stage window as the clock compares it.
 float windowEnd(float start, double length) { return static_cast<float>(start + length); }
@@ -234,7 +234,7 @@ void SHMUKick::execute() {
 std::vector<float> SHMUKick::legIK(int leg, Vector3f pos, Vector3f ori) { return kickmath::legPose(ik, leg, pos, ori); }
 
 double SHMUKick::predictEffector(int joint, double angle, double target) {
-  const double speed = kickmath::stepSpeed(angle, target, kSpeedLimit);
+  const double speed = kickmath::stepSpeed(angle, target, kShmuSpeedLimit);
   if (joint >= 0 && joint < kJoints) {
     lastAngle[joint] = static_cast<float>(angle);
     lastSpeed[joint] = static_cast<float>(speed);

@@ -22,10 +22,10 @@
 
 namespace {
 
-const float kDefaultKp = 0.456332326f;
+const float kSlotDefaultKp = 0.456332326f;
 const double kTwoPi = 2.0 * kPi;
 
-float jointAngle(int id) {
+float slotJointAngle(int id) {
   Joint* joint = Singleton<AgentModel>::getInstance().getJoint(id);
   return joint != nullptr ? joint->getAngle() : 0.0f;
 }
@@ -281,21 +281,21 @@ void SlotBehavior::execute() {
     float ramp = 0.1f;
     if (i == 0 && transitionMode && !slots[0].moves.empty()) {
       float m = 0;
-      for (const auto& move : slots[0].moves) m = std::max(m, std::fabs(move.second - jointAngle(move.first)));
+      for (const auto& move : slots[0].moves) m = std::max(m, std::fabs(move.second - slotJointAngle(move.first)));
       ramp = static_cast<float>(static_cast<double>(m / 6.0f) * kCycleSeconds + 0.1);
     }
 
     if (slotElapsed == expediteTime)
-      for (const auto& move : slot.moves) slotStartAngles[move.first] = jointAngle(move.first);
+      for (const auto& move : slot.moves) slotStartAngles[move.first] = slotJointAngle(move.first);
 
     const bool kick = slot.name == "KICK";
     for (const auto& move : slot.moves) {
       const int j = move.first;
       const float g = move.second;
-      const float a = jointAngle(j);
+      const float a = slotJointAngle(j);
       const float d = (i == 0 && transitionMode) ? ramp : slot.delta;
       Vector3f gains = jointGains[j];
-      float kp = gains.getX() == -1 ? kDefaultKp : gains.getX();
+      float kp = gains.getX() == -1 ? kSlotDefaultKp : gains.getX();
       float s = sineCorrection ? slotStartAngles[j] : a;
       control.setJointTarget(j, sineControl(s, g, d, slotElapsed), kp, gains.getY(), gains.getZ());
       if (kick) control.setJointTarget(j, g, kp, gains.getY(), gains.getZ());

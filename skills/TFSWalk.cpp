@@ -15,7 +15,7 @@ using OWC = OscillatorWalkCommon;
 
 const double kPiHalf = 1.570796326798;
 
-double clockTime() { return Singleton<WorldState>::getInstance().clockTime; }
+double tfsClockTime() { return Singleton<WorldState>::getInstance().clockTime; }
 
 double frontInclination() {
   const Player* me = Singleton<WorldState>::getInstance().getMe();
@@ -71,7 +71,7 @@ double TFSWalk::tuning(int number) const { return Singleton<WorldState>::getInst
 void TFSWalk::init() {
   degree = distance = speed = speedY = lastSpeed = lastSpeedY = 0;
   isStop = isStopping = stopped = false;
-  startTime = clockTime();
+  startTime = tfsClockTime();
 }
 
 // ---------------------------------------------------------------- commands
@@ -91,7 +91,7 @@ bool TFSWalk::stop() {
   gains[2] = gains[3] = 0;
   if (!isStop) {
     isStopping = true;
-    stopTime = static_cast<float>(clockTime());
+    stopTime = static_cast<float>(tfsClockTime());
   }
   speed = 0;
   if (lastSpeed == 0) {
@@ -312,7 +312,7 @@ void TFSWalk::oscillatorJoint(int joint, double target) {
 }
 
 void TFSWalk::fallower() {
-  elapsed = clockTime() - startTime + OWC::clockStep();
+  elapsed = tfsClockTime() - startTime + OWC::clockStep();
   TFSOscillator osc(elapsed);
   const double* G = gains;
   osc.setR(G[0], G[1], G[2], G[3], G[4], G[5], G[6], G[7], G[8], G[9], G[10], G[11], G[12], G[13]);
@@ -380,7 +380,7 @@ void TFSWalk::fallower() {
 }
 
 void TFSWalk::followerTurnInPlace() {
-  elapsed = clockTime() - startTime + OWC::clockStep();
+  elapsed = tfsClockTime() - startTime + OWC::clockStep();
   const float g = static_cast<float>(turnRamp);
   static const int kJoints[12] = {7, 6, 9, 8, 11, 10, 13, 12, 5, 4, 3, 2};
   static const int kSines[12] = {7, 6, 11, 10, 13, 12, 9, 8, 5, 4, 3, 2};

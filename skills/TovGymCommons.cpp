@@ -15,7 +15,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 const double kDegToRad = kPi / 180.0;
 
 AgentModel& model() { return Singleton<AgentModel>::getInstance(); }
-WorldState& world() { return Singleton<WorldState>::getInstance(); }
+WorldState& gymWorld() { return Singleton<WorldState>::getInstance(); }
 
 // Left-right twins; the toes (joints 22/23, parts 23/24) swap without negation.
 const int kJointMirror[24] = {0, 1, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17, 16, 19, 18, 21, 20, 23, 22};
@@ -29,7 +29,7 @@ bool negatedInMirror(int joint) {
 
 int numJoints() { return model().getNumberOfActualJoints(); }
 
-float jointAngle(int id) {
+float gymJointAngle(int id) {
   const Joint* j = model().getJoint(id);
   return j ? j->getAngle() : 0.0f;
 }
@@ -59,7 +59,7 @@ void appendMirroredJoints(ObsVector& obs, const std::vector<int>& joints, float 
 Vector3f partRelative(int id) {
   const BodyPart* part = model().getBodyPart(id);
   if (!part) return Vector3f(0, 0, 0);
-  const WorldState& ws = world();
+  const WorldState& ws = gymWorld();
   return ws.fieldToHead * (part->getPosition() - ws.me->position);
 }
 
@@ -109,14 +109,14 @@ ObsVector joints_ang() {
 
 void joints_ang(ObsVector& obs) {
   const int n = numJoints();
-  for (int i = 0; i < n; ++i) obs.push_back(jointAngle(i));
+  for (int i = 0; i < n; ++i) obs.push_back(gymJointAngle(i));
 }
 
 void joints_ang_R(ObsVector& obs, const std::vector<int>& joints) {
-  for (int id : joints) obs.push_back(jointAngle(id));
+  for (int id : joints) obs.push_back(gymJointAngle(id));
 }
 
-void joints_ang_L(ObsVector& obs, const std::vector<int>& joints) { appendMirroredJoints(obs, joints, jointAngle); }
+void joints_ang_L(ObsVector& obs, const std::vector<int>& joints) { appendMirroredJoints(obs, joints, gymJointAngle); }
 
 void joints_ang_lim(LimVector& lims) {
   const int n = numJoints();
@@ -210,26 +210,26 @@ void parts_pos_required_lim(LimVector& lims, const std::vector<int>& parts) {
 
 // ------------------------------------------------------------------ own pose
 
-Vector3f head_pos() { return world().me->position; }
+Vector3f head_pos() { return gymWorld().me->position; }
 void head_pos(ObsVector& obs) { add_vector(obs, head_pos()); }
-Vector3f head_vel() { return world().me->velocity; }
+Vector3f head_vel() { return gymWorld().me->velocity; }
 void head_vel(ObsVector& obs) { add_vector(obs, head_vel()); }
-Vector3f head_acc() { return world().me->acceleration; }
+Vector3f head_acc() { return gymWorld().me->acceleration; }
 void head_acc(ObsVector& obs) { add_vector(obs, head_acc()); }
-Vector3f head_pos_noiseless() { return world().myTruePosition; }
-Vector3f head_vel_noiseless() { return world().myTrueVelocity; }
-Vector3f head_acc_noiseless() { return world().myTrueAcceleration; }
-float head_ang_noiseless() { return world().myTrueOrientation; }
-float head_ang_vel_noiseless() { return world().myTrueAngularVelocity; }
-float head_ang_acc_noiseless() { return world().myTrueAngularAcceleration; }
+Vector3f head_pos_noiseless() { return gymWorld().myTruePosition; }
+Vector3f head_vel_noiseless() { return gymWorld().myTrueVelocity; }
+Vector3f head_acc_noiseless() { return gymWorld().myTrueAcceleration; }
+float head_ang_noiseless() { return gymWorld().myTrueOrientation; }
+float head_ang_vel_noiseless() { return gymWorld().myTrueAngularVelocity; }
+float head_ang_acc_noiseless() { return gymWorld().myTrueAngularAcceleration; }
 void head_pos_lim(LimVector& lims) { add_inf_limits(lims, 3); }
 void head_vel_lim(LimVector& lims) { add_inf_limits(lims, 3); }
 void head_acc_lim(LimVector& lims) { add_inf_limits(lims, 3); }
-float torso_ang() { return world().me->orientation; }
+float torso_ang() { return gymWorld().me->orientation; }
 void torso_ang(ObsVector& obs) { obs.push_back(torso_ang()); }
-float torso_ang_vel() { return world().me->angularVelocity; }
+float torso_ang_vel() { return gymWorld().me->angularVelocity; }
 void torso_ang_vel(ObsVector& obs) { obs.push_back(torso_ang_vel()); }
-float torso_ang_acc() { return world().me->angularAcceleration; }
+float torso_ang_acc() { return gymWorld().me->angularAcceleration; }
 void torso_ang_acc(ObsVector& obs) { obs.push_back(torso_ang_acc()); }
 void torso_ang_lim(LimVector& lims) { lims.push_back(std::make_pair(-180.0f, 180.0f)); }
 void torso_ang_vel_lim(LimVector& lims) { add_inf_limits(lims, 1); }
@@ -250,7 +250,7 @@ void accelerometer_L(ObsVector& obs) {
   add_vector(obs, Vector3f(-a.x, a.y, a.z));
 }
 Vector3f imu() {
-  const WorldState& ws = world();
+  const WorldState& ws = gymWorld();
   return Vector3f(ws.imuRoll, ws.imuPitch, ws.imuYaw);
 }
 void imu(ObsVector& obs) { add_vector(obs, imu()); }
@@ -300,18 +300,18 @@ void toes_force_resist_lim(LimVector& lims) { add_inf_limits(lims, 12); }
 
 // ------------------------------------------------------------------ ball
 
-Vector3f ball_pos() { return world().ballSeenPosition; }
+Vector3f ball_pos() { return gymWorld().ballSeenPosition; }
 void ball_pos(ObsVector& obs) { add_vector(obs, ball_pos()); }
-Vector3f ball_vel() { return world().ballSeenVelocity; }
+Vector3f ball_vel() { return gymWorld().ballSeenVelocity; }
 void ball_vel(ObsVector& obs) { add_vector(obs, ball_vel()); }
-Vector3f ball_acc() { return world().ballSeenAcceleration; }
+Vector3f ball_acc() { return gymWorld().ballSeenAcceleration; }
 void ball_acc(ObsVector& obs) { add_vector(obs, ball_acc()); }
-Vector3f ball_pos_noiseless() { return world().ballTruePosition; }
-Vector3f ball_vel_noiseless() { return world().ballTrueVelocity; }
-Vector3f ball_acc_noiseless() { return world().ballTrueAcceleration; }
+Vector3f ball_pos_noiseless() { return gymWorld().ballTruePosition; }
+Vector3f ball_vel_noiseless() { return gymWorld().ballTrueVelocity; }
+Vector3f ball_acc_noiseless() { return gymWorld().ballTrueAcceleration; }
 
 Vector3f ball_rel_pos() {
-  const WorldState& ws = world();
+  const WorldState& ws = gymWorld();
   const Vector3f v = ws.ball->relativePosition;
   const double a = ws.headYawAtVision * kDegToRad;
   const double b = ws.headPitchAtVision * kDegToRad;

@@ -16,7 +16,7 @@ using OWC = OscillatorWalkCommon;
 const double kPeriod = 0.375123308925;
 const double kHalfPeriod = 0.1875616544625;
 
-double clockTime() { return Singleton<WorldState>::getInstance().clockTime; }
+double walkClockTime() { return Singleton<WorldState>::getInstance().clockTime; }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void Walk::init() {
   speed = 1;
   isStop = isStopping = stopped = false;
   setDefaultGait();
-  startTime = clockTime();
+  startTime = walkClockTime();
 }
 
 void Walk::setCurveParameters(float a, float b, float h) {
@@ -86,7 +86,7 @@ bool Walk::stop() {
   gains[2] = gains[3] = 0;
   if (!isStop) {
     isStopping = true;
-    stopTime = static_cast<float>(clockTime());
+    stopTime = static_cast<float>(walkClockTime());
   }
   speed = 0;
   if (lastSpeed == 0) {
@@ -184,7 +184,7 @@ void Walk::oscillatorJoint(int joint, double target, bool shoulder) {
 }
 
 void Walk::fallower() {
-  elapsed = clockTime() - startTime + OWC::clockStep();
+  elapsed = walkClockTime() - startTime + OWC::clockStep();
   TFSOscillator osc(elapsed);
   const double* G = gains;
   osc.setR(G[0], G[1], G[2], G[3], G[4], G[5], G[6], G[7], G[8], G[9], G[10], G[11], G[12], G[13]);

@@ -28,7 +28,7 @@ void zeroState(MatrixMxN& m) {
   for (int i = 0; i < 3; ++i) m.Get(i, 0) = 0;
 }
 
-Vector3f jointPosition(int id) {
+Vector3f engineJointPosition(int id) {
   const Joint* j = Singleton<AgentModel>::getInstance().getJoint(id);
   return j ? j->getPosition() : Vector3f(0, 0, 0);
 }
@@ -271,14 +271,14 @@ void WalkEngine::ComputeCOM(float t, bool fromStart) {
 }
 
 Vector3f WalkEngine::GetFeet2Hip() {
-  const Vector3f feet = Vector3f::determineMidpoint(jointPosition(10), jointPosition(11));
-  const Vector3f hips = Vector3f::determineMidpoint(jointPosition(2), jointPosition(3));
+  const Vector3f feet = Vector3f::determineMidpoint(engineJointPosition(10), engineJointPosition(11));
+  const Vector3f hips = Vector3f::determineMidpoint(engineJointPosition(2), engineJointPosition(3));
   return bodyAxis(feet, hips);
 }
 
 Vector3f WalkEngine::GetHip2Neck() {
-  const Vector3f hips = Vector3f::determineMidpoint(jointPosition(2), jointPosition(3));
-  return bodyAxis(hips, jointPosition(0));
+  const Vector3f hips = Vector3f::determineMidpoint(engineJointPosition(2), engineJointPosition(3));
+  return bodyAxis(hips, engineJointPosition(0));
 }
 
 void WalkEngine::ComputeActiveBalance() {

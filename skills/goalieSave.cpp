@@ -17,16 +17,16 @@
 
 namespace {
 
-const int kJointMirror[22] = {0, 1, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17, 16, 19, 18, 21, 20};
-const int kPartMirror[23] = {0, 1, 2, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15, 18, 17, 20, 19, 22, 21};
+const int kSaveJointMirror[22] = {0, 1, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17, 16, 19, 18, 21, 20};
+const int kSavePartMirror[23] = {0, 1, 2, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15, 18, 17, 20, 19, 22, 21};
 
-bool negatedInMirror(int joint) { return joint == 4 || joint == 5 || joint == 12 || joint == 13 || joint >= 16; }
+bool saveNegatedInMirror(int joint) { return joint == 4 || joint == 5 || joint == 12 || joint == 13 || joint >= 16; }
 
-WorldState& world() { return Singleton<WorldState>::getInstance(); }
+WorldState& saveWorld() { return Singleton<WorldState>::getInstance(); }
 
-Vector3f partRelative(int id) {
+Vector3f savePartRelative(int id) {
   const BodyPart* part = Singleton<AgentModel>::getInstance().getBodyPart(id);
-  return world().absoluteToRelativeCoordinates(part ? part->getPosition() : Vector3f());
+  return saveWorld().absoluteToRelativeCoordinates(part ? part->getPosition() : Vector3f());
 }
 
 // Tolerance of the degenerate cases of the crossing computation.
@@ -52,10 +52,10 @@ goalieSave::goalieSave(Network network)
 void goalieSave::init() {
   done = false;
   step = -1;
-  for (std::size_t i = 0; i < parts.size(); ++i) prevPartPos[i] = partRelative(parts[i]);
+  for (std::size_t i = 0; i < parts.size(); ++i) prevPartPos[i] = savePartRelative(parts[i]);
   ballEst = Vector3f(-GameConditions().length / 2, 0, 0);
   lastBallPos = prevBallPos = prevBallEst = ballEstStep = Vector3f(0, 0, 0);
-  WorldState& ws = world();
+  WorldState& ws = saveWorld();
   const NewBallEstimator& be = ws.newBallEstimator;
   // With no sighting stored yet, start from where the world state has the ball.
   const Vector3f newest = be.observations.empty() ? ws.ball->position : be.observations.front();
@@ -71,7 +71,7 @@ void goalieSave::init() {
 void goalieSave::updateBallEstim() {
   prevBallEst = ballEst;
   Vector3f p(0, 0, 0);
-  WorldState& ws = world();
+  WorldState& ws = saveWorld();
   NewBallEstimator& be = ws.newBallEstimator;
   if (!(std::fabs(ballEst.x) >= std::fabs(ws.ball->position.x))) {
     ballEst = be.estimationAvailable() ? be.estimatedPos(0.06f) : prevBallEst;
@@ -115,7 +115,7 @@ void goalieSave::updateBallEstim() {
 
 const std::vector<float>& goalieSave::observe() {
   namespace tc = tovgym::commons;
-  WorldState& ws = world();
+  WorldState& ws = saveWorld();
   const Player* me = ws.getMe();
   input.clear();
   input.push_back(me->position.z);
@@ -154,7 +154,7 @@ const std::vector<float>& goalieSave::observe() {
   input.push_back(stepRel.z);
   input.push_back(static_cast<float>(crossCycles));
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    Vector3f r = partRelative(kPartMirror[parts[i]]);
+    Vector3f r = savePartRelative(kSavePartMirror[parts[i]]);
     r.y *= ySign;
     const Vector3f d = r - prevPartPos[i];
     input.push_back(d.x);
@@ -184,14 +184,14 @@ void goalieSave::execute_L(std::vector<float>& out) {
     const Joint* joint = model.getJoint(joints[i]);
     if (!joint) continue;
     float target = normalizeValue2(out[i], -10, 10, joint->getMin(), joint->getMax());
-    const int m = kJointMirror[joints[i]];
-    if (negatedInMirror(m)) target = -target;
+    const int m = kSaveJointMirror[joints[i]];
+    if (saveNegatedInMirror(m)) target = -target;
     control.setJointTarget(m, target, 0.3f, -1, -1);
   }
   control.commit();
 }
 
-bool goalieSave::is_vision_updated() const { return world().clockTime == world().lastVisionTime; }
+bool goalieSave::is_vision_updated() const { return saveWorld().clockTime == saveWorld().lastVisionTime; }
 
 void goalieSave::execute() {
   ++step;

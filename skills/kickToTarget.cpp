@@ -15,9 +15,9 @@ char kickToTarget::buffer[1024];
 
 namespace {
 
-float ownOrientation(const WorldState& ws) { return ws.getMe() ? ws.getMe()->orientation : 0.0f; }
+float targetOwnOrientation(const WorldState& ws) { return ws.getMe() ? ws.getMe()->orientation : 0.0f; }
 
-double comHeightFor(unsigned int robotType) {
+double targetComHeightFor(unsigned int robotType) {
   return robotType == 0 || robotType == 2 || robotType == 4 ? 0.2 : 0.22;
 }
 
@@ -93,7 +93,7 @@ void kickToTarget::sendWalk(double period, double x, double y, double turn, doub
   lastWalkCommand.fastTurn = false;
   walk.setWalkParameter(period, x, y, turn, false);
   walk.stepHeight = stepHeight;
-  walk.comHeight = comHeightFor(Singleton<AgentModel>::getInstance().robotType);
+  walk.comHeight = targetComHeightFor(Singleton<AgentModel>::getInstance().robotType);
 }
 
 void kickToTarget::pathController(Vector /*target*/, float /*dir*/, Vector next, float speed, bool toPoint,
@@ -131,7 +131,7 @@ void kickToTarget::walkCall(double x, double y, double turn, double /*unused*/, 
 
 bool kickToTarget::kickCondition(Vector ball, Vector target) {
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  const float orientation = ownOrientation(ws);
+  const float orientation = targetOwnOrientation(ws);
   const Vector foot = ws.myPosition + Vector(0, footOffset).rotate(orientation);
   const float dir = (target - ball).getDirection();
   const Vector b = Vector(ball).globalToRelative(foot, orientation);

@@ -19,7 +19,7 @@ namespace {
 
 unsigned int robotType() { return Singleton<AgentModel>::getInstance().robotType; }
 
-WorldState& world() { return Singleton<WorldState>::getInstance(); }
+WorldState& walkToKickWorld() { return Singleton<WorldState>::getInstance(); }
 
 float normalised(float a) { return static_cast<float>(normalizeAngle(a)); }
 
@@ -57,7 +57,7 @@ void walkToKick::init() {
   legPose->init();
   kickApproach->init();
   kick->init();
-  startTime = world().clockTime;
+  startTime = walkToKickWorld().clockTime;
   kicked = false;
 }
 
@@ -66,7 +66,7 @@ void walkToKick::execute() {
     kick->execute();
     return;
   }
-  WorldState& ws = world();
+  WorldState& ws = walkToKickWorld();
   const float t = ws.clockTime;
   if (t - startTime > 3 && !ballPlacements.empty() && current == zmpWalk.get() && !kicked &&
       zmpWalk->liftLeft.support) {
@@ -92,7 +92,7 @@ void walkToKick::execute() {
 float walkToKick::plannerMargin(float ballDistance) { return ballDistance <= 2 ? 0.15f : 0.0f; }
 
 void walkToKick::gotoshootpoint(Vector target, Vector offset, float distance, bool flag1, bool flag2) {
-  const WorldState& ws = world();
+  const WorldState& ws = walkToKickWorld();
   const Vector B = ws.ballPosition, M = ws.myPosition;
   const float D = (target - B).getDirection();
   const float dB = M.getDistanceTo(B);
@@ -111,7 +111,7 @@ void walkToKick::gotoshootpoint(Vector target, Vector offset, float distance, bo
 void walkToKick::gototarget(Vector target, float angle, float value, float speed, bool faceWalkPoint,
                             float angleOffset, float heading, bool flag1, bool flag2, bool flag3, Circle obstacle) {
   const Vector W = pathPlanner->pathPlanningtotarget(target, angle, value, flag1, flag2, flag3, obstacle);
-  if (world().myPosition.getDistanceTo(target) > 0.1f) {
+  if (walkToKickWorld().myPosition.getDistanceTo(target) > 0.1f) {
     pathController(target, angle, W, speed, faceWalkPoint, angleOffset, heading);
   } else {
     const float h = faceWalkPoint ? GetNormalizeAngleDeg(angleOffset + angle) : heading;
@@ -121,7 +121,7 @@ void walkToKick::gototarget(Vector target, float angle, float value, float speed
 
 void walkToKick::pathController(Vector, float, Vector walkPoint, float speed, bool faceWalkPoint,
                                 float angleOffset, float heading) {
-  const WorldState& ws = world();
+  const WorldState& ws = walkToKickWorld();
   const Player* me = ws.getMe();
   const float own = me ? me->orientation : 0.0f;
   const float rho = ws.getRelDir(walkPoint);

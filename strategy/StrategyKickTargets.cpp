@@ -35,7 +35,7 @@ bool inZone(const Zone& z, Vector p) {
 Line verticalLine(float x) { return Line(Vector(x, 0), Vector(x, 1)); }
 Line horizontalLine(float y) { return Line(Vector(0, y), Vector(1, y)); }
 
-int playMode() { return Singleton<WorldState>::getInstance().gameState->playMode; }
+int targetsPlayMode() { return Singleton<WorldState>::getInstance().gameState->playMode; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ int Strategy::LineIsGoalOrOut(Vector a, Vector b, Vector& ownGoalPoint, Vector& 
     oppGoalPoint = crossPoint = i;
     const float iy = std::fabs(i.y);
     if (b.x > L / 2 && b.x > i.x && (iy < 0.3f * GW || (iy < 0.4f * GW && std::fabs(a.y) < 0.5f * GW))) {
-      return playMode() == GameState::PLAY_ON ? 3 : -3;
+      return targetsPlayMode() == GameState::PLAY_ON ? 3 : -3;
     }
     return -2;
   }
@@ -83,7 +83,7 @@ float Strategy::evaluateFlux19(Vector a, Vector b) {
   if (b.x > 14.5f) {
     const Vector i = kick.getIntersection(verticalLine(14.5f));
     const float iy = std::fabs(i.y);
-    if (b.x > i.x && playMode() == GameState::PLAY_ON && (iy < 0.6f || (iy < 0.8f && std::fabs(a.y) < 1))) {
+    if (b.x > i.x && targetsPlayMode() == GameState::PLAY_ON && (iy < 0.6f || (iy < 0.8f && std::fabs(a.y) < 1))) {
       return 1;
     }
     return (CalculateFlux(flux, i) + 50) / 200;

@@ -13,13 +13,13 @@ namespace {
 // Landmark keys of the table: flags A-D are 0-3, posts A-D are 4-7.
 enum { FA, FB, FC, FD, PA, PB, PC, PD };
 
-struct Row {
+struct Lines3Row {
   int lineId, landmark;
   float lineDistance, minEnd, maxEnd;
   int axis, side, minCount;
 };
 
-const Row kRows[LocalizerLines3::kTableSize] = {
+const Lines3Row kRows[LocalizerLines3::kTableSize] = {
     {0, FB, 15, 14, 22, 1, -1, 1}, {0, FD, 15, 14, 22, 1, 1, 1},  {0, FA, 15, 14, 22, 1, -1, 1},
     {0, FC, 15, 14, 22, 1, 1, 1},  {0, PB, 15, 14, 22, 1, -1, 1}, {0, PD, 15, 14, 22, 1, 1, 1},
     {0, PA, 15, 14, 22, 1, -1, 1}, {0, PC, 15, 14, 22, 1, 1, 1},  {3, FB, 0, 0, 31, 0, 1, 2},
@@ -52,7 +52,7 @@ void LocalizerLines3::setLineLandmarksInfo() {
     names[4 + k] = ws.goalPosts[keys[k]]->name;
   }
   for (int i = 0; i < kTableSize; ++i) {
-    const Row& r = kRows[i];
+    const Lines3Row& r = kRows[i];
     linesInfo[i] = LineLandmarkInfo{r.lineId, names[r.landmark], r.lineDistance, r.minEnd, r.maxEnd,
                                     r.axis,   r.side,            r.minCount};
   }

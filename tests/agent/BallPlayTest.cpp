@@ -427,7 +427,7 @@ TEST_F(BallPlayTest, BallTargetIsTheRestingPointOnlyWhenInTime) {
 
 namespace {
 
-struct Member {
+struct KickMember {
   const char* name;
   std::function<void(TovAgentH&, Vector)> call;
   float delta;          // aim correction of robot type 0
@@ -443,13 +443,13 @@ struct Member {
 };
 
 // The two medium passes have no busy test of their own.
-bool ownBusyTest(const Member& m) {
+bool ownBusyTest(const KickMember& m) {
   return std::string(m.name) != "passMediumKick_type2" && std::string(m.name) != "passMediumKick_type0_4";
 }
 
-const std::vector<Member>& members() {
+const std::vector<KickMember>& members() {
   static const KickParameters zero{};
-  static const std::vector<Member> list = {
+  static const std::vector<KickMember> list = {
       {"slowLongKick", [](TovAgentH& a, Vector t) { a.slowLongKick(t); }, -1.25f, false, 0.025f, 0.165f, 0.3f, 0,
        0.03f, 10, false, false, &TovAgentH::oKick20RightRPF, 0.02f},
       {"passMediumKick_type2", [](TovAgentH& a, Vector t) { a.passMediumKick_type2(t); }, 0, true, 0, 0.15f, 0.25f,
@@ -479,13 +479,13 @@ const std::vector<Member>& members() {
 
 }  // namespace
 
-class WalkKickMembers : public BallPlayTest, public ::testing::WithParamInterface<Member> {
+class WalkKickMembers : public BallPlayTest, public ::testing::WithParamInterface<KickMember> {
  protected:
   // Player at P facing `heading`, the ball `forward` ahead of the kicking foot
   // and `lateral` to its left, and a kick target whose corrected aim lies
   // straight on from the ball turned by `turn`. Returns that target.
   Vector setUpKick(float heading, float forward, float lateral, float turn) {
-    const Member& m = GetParam();
+    const KickMember& m = GetParam();
     const Vector P(1, 2);
     placeMe(P, heading);
     Vector ball;
@@ -500,7 +500,7 @@ class WalkKickMembers : public BallPlayTest, public ::testing::WithParamInterfac
     return P + rotated(aim - P, -m.delta);
   }
   void middle(float heading, float turn = 0) {
-    const Member& m = GetParam();
+    const KickMember& m = GetParam();
     // Off the foot line only a little, so the ball-direction test holds too.
     const float lateral = m.torso ? (m.latLo + m.latHi) / 2 : m.latLo + 0.2f * (m.latHi - m.latLo);
     target = setUpKick(heading, (m.fwdLo + m.fwdHi) / 2, lateral, turn);
@@ -510,7 +510,7 @@ class WalkKickMembers : public BallPlayTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(WalkKickMembers, WindowStartsTheStanceOnlyFromTheWalk) {
-  const Member& m = GetParam();
+  const KickMember& m = GetParam();
   middle(30);
   call();
   EXPECT_EQ(a.currentBehavior, static_cast<Behavior*>(a.ikPose));
@@ -544,7 +544,7 @@ TEST_P(WalkKickMembers, AKickTowardHalfTurnFiresAcrossTheWrap) {
 }
 
 TEST_P(WalkKickMembers, StagesFollowEachOther) {
-  const Member& m = GetParam();
+  const KickMember& m = GetParam();
   middle(0);
   endStance();
   if (m.stabilise) {
@@ -583,7 +583,7 @@ TEST_P(WalkKickMembers, StagesFollowEachOther) {
 }
 
 TEST_P(WalkKickMembers, FinishedStanceOutsideTheWindow) {
-  const Member& m = GetParam();
+  const KickMember& m = GetParam();
   target = setUpKick(0, m.fwdHi + 0.05f, (m.latLo + m.latHi) / 2, 0);
   endStance();
   if (m.stabilise) return;
@@ -595,7 +595,7 @@ TEST_P(WalkKickMembers, FinishedStanceOutsideTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, WalkKickMembers, ::testing::ValuesIn(members()),
-                         [](const ::testing::TestParamInfo<Member>& info) {
+                         [](const ::testing::TestParamInfo<KickMember>& info) {
                            std::string n = info.param.name;
                            for (char& c : n)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

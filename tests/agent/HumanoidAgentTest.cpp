@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string>& recorded() {
+const std::vector<std::string>& recordedMessages() {
   static const std::vector<std::string> lines = readPerceptionFile("perceptions-type0.txt");
   return lines;
 }
@@ -49,7 +49,7 @@ class AgentHarness {
 
   // A recorded message with its own clock value, so parses can be counted.
   static std::string message(int i) {
-    return withUnumAndTeam(recorded().at(static_cast<std::size_t>(i)), 6, "left");
+    return withUnumAndTeam(recordedMessages().at(static_cast<std::size_t>(i)), 6, "left");
   }
 
   FakeServer server;

@@ -24,19 +24,19 @@ namespace {
 
 using agent::TovAgentH;
 
-FakeServer& server() {
+FakeServer& skillServer() {
   static FakeServer* s = new FakeServer();
   return *s;
 }
 
-const std::vector<std::string>& recorded(unsigned type) {
+const std::vector<std::string>& recordedRun(unsigned type) {
   static const std::vector<std::string> t0 = readPerceptionFile("perceptions-type0.txt");
   static const std::vector<std::string> t4 = readPerceptionFile("perceptions-type4.txt");
   return type == 4 ? t4 : t0;
 }
 
 // The agent with its decision step replaced by running the current behaviour.
-class SkillOnlyAgent : public TovAgentH {
+class NeuralSkillAgent : public TovAgentH {
  public:
   using TovAgentH::TovAgentH;
   void think() override {
@@ -47,17 +47,17 @@ class SkillOnlyAgent : public TovAgentH {
 // An agent after the start-up exchange; `client` is its connection.
 TovAgentH* startedAgent(unsigned type, int& client) {
   std::thread serverSide([&] {
-    client = server().acceptClient();
+    client = skillServer().acceptClient();
     if (client < 0) return;
-    server().receiveMessage(client);
-    server().sendMessage(client, withUnumAndTeam(recorded(type).at(0), 7, "left"));
+    skillServer().receiveMessage(client);
+    skillServer().sendMessage(client, withUnumAndTeam(recordedRun(type).at(0), 7, "left"));
   });
-  auto* a = new SkillOnlyAgent("nao" + std::to_string(type) + ".xml", type, "Test", 7, "127.0.0.1", server().port(),
-                          nullptr, false, "", "default");
+  auto* a = new NeuralSkillAgent("nao" + std::to_string(type) + ".xml", type, "Test", 7, "127.0.0.1",
+                                 skillServer().port(), nullptr, false, "", "default");
   serverSide.join();
   a->startupExchange();
-  server().receiveMessage(client);  // init
-  server().receiveMessage(client);  // beam
+  skillServer().receiveMessage(client);  // init
+  skillServer().receiveMessage(client);  // beam
   return a;
 }
 
@@ -93,10 +93,10 @@ std::string jointCommands(const std::string& reply, int first, int last) {
   return out;
 }
 
-std::string cycle(TovAgentH& a, int client, const std::string& message) {
-  EXPECT_TRUE(server().sendMessage(client, withUnumAndTeam(message, 7, "left")));
+std::string cycleOnce(TovAgentH& a, int client, const std::string& message) {
+  EXPECT_TRUE(skillServer().sendMessage(client, withUnumAndTeam(message, 7, "left")));
   a.runOneCycle();
-  const auto reply = server().receiveMessage(client);
+  const auto reply = skillServer().receiveMessage(client);
   EXPECT_TRUE(reply);
   return reply ? *reply : std::string();
 }
@@ -112,12 +112,12 @@ TEST(NeuralSkillsInAgent, SprintSendsPostureSpeedsThenNetworkSpeedsEveryThirdCyc
   s->setVar("x", 10);
   s->setVar("y", 4);
   s->init();
-  const auto& lines = recorded(0);
+  const auto& lines = recordedRun(0);
   std::size_t line = 50;
 
   // The recorded body stands far from the sprint's posture.
   for (int k = 0; k < 3; ++k) {
-    const std::string reply = cycle(*a, client, lines.at(line++));
+    const std::string reply = cycleOnce(*a, client, lines.at(line++));
     EXPECT_EQ(s->state, 0);
     EXPECT_EQ(jointCommands(reply, 2, 21).find("missing"), std::string::npos) << reply;
   }
@@ -128,12 +128,12 @@ TEST(NeuralSkillsInAgent, SprintSendsPostureSpeedsThenNetworkSpeedsEveryThirdCyc
     if (id < 2 || id > 21) return 0.0f;
     return NeuralSprint::kPosture[id - 2] + 0.1f * static_cast<float>(k % 10) + 0.01f * static_cast<float>(id);
   };
-  std::string reply = cycle(*a, client, withJoints(lines.at(line++), nearPosture));
+  std::string reply = cycleOnce(*a, client, withJoints(lines.at(line++), nearPosture));
   ASSERT_EQ(s->state, 1);
   EXPECT_EQ(jointCommands(reply, 2, 21), "missing " + effector(2));
   std::string previous;
   for (k = 1; k <= 13; ++k) {
-    reply = cycle(*a, client, withJoints(lines.at(line++), nearPosture));
+    reply = cycleOnce(*a, client, withJoints(lines.at(line++), nearPosture));
     ASSERT_EQ(s->state, 2);
     const std::string speeds = jointCommands(reply, 2, 21);
     ASSERT_EQ(speeds.find("missing"), std::string::npos) << reply;
@@ -158,13 +158,13 @@ TEST(NeuralSkillsInAgent, SprintWithRotationRunsThroughPostureHoldAndWarmUpOnTyp
   NeuralSprintRot* s = a->neuralSprintRot;
   a->currentBehavior = s;
   s->init();
-  const auto& lines = recorded(4);
+  const auto& lines = recordedRun(4);
   std::vector<float> angles(24, 0.0f), pending(24, 0.0f);
   auto simulated = [&angles](int id) { return id >= 0 && id < 24 ? angles[id] : 0.0f; };
   int cycles = 0, posture = 0;
   std::size_t line = 10;
   while (s->phase < 2 && cycles < 200) {
-    const std::string reply = cycle(*a, client, withJoints(lines.at(line++ % lines.size()), simulated));
+    const std::string reply = cycleOnce(*a, client, withJoints(lines.at(line++ % lines.size()), simulated));
     const std::string commands = jointCommands(reply, 2, 23);
     ASSERT_EQ(commands.find("missing"), std::string::npos) << reply;
     for (int j = 2; j <= 23; ++j) {
@@ -180,7 +180,7 @@ TEST(NeuralSkillsInAgent, SprintWithRotationRunsThroughPostureHoldAndWarmUpOnTyp
   EXPECT_EQ(cycles, posture + 32 + 69);
   EXPECT_EQ(s->getVar("lockhead", -1), 0.0f);
   for (int k = 0; k < 5; ++k) {
-    const std::string reply = cycle(*a, client, withJoints(lines.at(line++ % lines.size()), simulated));
+    const std::string reply = cycleOnce(*a, client, withJoints(lines.at(line++ % lines.size()), simulated));
     EXPECT_EQ(jointCommands(reply, 2, 23).find("missing"), std::string::npos) << reply;
   }
 }
@@ -194,9 +194,9 @@ TEST(NeuralSkillsInAgent, SprintWithRotationStaysSilentOnTypeZero) {
   s->init();
   EXPECT_TRUE(s->finished());
   EXPECT_EQ(Singleton<Actions>::getInstance().message(), "");
-  const auto& lines = recorded(0);
+  const auto& lines = recordedRun(0);
   for (std::size_t line = 50; line < 60; ++line) {
-    const std::string reply = cycle(*a, client, lines.at(line));
+    const std::string reply = cycleOnce(*a, client, lines.at(line));
     for (int j = 2; j <= 21; ++j) EXPECT_EQ(reply.find("(" + effector(j) + " "), std::string::npos) << reply;
     EXPECT_EQ(reply.substr(reply.size() - 5), "(syn)");
   }

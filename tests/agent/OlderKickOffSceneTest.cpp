@@ -167,13 +167,13 @@ void runAlone(const Play& play) {
   EXPECT_EQ(selected, std::set<int>{1});
 }
 
-const Stage passer = &Report::passerStage, kicker = &Report::kickerStage, receiver = &Report::receiverStage,
+const Stage passer = &Report::passerStage, kickerRole = &Report::kickerStage, receiver = &Report::receiverStage,
             support = &Report::supportStage;
 
 }  // namespace
 
 TEST(OlderKickOffScene, DirectBackPassAndShot) {
-  runAlone({1, build<agent::KickOffDirectSetplay>, true, {-2.9f, 0}, 1, {{11, passer, 1}, {6, kicker, 1}}});
+  runAlone({1, build<agent::KickOffDirectSetplay>, true, {-2.9f, 0}, 1, {{11, passer, 1}, {6, kickerRole, 1}}});
 }
 
 TEST(OlderKickOffScene, Kelbrica2016RunnersSetOff) {
@@ -182,7 +182,7 @@ TEST(OlderKickOffScene, Kelbrica2016RunnersSetOff) {
             true,
             {-9, 0},
             2,
-            {{11, passer, 1}, {6, kicker, 1}, {10, receiver, 1}}});
+            {{11, passer, 1}, {6, kickerRole, 1}, {10, receiver, 1}}});
 }
 
 TEST(OlderKickOffScene, Kelbrica2016VRunnersSetOff) {
@@ -191,7 +191,7 @@ TEST(OlderKickOffScene, Kelbrica2016VRunnersSetOff) {
             true,
             {-9, 0},
             2,
-            {{11, passer, 1}, {6, kicker, 1}, {10, receiver, 1}}});
+            {{11, passer, 1}, {6, kickerRole, 1}, {10, receiver, 1}}});
 }
 
 TEST(OlderKickOffScene, Kelbrica2017v2SidePass) {
@@ -227,7 +227,7 @@ TEST(OlderKickOffScene, RoboCup2018BlockersDropDown) {
             true,
             {-2.9f, 0},
             4,
-            {{11, passer, 1}, {6, kicker, 1}, {4, support, 2}, {9, support, 2}}});
+            {{11, passer, 1}, {6, kickerRole, 1}, {4, support, 2}, {9, support, 2}}});
 }
 
 TEST(OlderKickOffScene, BlockSetPlayRunsOn) { runAlone({11, build<agent::BlockSetplay>, false, {0, 0}, 0, {}}); }

@@ -46,7 +46,7 @@ class PlannerDribblingTest : public ::testing::Test {
   }
 };
 
-void expectNear(Vector got, Vector want, float tol = 1e-3f) {
+void expectNearDribble(Vector got, Vector want, float tol = 1e-3f) {
   EXPECT_NEAR(got.x, want.x, tol) << "x";
   EXPECT_NEAR(got.y, want.y, tol) << "y";
 }
@@ -56,10 +56,10 @@ float cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
 TEST_F(PlannerDribblingTest, GoBehindBallFarGivesThePointBehindNearScalesTowardTheBisector) {
   omniMidLevelSkill p;
   place(Vector(-5, 0.5f), Vector(0, 0));
-  expectNear(p.gobehindBall(0.5f, 0), Vector(-0.5f, 0));
+  expectNearDribble(p.gobehindBall(0.5f, 0), Vector(-0.5f, 0));
   // Within 1.5 m: the bisector meets the push line at x = -1.75; 0.2 of the way from K.
   place(Vector(-1, 1), Vector(0, 0));
-  expectNear(p.gobehindBall(0.5f, 0), Vector(-0.75f, 0));
+  expectNearDribble(p.gobehindBall(0.5f, 0), Vector(-0.75f, 0));
 }
 
 TEST_F(PlannerDribblingTest, PlayerBehindTheBallGetsTheApproachPointEvenAcrossTheBall) {
@@ -67,15 +67,15 @@ TEST_F(PlannerDribblingTest, PlayerBehindTheBallGetsTheApproachPointEvenAcrossTh
   place(Vector(-0.1f, 0), Vector(0, 0));
   Vector x = p.gobehindBall(0.01f, 0);
   EXPECT_EQ(p.avoidBall(x, 0.2f), 2);
-  expectNear(x, Vector(-0.019f, 0));
+  expectNearDribble(x, Vector(-0.019f, 0));
 }
 
 TEST_F(PlannerDribblingTest, CrossingTheBallGivesTheSidePoint) {
   omniMidLevelSkill p;
   place(Vector(1.2f, 0), Vector(0, 0));
   // Heading back toward K is 180 degrees: the left point lies at -y.
-  expectNear(p.gobehindBall(0.5f, 0), Vector(0, -0.5f));
-  expectNear(p.dribletotarget(Vector(10, 0)), Vector(0, -0.5f));
+  expectNearDribble(p.gobehindBall(0.5f, 0), Vector(0, -0.5f));
+  expectNearDribble(p.dribletotarget(Vector(10, 0)), Vector(0, -0.5f));
   // Toward the goal: the nearer of the two points 0.3 m beside the ball.
   place(Vector(2, 0.05f), Vector(0, 0));
   Vector g = p.dribletogoal();
@@ -122,20 +122,21 @@ TEST_F(PlannerDribblingTest, BehindTestsLookAlongTheHeading) {
 TEST_F(PlannerDribblingTest, CorrectPathForDribblingDetoursFromTheBall) {
   omniMidLevelSkill p;
   place(Vector(-1, 0), Vector(0, 0));
-  expectNear(p.correctPathForDribbling(Vector(4, 0), false, false, Circle(Vector(0, 0), 0)), Vector(4, 0));
+  expectNearDribble(p.correctPathForDribbling(Vector(4, 0), false, false, Circle(Vector(0, 0), 0)), Vector(4, 0));
   // Nothing between ball and target, though the circle lies on the player's way.
-  expectNear(p.correctPathForDribbling(Vector(4, 0), false, false, Circle(Vector(-0.5f, 0), 0.2f)), Vector(4, 0));
+  expectNearDribble(p.correctPathForDribbling(Vector(4, 0), false, false, Circle(Vector(-0.5f, 0), 0.2f)),
+                    Vector(4, 0));
   // On the ball's way: side points at r + margin + 0.25, equal costs choose the left one.
   Vector d = p.correctPathForDribbling(Vector(4, 0), false, false, Circle(Vector(2, 0), 0.3f));
-  expectNear(d, Vector(2, 0.85f));
+  expectNearDribble(d, Vector(2, 0.85f));
   EXPECT_NEAR(p.dribbleObstacle.radius, 0.3f, 1e-4f);
 }
 
 TEST_F(PlannerDribblingTest, GotoTargetCorrectsOnlyForAPositiveRadius) {
   omniMidLevelSkill p;
   place(Vector(0, 0), Vector(10, 10));
-  expectNear(p.gototarget(Vector(5, 0), 0, 0.5f, Vector(2.5f, 0), 0), Vector(5, 0));
-  expectNear(p.gototarget(Vector(5, 0), 0, 0.5f, Vector(2.5f, 0), 0.3f), Vector(2.5f, 0.7f));
+  expectNearDribble(p.gototarget(Vector(5, 0), 0, 0.5f, Vector(2.5f, 0), 0), Vector(5, 0));
+  expectNearDribble(p.gototarget(Vector(5, 0), 0, 0.5f, Vector(2.5f, 0), 0.3f), Vector(2.5f, 0.7f));
   // Inside the enlarged circle: ten times its radius sideways.
   place(Vector(2.3f, -0.1f), Vector(10, 10));
   Vector s = p.pathCorrection(Vector(5, 0), Vector(2.5f, 0), 0.3f);
@@ -166,10 +167,10 @@ TEST(PlannerDribblingMergeTest, ObstaclesOnTheBallsWayMergeBelowAGapOf1_6m) {
     omniMidLevelSkill p;
     p.correctPathForDribbling(Vector(4, 0), false, true, Circle(Vector(0, 0), 0));
     if (gap < 1.6f) {
-      expectNear(p.dribbleObstacle.center, Vector(2, dy / 2));
+      expectNearDribble(p.dribbleObstacle.center, Vector(2, dy / 2));
       EXPECT_NEAR(p.dribbleObstacle.radius, dy / 2 + 0.2f, 1e-4f);
     } else {
-      expectNear(p.dribbleObstacle.center, Vector(2, 0));
+      expectNearDribble(p.dribbleObstacle.center, Vector(2, 0));
       EXPECT_NEAR(p.dribbleObstacle.radius, 0.2f, 1e-4f);
     }
   }

@@ -9,28 +9,28 @@
 
 namespace {
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tol = 1e-5f) {
+void ExpectNearRot(const Vector3f& a, const Vector3f& b, float tol = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
-void ExpectNear(const RotationMatrix& a, const RotationMatrix& b, float tol = 1e-5f) {
-  ExpectNear(a.row0, b.row0, tol);
-  ExpectNear(a.row1, b.row1, tol);
-  ExpectNear(a.row2, b.row2, tol);
+void ExpectNearRot(const RotationMatrix& a, const RotationMatrix& b, float tol = 1e-5f) {
+  ExpectNearRot(a.row0, b.row0, tol);
+  ExpectNearRot(a.row1, b.row1, tol);
+  ExpectNearRot(a.row2, b.row2, tol);
 }
 
 TEST(Line6f, PolarConstructionAndAccessors) {
   Line6f l(Vector3f(1, 0, 0), Vector3f(1, 90, 0));
-  ExpectNear(l.cartStart, Vector3f(1, 0, 0));
-  ExpectNear(l.cartEnd, Vector3f(0, 1, 0));
+  ExpectNearRot(l.cartStart, Vector3f(1, 0, 0));
+  ExpectNearRot(l.cartEnd, Vector3f(0, 1, 0));
   EXPECT_NEAR(l.length, std::sqrt(2.0f), 1e-6);
   EXPECT_EQ(&l.get_polar_pt(1), &l.polarEnd);
   EXPECT_EQ(&l.get_polar_pt(7), &l.polarEnd);
   EXPECT_EQ(&l.get_cart_pt(0), &l.cartStart);
-  ExpectNear(l.midPointCart(), Vector3f(0.5f, 0.5f, 0));
-  ExpectNear(l.midPointPolar(), Vector3f(std::sqrt(0.5f), 45, 0));
+  ExpectNearRot(l.midPointCart(), Vector3f(0.5f, 0.5f, 0));
+  ExpectNearRot(l.midPointPolar(), Vector3f(std::sqrt(0.5f), 45, 0));
   Line6f same(l.polarStart, l.polarEnd);
   same.length = 99;
   EXPECT_TRUE(same == l);
@@ -42,12 +42,12 @@ TEST(Line6f, PointDistancesUseStoredLength) {
   EXPECT_FLOAT_EQ(s.segmentDistToCartPoint(Vector3f(1, 1, 0)), 1);
   EXPECT_FLOAT_EQ(s.segmentDistToCartPoint(Vector3f(-1, 0, 0)), 1);
   EXPECT_FLOAT_EQ(s.segmentDistToCartPoint(Vector3f(4, 0, 0)), 2);
-  ExpectNear(s.segmentPointClosestToCartPoint(Vector3f(5, 3, 0)), Vector3f(2, 0, 0));
-  ExpectNear(s.linePointClosestToCartPoint(Vector3f(5, 3, 0)), Vector3f(5, 0, 0));
+  ExpectNearRot(s.segmentPointClosestToCartPoint(Vector3f(5, 3, 0)), Vector3f(2, 0, 0));
+  ExpectNearRot(s.linePointClosestToCartPoint(Vector3f(5, 3, 0)), Vector3f(5, 0, 0));
   EXPECT_FLOAT_EQ(s.lineDistToCartPoint(Vector3f(5, 3, 0)), 3);
   EXPECT_NEAR(s.lineDistToPolarPoint(Vector3f(2, 90, 0)), 2, 1e-5);
   Line6f wrong(Vector3f(0, 0, 0), Vector3f(2, 0, 0), 4);
-  ExpectNear(wrong.linePointClosestToCartPoint(Vector3f(2, 1, 0)), Vector3f(0.5f, 0, 0));
+  ExpectNearRot(wrong.linePointClosestToCartPoint(Vector3f(2, 1, 0)), Vector3f(0.5f, 0, 0));
 }
 
 TEST(Line6f, LineAndSegmentDistances) {
@@ -66,25 +66,25 @@ TEST(Line6f, LineAndSegmentDistances) {
 
 TEST(RotationMatrix, RotationsInRadians) {
   const float h = static_cast<float>(M_PI / 2);
-  ExpectNear(GetRotationMatrixZ(h) * Vector3f(1, 0, 0), Vector3f(0, 1, 0));
-  ExpectNear(GetRotationMatrixX(h) * Vector3f(0, 1, 0), Vector3f(0, 0, 1));
-  ExpectNear(GetRotationMatrixY(h) * Vector3f(0, 0, 1), Vector3f(1, 0, 0));
+  ExpectNearRot(GetRotationMatrixZ(h) * Vector3f(1, 0, 0), Vector3f(0, 1, 0));
+  ExpectNearRot(GetRotationMatrixX(h) * Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+  ExpectNearRot(GetRotationMatrixY(h) * Vector3f(0, 0, 1), Vector3f(1, 0, 0));
   RotationMatrix r;
   r.rotateZ(h);
-  ExpectNear(r, GetRotationMatrixZ(h));
+  ExpectNearRot(r, GetRotationMatrixZ(h));
   RotationMatrix y;
-  ExpectNear(y.rotateY(0.3f), GetRotationMatrixY(0.3f));
+  ExpectNearRot(y.rotateY(0.3f), GetRotationMatrixY(0.3f));
   RotationMatrix x;
   x.rotateX(0.7f).rotateX(-0.7f);
-  ExpectNear(x, RotationMatrix());
+  ExpectNearRot(x, RotationMatrix());
   RotationMatrix rad;
   rad.rotateX(90);  // radians, not degrees
-  ExpectNear(rad, GetRotationMatrixX(90));
+  ExpectNearRot(rad, GetRotationMatrixX(90));
   EXPECT_GT(std::fabs(rad.row1.y), 0.1f);
   RotationMatrix comp = GetRotationMatrixX(0.2f) * GetRotationMatrixZ(0.5f);
   RotationMatrix step = GetRotationMatrixX(0.2f);
-  ExpectNear(comp, step.rotateZ(0.5f));
-  ExpectNear(comp * comp.getInverse(), RotationMatrix());
+  ExpectNearRot(comp, step.rotateZ(0.5f));
+  ExpectNearRot(comp * comp.getInverse(), RotationMatrix());
 }
 
 TEST(HomogMatrix, InverseAndTranslation) {
@@ -97,7 +97,7 @@ TEST(HomogMatrix, InverseAndTranslation) {
   }
   HomogMatrix t(Vector3f(1, 2, 3));
   EXPECT_EQ(t.getTranslation(), Vector3f(1, 2, 3));
-  ExpectNear(t.getRotation(), RotationMatrix(), 0);
+  ExpectNearRot(t.getRotation(), RotationMatrix(), 0);
   t.translate(1, 1, 1);
   EXPECT_EQ(t.getTranslation(), Vector3f(2, 3, 4));
   t.translate(Vector3f(-2, 0, 0));

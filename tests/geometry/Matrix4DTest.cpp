@@ -6,11 +6,11 @@
 
 namespace {
 
-void ExpectNear(const Matrix4D& a, const Matrix4D& b, float tol = 1e-5f) {
+void ExpectNearMat(const Matrix4D& a, const Matrix4D& b, float tol = 1e-5f) {
   for (unsigned i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tol) << "element " << i;
 }
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tol = 1e-5f) {
+void ExpectNearMat(const Vector3f& a, const Vector3f& b, float tol = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
@@ -30,25 +30,25 @@ TEST(Matrix4D, ConstructionAndTranslation) {
 }
 
 TEST(Matrix4D, RotationsTakeDegrees) {
-  ExpectNear(Matrix4D::rotationZ(90) * Vector3f(1, 0, 0), Vector3f(0, 1, 0));
-  ExpectNear(Matrix4D::rotationX(90) * Vector3f(0, 1, 0), Vector3f(0, 0, 1));
-  ExpectNear(Matrix4D::rotationY(90) * Vector3f(0, 0, 1), Vector3f(1, 0, 0));
-  ExpectNear(Matrix4D::rotation(Vector3f(0, 0, 1), 37), Matrix4D::rotationZ(37));
+  ExpectNearMat(Matrix4D::rotationZ(90) * Vector3f(1, 0, 0), Vector3f(0, 1, 0));
+  ExpectNearMat(Matrix4D::rotationX(90) * Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+  ExpectNearMat(Matrix4D::rotationY(90) * Vector3f(0, 0, 1), Vector3f(1, 0, 0));
+  ExpectNearMat(Matrix4D::rotation(Vector3f(0, 0, 1), 37), Matrix4D::rotationZ(37));
   Matrix4D notRot = Matrix4D::rotation(Vector3f(0, 0, 2), 90);
   EXPECT_NEAR(notRot.get(2, 2), 4, 1e-5);
   // Composition: 30 then 60 about z is 90 about z.
-  ExpectNear(Matrix4D::rotationZ(60) * Matrix4D::rotationZ(30), Matrix4D::rotationZ(90));
+  ExpectNearMat(Matrix4D::rotationZ(60) * Matrix4D::rotationZ(30), Matrix4D::rotationZ(90));
 }
 
 TEST(Matrix4D, InversesOfRigidTransform) {
   Matrix4D t = Matrix4D::translation(1, 2, 3) * Matrix4D::rotationX(30);
   Matrix4D ti = t.inverse_tranformation_matrix();
-  ExpectNear(t * ti, Matrix4D());
+  ExpectNearMat(t * ti, Matrix4D());
   Matrix4D general;
   ASSERT_TRUE(t.inverse(general));
-  ExpectNear(general, ti);
+  ExpectNearMat(general, ti);
   Vector3f p(0.3f, -2, 5);
-  ExpectNear(ti * (t * p), p, 1e-4f);
+  ExpectNearMat(ti * (t * p), p, 1e-4f);
 
   Matrix4D out;
   for (unsigned j = 0; j < 4; ++j) out.set(3, j, 5);

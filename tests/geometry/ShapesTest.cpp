@@ -11,7 +11,7 @@
 
 namespace {
 
-void ExpectNear(Vector a, Vector b, float tol = 1e-5f) {
+void ExpectNearShape(Vector a, Vector b, float tol = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
 }
@@ -51,10 +51,10 @@ TEST(Line, VerticalYGivenXReportsOnStderr) {
 
 TEST(Line, IntersectionsAndParallelSentinel) {
   Line diag(Vector(0, 0), Vector(1, 1));
-  ExpectNear(diag.getIntersection(Line(Vector(0, 1), Vector(1, 0))), Vector(0.5f, 0.5f));
+  ExpectNearShape(diag.getIntersection(Line(Vector(0, 1), Vector(1, 0))), Vector(0.5f, 0.5f));
   EXPECT_EQ(diag.getIntersection(Line(Vector(0, 1), Vector(1, 2))), Vector(1000000, 1000000));
-  ExpectNear(diag.getIntersection(Line(Vector(3, 0), Vector(3, 1))), Vector(3, 3));
-  ExpectNear(Line(Vector(3, 0), Vector(3, 1)).getIntersection(diag), Vector(3, 3));
+  ExpectNearShape(diag.getIntersection(Line(Vector(3, 0), Vector(3, 1))), Vector(3, 3));
+  ExpectNearShape(Line(Vector(3, 0), Vector(3, 1)).getIntersection(diag), Vector(3, 3));
   // Both lines with a = 0 and not parallel by ratio: the other line is reported.
   testing::internal::CaptureStderr();
   Vector p = Line(0, 1, -2).getIntersection(Line(0, 0, 1));
@@ -63,13 +63,13 @@ TEST(Line, IntersectionsAndParallelSentinel) {
 
   Vector out;
   EXPECT_TRUE(Line(Vector(5, -1), Vector(5, 1)).RayIntersection(Ray(Vector(0, 0), Vector(1, 0)), out));
-  ExpectNear(out, Vector(5, 0));
+  ExpectNearShape(out, Vector(5, 0));
   EXPECT_FALSE(Line(Vector(-5, -1), Vector(-5, 1)).RayIntersection(Ray(Vector(0, 0), Vector(1, 0)), out));
 }
 
 TEST(Line, ProjectionDistanceSide) {
   Line diag(Vector(0, 0), Vector(1, 1));
-  ExpectNear(diag.getPointOnLineClosestTo(Vector(0, 2)), Vector(1, 1));
+  ExpectNearShape(diag.getPointOnLineClosestTo(Vector(0, 2)), Vector(1, 1));
   EXPECT_NEAR(diag.getDistanceWithPoint(Vector(0, 2)), std::sqrt(2.0f), 1e-6);
   EXPECT_EQ(diag.getSidePoint(Vector(0, 2)), 1);
   EXPECT_EQ(diag.getSidePoint(Vector(2, 0)), -1);
@@ -86,13 +86,13 @@ TEST(Line, ProjectionDistanceSide) {
 TEST(Line, CircleIntersectionPoints) {
   Vector p1, p2;
   EXPECT_EQ(Line(Vector(0, 0), Vector(1, 0)).getCircleIntersectionPoints(Circle(Vector(0, 0), 2), &p1, &p2), 2);
-  ExpectNear(p1, Vector(2, 0));
-  ExpectNear(p2, Vector(-2, 0));
+  ExpectNearShape(p1, Vector(2, 0));
+  ExpectNearShape(p2, Vector(-2, 0));
   EXPECT_EQ(Line(Vector(1, 0), Vector(1, 5)).getCircleIntersectionPoints(Circle(Vector(0, 0), 2), &p1, &p2), 2);
-  ExpectNear(p1, Vector(1, std::sqrt(3.0f)));
-  ExpectNear(p2, Vector(1, -std::sqrt(3.0f)));
+  ExpectNearShape(p1, Vector(1, std::sqrt(3.0f)));
+  ExpectNearShape(p2, Vector(1, -std::sqrt(3.0f)));
   EXPECT_EQ(Line(Vector(2, 0), Vector(2, 5)).getCircleIntersectionPoints(Circle(Vector(0, 0), 2), &p1, &p2), 1);
-  ExpectNear(p1, Vector(2, 0));
+  ExpectNearShape(p1, Vector(2, 0));
   EXPECT_EQ(Line(Vector(0, 3), Vector(1, 3)).getCircleIntersectionPoints(Circle(Vector(0, 0), 2), &p1, &p2), 0);
 }
 
@@ -105,8 +105,8 @@ TEST(Circle, IntersectionPointsAndArea) {
   EXPECT_EQ(a.getIntersectionArea(b), 0);
   Circle c(Vector(0, 0), 2), d(Vector(2, 0), 2);
   EXPECT_EQ(c.getIntersectionPoints(d, &p1, &p2), 2);
-  ExpectNear(p1, Vector(1, std::sqrt(3.0f)));
-  ExpectNear(p2, Vector(1, -std::sqrt(3.0f)));
+  ExpectNearShape(p1, Vector(1, std::sqrt(3.0f)));
+  ExpectNearShape(p2, Vector(1, -std::sqrt(3.0f)));
   // Lens of two radius-2 circles 2 apart: 2*(r^2*acos(d/2r)) - d/2*sqrt(4r^2-d^2).
   double lens = 2 * 4 * std::acos(0.5) - 1.0 * std::sqrt(12.0);
   EXPECT_NEAR(c.getIntersectionArea(d), lens, 1e-4);
@@ -133,13 +133,13 @@ TEST(Circle, RadiusClampsAndText) {
 
 TEST(Ray, ConstructionAndAheadTests) {
   EXPECT_EQ(Ray(Vector(0, 0), Vector(0, 0)).direction, Vector(1, 0));
-  ExpectNear(Ray(Vector(0, 0), Vector(3, 4)).direction, Vector(0.6f, 0.8f));
+  ExpectNearShape(Ray(Vector(0, 0), Vector(3, 4)).direction, Vector(0.6f, 0.8f));
   Ray r(Vector(0, 0), Vector(1, 0));
   EXPECT_TRUE(r.InRightDir(Vector(10, 1)));
   EXPECT_FALSE(r.InRightDir(Vector(10, 2)));
   EXPECT_TRUE(r.InRightSide(Vector(1, -1)));
   EXPECT_FALSE(r.InRightSide(Vector(1, 1)));
-  ExpectNear(r.GetClosestPoint(Vector(5, 3)), Vector(5, 0));
+  ExpectNearShape(r.GetClosestPoint(Vector(5, 3)), Vector(5, 0));
   EXPECT_EQ(r.GetClosestPoint(Vector(-5, 3)), Vector(0, 0));
   EXPECT_NEAR(r.dist(Vector(-3, 4)), 5, 1e-6);
   // Direction across the +-180 seam.
@@ -160,16 +160,16 @@ TEST(Ray, CircleIntersect) {
   Ray r(Vector(0, 0), Vector(1, 0));
   Vector p1(9, 9), p2(9, 9);
   EXPECT_EQ(r.CircleIntersect(1, Vector(5, 0), &p1, &p2), 2);
-  ExpectNear(p1, Vector(4, 0));
-  ExpectNear(p2, Vector(6, 0));
+  ExpectNearShape(p1, Vector(4, 0));
+  ExpectNearShape(p2, Vector(6, 0));
   p2 = Vector(9, 9);
   EXPECT_EQ(r.CircleIntersect(1, Vector(0, 0), &p1, &p2), 1);
-  ExpectNear(p1, Vector(1, 0));
+  ExpectNearShape(p1, Vector(1, 0));
   EXPECT_EQ(p2, Vector(9, 9));
   EXPECT_EQ(r.CircleIntersect(1, Vector(-5, 0), &p1, &p2), 0);
   EXPECT_EQ(r.CircleIntersect(1, Vector(5, 3), &p1, &p2), 0);
   EXPECT_EQ(r.CircleIntersect(1, Vector(5, 1), &p1, &p2), 2);  // tangent
-  ExpectNear(p1, p2);
+  ExpectNearShape(p1, p2);
 }
 
 TEST(Rect, CornersAndInside) {

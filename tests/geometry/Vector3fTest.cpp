@@ -7,35 +7,35 @@
 
 namespace {
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tol = 1e-5f) {
+void ExpectNearV3(const Vector3f& a, const Vector3f& b, float tol = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
 TEST(Vector3f, PolarForms) {
-  ExpectNear(Vector3f(1, 1, 0).toPolar(), Vector3f(1.4142135f, 45, 0));
-  ExpectNear(Vector3f(0, 0, 2).toPolar(), Vector3f(2, 0, 90));
+  ExpectNearV3(Vector3f(1, 1, 0).toPolar(), Vector3f(1.4142135f, 45, 0));
+  ExpectNearV3(Vector3f(0, 0, 2).toPolar(), Vector3f(2, 0, 90));
   EXPECT_EQ(Vector3f(0, 0, 0).toPolar(), Vector3f(0, 0, 0));
-  ExpectNear(Vector3f(2, 90, 0).toCartesian(), Vector3f(0, 2, 0));
-  ExpectNear(Vector3f(2, 0, 90).toCartesian(), Vector3f(0, 0, 2));
+  ExpectNearV3(Vector3f(2, 90, 0).toCartesian(), Vector3f(0, 2, 0));
+  ExpectNearV3(Vector3f(2, 0, 90).toCartesian(), Vector3f(0, 0, 2));
   for (const Vector3f& p : {Vector3f(1, 2, 3), Vector3f(-4, 0.5f, -1), Vector3f(0.1f, -7, 2)}) {
-    ExpectNear(p.toPolar().toCartesian(), p, 1e-4f);
+    ExpectNearV3(p.toPolar().toCartesian(), p, 1e-4f);
   }
 }
 
 TEST(Vector3f, AngleWrapAndProducts) {
-  ExpectNear(Vector3f(190, -190, 540).normalizeToMaxDegree(180), Vector3f(-170, 170, 180));
+  ExpectNearV3(Vector3f(190, -190, 540).normalizeToMaxDegree(180), Vector3f(-170, 170, 180));
   EXPECT_FLOAT_EQ(Vector3f(-180, 0, 0).normalizeToMaxDegree(180).x, 180);
   Vector3f v(3, 0, 4);
-  ExpectNear(v.normalize(10), Vector3f(6, 0, 8));
+  ExpectNearV3(v.normalize(10), Vector3f(6, 0, 8));
   EXPECT_EQ(v, Vector3f(3, 0, 4));
   EXPECT_EQ(Vector3f().normalize(1), Vector3f(0, 0, 0));
   EXPECT_EQ(Vector3f(1, 0, 0).crossProduct(Vector3f(0, 1, 0)), Vector3f(0, 0, 1));
   EXPECT_FLOAT_EQ(Vector3f(0, 1, 0).distToLine(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 1);
   EXPECT_FLOAT_EQ(Vector3f(1, 2, 3).dist(Vector3f(1, 2, 5)), 2);
   EXPECT_EQ(Vector3f::determineMidpoint(Vector3f(0, 2, 4), Vector3f(2, 2, 0)), Vector3f(1, 2, 2));
-  ExpectNear(Vector3f(5.5f, -5.5f, 1) % 2.0f, Vector3f(1.5f, -1.5f, 1));
+  ExpectNearV3(Vector3f(5.5f, -5.5f, 1) % 2.0f, Vector3f(1.5f, -1.5f, 1));
 }
 
 TEST(Vector3f, AccessAndCompoundOperators) {

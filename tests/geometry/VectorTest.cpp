@@ -8,7 +8,7 @@
 
 namespace {
 
-const float kInf = std::numeric_limits<float>::infinity();
+const float kInfF = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Angle, NormalisersAtRangeBoundaries) {
@@ -37,7 +37,7 @@ TEST(Angle, RadianNormaliserTurnsNearestFloatToPiNegative) {
 }
 
 TEST(Angle, NonFiniteAndHugeInputsEnd) {
-  for (float v : {kInf, -kInf, kNaN}) {
+  for (float v : {kInfF, -kInfF, kNaN}) {
     EXPECT_TRUE(std::isnan(GetNormalizeAngleDeg(v)));
     EXPECT_TRUE(std::isnan(GetNormalizeAngleRad(v)));
     EXPECT_TRUE(std::isnan(normalizeAngle(v)));

@@ -12,10 +12,10 @@
 
 namespace {
 
-AgentModel& model() { return Singleton<AgentModel>::getInstance(); }
+AgentModel& bodyModel() { return Singleton<AgentModel>::getInstance(); }
 WorldState& world() { return Singleton<WorldState>::getInstance(); }
 
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f) {
+void expectBodyVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f) {
   EXPECT_NEAR(v.x, x, tol);
   EXPECT_NEAR(v.y, y, tol);
   EXPECT_NEAR(v.z, z, tol);
@@ -24,9 +24,9 @@ void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f) 
 class BodyUpdate : public testing::Test {
  protected:
   void SetUp() override {
-    model().initialize("nao0.xml", 0);
-    model().agentState = 0;
-    model().setAccRate(Vector3f(0, 0, 9.81f));
+    bodyModel().initialize("nao0.xml", 0);
+    bodyModel().agentState = 0;
+    bodyModel().setAccRate(Vector3f(0, 0, 9.81f));
     world().headToField = Matrix4D();
     world().me->position = Vector3f(0, 0, 0);
     world().me->inclinationFront = 0;
@@ -42,45 +42,47 @@ class BodyUpdate : public testing::Test {
 
 TEST_F(BodyUpdate, ZeroPostureKinematicsAndCentreOfMass) {
   world().me->position = Vector3f(1, 2, 0.5f);
-  model().update();
-  expectVec(model().getBodyPart(0)->getRelPosition(), 0, 0, 0);
-  expectVec(model().getBodyPart(2)->getRelPosition(), 0, 0, -0.155f);
-  expectVec(model().getJoint(6)->getRelPosition(), -0.01f, 0.055f, -0.27f);
-  expectVec(model().getBodyPart(21)->getRelPosition(), 0.025f, 0.055f, -0.53f);
-  expectVec(model().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
-  expectVec(model().getCOM(), 0.0163f, 0, -0.2331f, 1e-4f);
+  bodyModel().update();
+  expectBodyVec(bodyModel().getBodyPart(0)->getRelPosition(), 0, 0, 0);
+  expectBodyVec(bodyModel().getBodyPart(2)->getRelPosition(), 0, 0, -0.155f);
+  expectBodyVec(bodyModel().getJoint(6)->getRelPosition(), -0.01f, 0.055f, -0.27f);
+  expectBodyVec(bodyModel().getBodyPart(21)->getRelPosition(), 0.025f, 0.055f, -0.53f);
+  expectBodyVec(bodyModel().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
+  expectBodyVec(bodyModel().getCOM(), 0.0163f, 0, -0.2331f, 1e-4f);
   // The arms point forward: the hands lie ahead of the shoulders.
-  EXPECT_GT(model().getBodyPart(9)->getRelPosition().x, model().getBodyPart(3)->getRelPosition().x + 0.1f);
+  EXPECT_GT(bodyModel().getBodyPart(9)->getRelPosition().x, bodyModel().getBodyPart(3)->getRelPosition().x + 0.1f);
 
   // With headToField the identity, field positions are head-frame positions plus my position.
   for (int id : {0, 2, 21}) {
-    Vector3f rel = model().getBodyPart(id)->getRelPosition();
-    expectVec(model().getBodyPart(id)->getPosition(), rel.x + 1, rel.y + 2, rel.z + 0.5f);
+    Vector3f rel = bodyModel().getBodyPart(id)->getRelPosition();
+    expectBodyVec(bodyModel().getBodyPart(id)->getPosition(), rel.x + 1, rel.y + 2, rel.z + 0.5f);
   }
-  expectVec(model().getAbsPositionOfBodyPoint(model().getBodyPart(21), Vector3f(0.1f, 0, 0)), 1.125f, 2.055f, -0.03f);
-  expectVec(model().getRelPositionOfBodyPoint(model().getBodyPart(21), Vector3f(0.1f, 0, 0)), 0.125f, 0.055f, -0.53f);
+  expectBodyVec(bodyModel().getAbsPositionOfBodyPoint(bodyModel().getBodyPart(21), Vector3f(0.1f, 0, 0)), 1.125f,
+                2.055f, -0.03f);
+  expectBodyVec(bodyModel().getRelPositionOfBodyPoint(bodyModel().getBodyPart(21), Vector3f(0.1f, 0, 0)), 0.125f,
+                0.055f, -0.53f);
 
   // Velocities are the change of the field position over one cycle.
   world().me->position = Vector3f(1.02f, 2, 0.5f);
-  model().update();
-  expectVec(model().getBodyPart(2)->velocity, 1, 0, 0, 1e-3f);
+  bodyModel().update();
+  expectBodyVec(bodyModel().getBodyPart(2)->velocity, 1, 0, 0, 1e-3f);
   // The head's velocity is not derived.
-  expectVec(model().getBodyPart(0)->velocity, 0, 0, 0);
+  expectBodyVec(bodyModel().getBodyPart(0)->velocity, 0, 0, 0);
 
   // Type 4: the same 0.4 kg of feet and toes, the foot parts 0.0178 further back.
-  model().initialize("nao4.xml", 4);
-  model().update();
-  expectVec(model().getCOM(), 0.0155f, 0, -0.2332f, 1e-4f);
-  expectVec(model().getBodyPart(21)->getRelPosition(), 0.007241172f, 0.055f, -0.53f);
-  expectVec(model().getBodyPart(23)->getRelPosition(), 0.087241172f, 0.055f, -0.535f);
+  bodyModel().initialize("nao4.xml", 4);
+  bodyModel().update();
+  expectBodyVec(bodyModel().getCOM(), 0.0155f, 0, -0.2332f, 1e-4f);
+  expectBodyVec(bodyModel().getBodyPart(21)->getRelPosition(), 0.007241172f, 0.055f, -0.53f);
+  expectBodyVec(bodyModel().getBodyPart(23)->getRelPosition(), 0.087241172f, 0.055f, -0.535f);
 }
 
 TEST_F(BodyUpdate, PlayerCentreOfMassInFieldAndFeetFrames) {
   world().me->position = Vector3f(1, 2, 0.5f);
   world().me->orientation = 90;
-  model().update();
+  bodyModel().update();
   // Over every part, head and neck included, unlike the head-frame COM above.
-  expectVec(world().me->getCenterOfMass(), 1.0163f, 2, 0.5f - 0.2338f, 2e-4f);
+  expectBodyVec(world().me->getCenterOfMass(), 1.0163f, 2, 0.5f - 0.2338f, 2e-4f);
   Vector g = world().me->getGroundCenterOfMassRel();
   EXPECT_NEAR(g.x, 0, 2e-4f);
   EXPECT_NEAR(g.y, 0.025f - 0.0163f, 2e-4f);
@@ -89,16 +91,16 @@ TEST_F(BodyUpdate, PlayerCentreOfMassInFieldAndFeetFrames) {
 
 TEST_F(BodyUpdate, JointAnglesMoveTheChain) {
   // The knee bends with negative angles: the shank swings backwards.
-  model().setHingeJointAngle("llj4", -90);
-  model().setHingeJointAngle("nosuch", 45);
-  model().update();
-  EXPECT_EQ(model().getJoint(8)->getAngle(), -90);
-  Vector3f knee = model().getJoint(8)->getRelPosition();
-  Vector3f ankle = model().getJoint(10)->getRelPosition();
+  bodyModel().setHingeJointAngle("llj4", -90);
+  bodyModel().setHingeJointAngle("nosuch", 45);
+  bodyModel().update();
+  EXPECT_EQ(bodyModel().getJoint(8)->getAngle(), -90);
+  Vector3f knee = bodyModel().getJoint(8)->getRelPosition();
+  Vector3f ankle = bodyModel().getJoint(10)->getRelPosition();
   EXPECT_NEAR(ankle.z, knee.z, 1e-5f);
   EXPECT_NEAR(ankle.x, knee.x - 0.1f, 1e-5f);
   // The right foot is unchanged.
-  expectVec(model().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
+  expectBodyVec(bodyModel().getBodyPart(22)->getRelPosition(), 0.025f, -0.055f, -0.53f);
 }
 
 TEST_F(BodyUpdate, PostureTable) {
@@ -131,19 +133,19 @@ TEST_F(BodyUpdate, PostureTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "g=" << c.g << " h=" << c.h << " before=" << c.before);
-    model().agentState = c.before;
-    model().setAccRate(c.acc);
+    bodyModel().agentState = c.before;
+    bodyModel().setAccRate(c.acc);
     lean(c.g, c.h);
-    model().update();
-    EXPECT_EQ(model().agentState, c.state);
-    EXPECT_EQ(model().falling, c.falling);
-    EXPECT_EQ(model().fallen, c.fallen);
-    EXPECT_EQ(model().leaningFront, c.front);
-    EXPECT_EQ(model().leaningBack, c.back);
-    EXPECT_EQ(model().leaningLeft, c.left);
-    EXPECT_EQ(model().leaningRight, c.right);
-    EXPECT_EQ(model().backGroundDown, c.backDown);
-    EXPECT_EQ(model().cGroundDown, c.frontDown);
+    bodyModel().update();
+    EXPECT_EQ(bodyModel().agentState, c.state);
+    EXPECT_EQ(bodyModel().falling, c.falling);
+    EXPECT_EQ(bodyModel().fallen, c.fallen);
+    EXPECT_EQ(bodyModel().leaningFront, c.front);
+    EXPECT_EQ(bodyModel().leaningBack, c.back);
+    EXPECT_EQ(bodyModel().leaningLeft, c.left);
+    EXPECT_EQ(bodyModel().leaningRight, c.right);
+    EXPECT_EQ(bodyModel().backGroundDown, c.backDown);
+    EXPECT_EQ(bodyModel().cGroundDown, c.frontDown);
   }
 }
 
@@ -172,13 +174,13 @@ TEST_F(BodyUpdate, LyingAccelerometerOverrulesTheInclinations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "g=" << c.g << " h=" << c.h << " acc=" << c.acc.x << "," << c.acc.y << ","
                                     << c.acc.z);
-    model().agentState = c.before;
-    model().setAccRate(c.acc);
+    bodyModel().agentState = c.before;
+    bodyModel().setAccRate(c.acc);
     lean(c.g, c.h);
-    model().update();
-    EXPECT_EQ(model().agentState, c.state);
-    EXPECT_EQ(model().fallen, c.state >= 6);
-    EXPECT_EQ(model().falling, c.state >= 2 && c.state <= 5);
+    bodyModel().update();
+    EXPECT_EQ(bodyModel().agentState, c.state);
+    EXPECT_EQ(bodyModel().fallen, c.state >= 6);
+    EXPECT_EQ(bodyModel().falling, c.state >= 2 && c.state <= 5);
   }
 }
 
@@ -207,10 +209,10 @@ TEST_F(BodyUpdate, LyingStillTheInclinationsFollowGravity) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    model().agentState = c.before;
-    model().setAccRate(c.acc);
+    bodyModel().agentState = c.before;
+    bodyModel().setAccRate(c.acc);
     lean(c.g, c.h);
-    model().update();
+    bodyModel().update();
     EXPECT_NEAR(world().me->inclinationFront, c.gAfter, 0.1f);
     EXPECT_NEAR(world().me->inclinationSide, c.hAfter, 0.1f);
 
@@ -224,55 +226,55 @@ TEST_F(BodyUpdate, LyingStillTheInclinationsFollowGravity) {
 }
 
 TEST_F(BodyUpdate, StableNeedsUprightHeadStillGyroAndBothFeet) {
-  model().setGyroRate(Vector3f(0, 0, 0));
-  model().update();
-  EXPECT_FALSE(model().stable);  // no foot force
-  model().setFootForce(Types::LEFT, Vector3f(0, 0, 20));
-  model().setFootForce(Types::RIGHT, Vector3f(0, 0, 20));
-  model().update();
-  EXPECT_TRUE(model().stable);
-  model().setGyroRate(Vector3f(0, 1, 0));
-  model().update();
-  EXPECT_FALSE(model().stable);
-  model().setGyroRate(Vector3f(0, 0, 0));
+  bodyModel().setGyroRate(Vector3f(0, 0, 0));
+  bodyModel().update();
+  EXPECT_FALSE(bodyModel().stable);  // no foot force
+  bodyModel().setFootForce(Types::LEFT, Vector3f(0, 0, 20));
+  bodyModel().setFootForce(Types::RIGHT, Vector3f(0, 0, 20));
+  bodyModel().update();
+  EXPECT_TRUE(bodyModel().stable);
+  bodyModel().setGyroRate(Vector3f(0, 1, 0));
+  bodyModel().update();
+  EXPECT_FALSE(bodyModel().stable);
+  bodyModel().setGyroRate(Vector3f(0, 0, 0));
   world().headToField = Matrix4D::rotationX(15);
-  model().update();
-  EXPECT_FALSE(model().stable);
+  bodyModel().update();
+  EXPECT_FALSE(bodyModel().stable);
 }
 
 TEST_F(BodyUpdate, FootAndToeTouchTransitions) {
-  model().footTouch[0] = false;
-  model().toeTouch[1] = false;
+  bodyModel().footTouch[0] = false;
+  bodyModel().toeTouch[1] = false;
   world().clockTime = 10;
-  model().setFootForce(Types::LEFT, Vector3f(1, 2, 30));
-  model().setFootContact(Types::LEFT, Vector3f(0.01f, 0, -0.02f));
-  model().setFootTouch(Types::LEFT, true);
-  EXPECT_TRUE(model().getFootTouch(Types::LEFT));
-  EXPECT_EQ(model().getFootLastStrike(Types::LEFT), 10);
+  bodyModel().setFootForce(Types::LEFT, Vector3f(1, 2, 30));
+  bodyModel().setFootContact(Types::LEFT, Vector3f(0.01f, 0, -0.02f));
+  bodyModel().setFootTouch(Types::LEFT, true);
+  EXPECT_TRUE(bodyModel().getFootTouch(Types::LEFT));
+  EXPECT_EQ(bodyModel().getFootLastStrike(Types::LEFT), 10);
   world().clockTime = 10.02f;
-  model().setFootTouch(Types::LEFT, true);
-  EXPECT_EQ(model().getFootLastStrike(Types::LEFT), 10);
-  expectVec(model().getFootForce(Types::LEFT), 1, 2, 30);
-  model().setFootTouch(Types::LEFT, false);
-  EXPECT_FALSE(model().getFootTouch(Types::LEFT));
-  expectVec(model().getFootForce(Types::LEFT), 0, 0, 0);
-  expectVec(model().getFootContact(Types::LEFT), 0, 0, 0);
+  bodyModel().setFootTouch(Types::LEFT, true);
+  EXPECT_EQ(bodyModel().getFootLastStrike(Types::LEFT), 10);
+  expectBodyVec(bodyModel().getFootForce(Types::LEFT), 1, 2, 30);
+  bodyModel().setFootTouch(Types::LEFT, false);
+  EXPECT_FALSE(bodyModel().getFootTouch(Types::LEFT));
+  expectBodyVec(bodyModel().getFootForce(Types::LEFT), 0, 0, 0);
+  expectBodyVec(bodyModel().getFootContact(Types::LEFT), 0, 0, 0);
 
-  model().setToeForce(Types::RIGHT, Vector3f(0, 0, 5));
-  model().setToeContact(Types::RIGHT, Vector3f(0, 0, 1));
-  model().setToeTouch(Types::RIGHT, true);
-  EXPECT_TRUE(model().getToeTouch(Types::RIGHT));
-  EXPECT_FLOAT_EQ(model().getToeLastStrike(Types::RIGHT), 10.02f);
-  model().setToeTouch(Types::RIGHT, false);
-  expectVec(model().getToeForce(Types::RIGHT), 0, 0, 0);
-  expectVec(model().getToeContact(Types::RIGHT), 0, 0, 0);
+  bodyModel().setToeForce(Types::RIGHT, Vector3f(0, 0, 5));
+  bodyModel().setToeContact(Types::RIGHT, Vector3f(0, 0, 1));
+  bodyModel().setToeTouch(Types::RIGHT, true);
+  EXPECT_TRUE(bodyModel().getToeTouch(Types::RIGHT));
+  EXPECT_FLOAT_EQ(bodyModel().getToeLastStrike(Types::RIGHT), 10.02f);
+  bodyModel().setToeTouch(Types::RIGHT, false);
+  expectBodyVec(bodyModel().getToeForce(Types::RIGHT), 0, 0, 0);
+  expectBodyVec(bodyModel().getToeContact(Types::RIGHT), 0, 0, 0);
 }
 
 TEST_F(BodyUpdate, GyroIntegratesAndDropsNotANumber) {
-  model().gyroDegree = Vector3f(1, 1, 1);
-  model().setGyroRate(Vector3f(std::nanf(""), 50, -100));
-  expectVec(model().getGyroRate(), 0, 50, -100);
-  expectVec(model().getGyroDegree(), 0, 2, -1);
-  model().setAccRate(Vector3f(0.5f, 0, 9.8f));
-  expectVec(model().getAccRate(), 0.5f, 0, 9.8f);
+  bodyModel().gyroDegree = Vector3f(1, 1, 1);
+  bodyModel().setGyroRate(Vector3f(std::nanf(""), 50, -100));
+  expectBodyVec(bodyModel().getGyroRate(), 0, 50, -100);
+  expectBodyVec(bodyModel().getGyroDegree(), 0, 2, -1);
+  bodyModel().setAccRate(Vector3f(0.5f, 0, 9.8f));
+  expectBodyVec(bodyModel().getAccRate(), 0.5f, 0, 9.8f);
 }

@@ -15,7 +15,7 @@ using testing_support::takeCycleText;
 
 namespace {
 
-AgentModel& model() { return Singleton<AgentModel>::getInstance(); }
+AgentModel& jointModel() { return Singleton<AgentModel>::getInstance(); }
 
 class JointControlTest : public testing::Test {
  protected:
@@ -69,15 +69,15 @@ TEST_F(JointControlTest, SpeedLimitsAndFactors) {
     ctl.setJointTarget(c.id, c.target, c.kp, -1, -1);
     ctl.setMaxSpeed(c.id, c.maxSpeed);
     ctl.commit();
-    EXPECT_FLOAT_EQ(sentSpeed(takeCycleText(), model().getJoint(c.id)->getEffector()), c.sent);
+    EXPECT_FLOAT_EQ(sentSpeed(takeCycleText(), jointModel().getJoint(c.id)->getEffector()), c.sent);
     EXPECT_FLOAT_EQ(ctl.getLastRate(c.id), c.stored);
   }
 }
 
 TEST_F(JointControlTest, ToesOfTypeFourGoBackToZero) {
   loadRobot(4);
-  model().getJoint(22)->setAngle(20);
-  model().getJoint(23)->setAngle(-4);
+  jointModel().getJoint(22)->setAngle(20);
+  jointModel().getJoint(23)->setAngle(-4);
   jc.commit();
   std::string text = takeCycleText();
   EXPECT_FLOAT_EQ(sentSpeed(text, "lle7"), -6);
@@ -85,11 +85,11 @@ TEST_F(JointControlTest, ToesOfTypeFourGoBackToZero) {
 }
 
 TEST_F(JointControlTest, FastExecute) {
-  model().getJoint(3)->setAngle(10);
+  jointModel().getJoint(3)->setAngle(10);
   jc.setMaxSpeed(4, 5);
-  model().getJoint(4)->setAngle(10);
+  jointModel().getJoint(4)->setAngle(10);
   jc.setMaxSpeed(6, 0);
-  model().getJoint(6)->setAngle(10);
+  jointModel().getJoint(6)->setAngle(10);
   jc.fastExecute();
   std::string text = takeCycleText();
   EXPECT_NEAR(sentSpeed(text, "rle1"), -(10.0f / 180 * 100) - 0.5f, 1e-5f);
@@ -98,7 +98,7 @@ TEST_F(JointControlTest, FastExecute) {
   EXPECT_FLOAT_EQ(sentSpeed(text, "he1"), 0.5f);  // at the target: +offset
   EXPECT_FLOAT_EQ(jc.getLastRate(3), 0);
   jc.setFastControlerParameters(180, 1);
-  model().getJoint(3)->setAngle(-1);
+  jointModel().getJoint(3)->setAngle(-1);
   jc.fastExecute();
   EXPECT_FLOAT_EQ(sentSpeed(takeCycleText(), "rle1"), 2);  // 1 from the error, 1 toward the target
 }
@@ -146,13 +146,13 @@ TEST_F(JointControlTest, TargetsGainsAndTheirRange) {
 
 TEST_F(JointControlTest, NotANumberAngleSendsZeroAndRecovers) {
   jc.setJointTarget(9, 10, 0.1f, 0.5f, 0.01f);
-  model().getJoint(9)->setAngle(std::nanf(""));
+  jointModel().getJoint(9)->setAngle(std::nanf(""));
   jc.commit();
   std::string text = takeCycleText();
   EXPECT_EQ(sentSpeed(text, "rle4"), 0);
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(jc.getLastRate(9), 0);
-  model().getJoint(9)->setAngle(0);
+  jointModel().getJoint(9)->setAngle(0);
   jc.commit();
   // A fresh controller step: 0.1 * 10 + 0.5 * 0.2, no derivative term.
   EXPECT_NEAR(sentSpeed(takeCycleText(), "rle4"), 1.1f, 1e-5f);

@@ -4,9 +4,9 @@
 
 namespace {
 
-class CountingBehavior : public Behavior {
+class InitCountingBehavior : public Behavior {
  public:
-  CountingBehavior() : Behavior("Counting") {}
+  InitCountingBehavior() : Behavior("Counting") {}
   void init() override { ++inits; }
   void execute() override {}
   bool finished() override { return true; }
@@ -16,7 +16,7 @@ class CountingBehavior : public Behavior {
 };
 
 TEST(Behavior, GetVarReturnsDefaultWithoutCreatingAndIsCaseSensitive) {
-  CountingBehavior b;
+  InitCountingBehavior b;
   EXPECT_EQ(b.start(), 0.0f);
   EXPECT_EQ(b.getVar("x", 5), 5);
   EXPECT_EQ(b.varCount(), 0u);
@@ -27,7 +27,7 @@ TEST(Behavior, GetVarReturnsDefaultWithoutCreatingAndIsCaseSensitive) {
 }
 
 TEST(Behavior, SetVarOverwritesAndClearVarsEmpties) {
-  CountingBehavior b;
+  InitCountingBehavior b;
   b.setVar("stop", 1);
   b.setVar("stop", 0);
   EXPECT_EQ(b.varCount(), 1u);
@@ -38,7 +38,7 @@ TEST(Behavior, SetVarOverwritesAndClearVarsEmpties) {
 }
 
 TEST(Behavior, NameIsReturnedByCopyAndVariablesSurviveInit) {
-  CountingBehavior b;
+  InitCountingBehavior b;
   std::string n = b.getName();
   n = "Other";
   EXPECT_EQ(b.getName(), "Counting");

@@ -192,7 +192,7 @@ void recordParserError(void* key, xmlErrorPtr error) {
 }
 
 // Reads one behaviour file the way the factory's readers see it (entities replaced).
-Behaviour load(const std::string& key) {
+Behaviour loadBehaviour(const std::string& key) {
   Behaviour b;
   b.key = key;
   const ResourceData& data = agent::res->at(key);
@@ -271,7 +271,7 @@ std::vector<std::string> movsKeysInMap() {
 const std::map<std::string, Behaviour>& all() {
   static std::map<std::string, Behaviour> cache = [] {
     std::map<std::string, Behaviour> m;
-    for (const auto& k : movsKeysInMap()) m[k] = load(k);
+    for (const auto& k : movsKeysInMap()) m[k] = loadBehaviour(k);
     return m;
   }();
   return cache;

@@ -29,7 +29,7 @@ const FileShape kFiles[] = {
     {"Y_9.RunKick2.bin", 84, 20, 64, 44284},        {"Y_8_.RunKick4.bin", 84, 20, 64, 44284},
 };
 
-const std::string kPrefix = "skills/neuralEngine/";
+const std::string kNetPrefix = "skills/neuralEngine/";
 
 int32_t readInt(const char* p) {
   int32_t v;
@@ -49,7 +49,7 @@ std::vector<float> randomInput(std::mt19937& rng, int n, float spread) {
 TEST(NetworkFiles, EveryFileHasItsShapeAndLength) {
   for (const FileShape& f : kFiles) {
     SCOPED_TRACE(f.name);
-    const auto it = RESOURCES.find(kPrefix + f.name);
+    const auto it = RESOURCES.find(kNetPrefix + f.name);
     ASSERT_NE(it, RESOURCES.end());
     const std::string_view bytes = it->second.content();
     ASSERT_EQ(bytes.size(), f.bytes);
@@ -59,11 +59,11 @@ TEST(NetworkFiles, EveryFileHasItsShapeAndLength) {
     const size_t formula =
         12 + 4 * (2 * f.nIn + 2 * f.nHidden + f.nHidden * f.nIn + f.nHidden * f.nHidden + f.nOut + f.nOut * f.nHidden);
     EXPECT_EQ(bytes.size(), formula);
-    NeuralNet net(kPrefix + f.name);
+    NeuralNet net(kNetPrefix + f.name);
     ASSERT_EQ(net.nOut, f.nOut);
     for (int i = 0; i < net.nIn; ++i) EXPECT_GE(net.inStd[i], 0.1f) << i;
   }
-  EXPECT_EQ(RESOURCES.count(kPrefix + "W_3d2.Run1.bin"), 0u);
+  EXPECT_EQ(RESOURCES.count(kNetPrefix + "W_3d2.Run1.bin"), 0u);
 }
 
 // The kick files are neutral; every stop is trained.
@@ -73,7 +73,7 @@ TEST(NetworkFiles, NeutralKickFilesKeepThePosture) {
     const std::string name = f.name;
     if (name[0] != 'Y') continue;
     SCOPED_TRACE(name);
-    NeuralNet net(kPrefix + name);
+    NeuralNet net(kNetPrefix + name);
     for (int trial = 0; trial < 3; ++trial) {
       const std::vector<float> in = randomInput(rng, f.nIn, 50);
       net.compute_NN(in.data());

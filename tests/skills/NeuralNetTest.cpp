@@ -11,10 +11,10 @@
 namespace {
 
 // tests/data/nets/tiny-3-2-2.bin: nIn 3, nOut 2, nHidden 2, then these floats.
-const float kMean[3] = {1, -2, 0.5f}, kStd[3] = {2, 0.5f, 1};
-const float kB1[2] = {0.1f, -0.2f}, kW1[6] = {0.5f, -0.25f, 1.0f, 0.2f, 0.3f, -0.4f};
-const float kB2[2] = {0.05f, 0.0f}, kW2[4] = {1.0f, -1.0f, 0.5f, 0.5f};
-const float kB3[2] = {0.3f, -0.1f}, kW3[4] = {2.0f, 1.0f, -1.0f, 0.5f};
+const float kTinyMean[3] = {1, -2, 0.5f}, kTinyStd[3] = {2, 0.5f, 1};
+const float kTinyB1[2] = {0.1f, -0.2f}, kTinyW1[6] = {0.5f, -0.25f, 1.0f, 0.2f, 0.3f, -0.4f};
+const float kTinyB2[2] = {0.05f, 0.0f}, kTinyW2[4] = {1.0f, -1.0f, 0.5f, 0.5f};
+const float kTinyB3[2] = {0.3f, -0.1f}, kTinyW3[4] = {2.0f, 1.0f, -1.0f, 0.5f};
 
 void put32(std::string& s, uint32_t u) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
@@ -42,33 +42,33 @@ std::string tinyBytes() {
   put32(s, 3);
   put32(s, 2);
   put32(s, 2);
-  for (const float* block : {kMean, kStd}) for (int i = 0; i < 3; ++i) putF(s, block[i]);
-  for (float v : kB1) putF(s, v);
-  for (float v : kW1) putF(s, v);
-  for (float v : kB2) putF(s, v);
-  for (float v : kW2) putF(s, v);
-  for (float v : kB3) putF(s, v);
-  for (float v : kW3) putF(s, v);
+  for (const float* block : {kTinyMean, kTinyStd}) for (int i = 0; i < 3; ++i) putF(s, block[i]);
+  for (float v : kTinyB1) putF(s, v);
+  for (float v : kTinyW1) putF(s, v);
+  for (float v : kTinyB2) putF(s, v);
+  for (float v : kTinyW2) putF(s, v);
+  for (float v : kTinyB3) putF(s, v);
+  for (float v : kTinyW3) putF(s, v);
   return s;
 }
 
 // The same network evaluated in double precision.
-void reference(const float* in, double* out) {
+void tinyReference(const float* in, double* out) {
   double x[3], h1[2], h2[2];
-  for (int i = 0; i < 3; ++i) x[i] = std::fmax(-5.0, std::fmin(5.0, (in[i] - kMean[i]) / double(kStd[i])));
+  for (int i = 0; i < 3; ++i) x[i] = std::fmax(-5.0, std::fmin(5.0, (in[i] - kTinyMean[i]) / double(kTinyStd[i])));
   for (int i = 0; i < 2; ++i) {
-    double s = kB1[i];
-    for (int j = 0; j < 3; ++j) s += kW1[i * 3 + j] * x[j];
+    double s = kTinyB1[i];
+    for (int j = 0; j < 3; ++j) s += kTinyW1[i * 3 + j] * x[j];
     h1[i] = std::tanh(s);
   }
   for (int i = 0; i < 2; ++i) {
-    double s = kB2[i];
-    for (int j = 0; j < 2; ++j) s += kW2[i * 2 + j] * h1[j];
+    double s = kTinyB2[i];
+    for (int j = 0; j < 2; ++j) s += kTinyW2[i * 2 + j] * h1[j];
     h2[i] = std::tanh(s);
   }
   for (int i = 0; i < 2; ++i) {
-    double s = kB3[i];
-    for (int j = 0; j < 2; ++j) s += kW3[i * 2 + j] * h2[j];
+    double s = kTinyB3[i];
+    for (int j = 0; j < 2; ++j) s += kTinyW3[i * 2 + j] * h2[j];
     out[i] = s;
   }
 }
@@ -99,12 +99,12 @@ TEST(NeuralNet, EmbeddedFileMatchesHandComputedNetwork) {
   for (const auto& in : inputs) {
     net.compute_NN(in);
     double want[2];
-    reference(in, want);
+    tinyReference(in, want);
     EXPECT_NEAR(net.out[0], want[0], 1e-5);
     EXPECT_NEAR(net.out[1], want[1], 1e-5);
   }
   // An input equal to its mean normalises to 0.
-  net.compute_NN(kMean);
+  net.compute_NN(kTinyMean);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(net.x[i], 0.0f);
 }
 
@@ -151,7 +151,7 @@ TEST(NeuralNet, ZeroWeightsGiveZeroAndOutputBiasAlone) {
 TEST(NeuralNet, FullyConnectedLayer) {
   float y[2];
   const float x[3] = {1, 2, 3};
-  NeuralNet::compute_fclayer(3, 2, kW1, kB1, x, y);
+  NeuralNet::compute_fclayer(3, 2, kTinyW1, kTinyB1, x, y);
   EXPECT_FLOAT_EQ(y[0], 0.1f + 0.5f - 0.5f + 3.0f);
   EXPECT_FLOAT_EQ(y[1], -0.2f + 0.2f + 0.6f - 1.2f);
 }

@@ -24,20 +24,20 @@ using walk_engine_test::WalkEngineTest;
 
 const char* const kFile = "skills/WalkEngine/config/matrices19.txt";
 const char* const kMissing = "Can not load file <skills/WalkEngine/config/matrices22.txt> for reading!\n";
-const float kPi = 3.1415927f;
+const float kCyclePi = 3.1415927f;
 
 // Values of one line of the file, with one unit of their last printed digit
 // as tolerance (the digits may be cut or rounded).
-struct Printed {
+struct PrintedValue {
   double value;
   double tolerance;
 };
 
-std::vector<Printed> fileRow(std::string_view text, int line) {
+std::vector<PrintedValue> printedRow(std::string_view text, int line) {
   std::size_t start = 0;
   for (int i = 0; i < line; ++i) start = text.find('\n', start) + 1;
   const std::string row(text.substr(start, text.find('\r', start) - start));
-  std::vector<Printed> values;
+  std::vector<PrintedValue> values;
   std::size_t at = 0;
   while (at < row.size()) {
     std::size_t comma = row.find(',', at);
@@ -86,13 +86,13 @@ TEST_F(WalkEngineTest, MatrixFileAndDesign) {
 
   // The gains are those of the cart-table design at 0.02 s and 0.19 m.
   const testing_support::CartTableDesign d = testing_support::solveCartTableDesign(0.02, 0.19, 9.81);
-  const std::vector<Printed> gp = fileRow(text, 11), kp = fileRow(text, 13);
+  const std::vector<PrintedValue> gp = printedRow(text, 11), kp = printedRow(text, 13);
   ASSERT_EQ(gp.size(), 51u);
   ASSERT_EQ(kp.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(d.Kp[i], kp[i].value, kp[i].tolerance) << "Kp " << i;
   const std::vector<double> g = d.previewGains(51);
   for (int j = 0; j < 51; ++j) EXPECT_NEAR(g[j], gp[j].value, gp[j].tolerance) << "Gp " << j;
-  EXPECT_NEAR(-0.19 / 9.81, fileRow(text, 9)[2].value, fileRow(text, 9)[2].tolerance);
+  EXPECT_NEAR(-0.19 / 9.81, printedRow(text, 9)[2].value, printedRow(text, 9)[2].tolerance);
 }
 
 TEST_F(WalkEngineTest, PerRobotType) {
@@ -255,7 +255,7 @@ TEST_F(WalkEngineTest, LeanArmsAndFeet) {
     EXPECT_NEAR(walk.jointTargets[17], -c.rollDeg, 1e-5f);
 
     // Both feet carry: each on its last footstep, no yaw.
-    const float pitch = c.pitchDeg * kPi / 180, roll = c.rollDeg * kPi / 180;
+    const float pitch = c.pitchDeg * kCyclePi / 180, roll = c.rollDeg * kCyclePi / 180;
     const Vector3f com(walk.currentCom.x.Get(0, 0), walk.currentCom.y.Get(0, 0), 0.19f);
     const RotationMatrix ry = GetRotationMatrixY(pitch), rx = GetRotationMatrixX(roll);
     const Vector3f l = ry * (rx * (Vector3f(0, 0.055f, 0) - com));
@@ -287,7 +287,7 @@ TEST_F(WalkEngineTest, SwingFootAndSpeeds) {
   const Vector3f supportAt = q.GetSupportPosition(t, 2), swingAt = q.GetSwingPosition(t);
   const float supportYaw = q.GetSupportOrientation(t, 2), swingYaw = q.GetSwingOrientation(t);
   cycle(walk);
-  const float pitch = -3 * kPi / 180;
+  const float pitch = -3 * kCyclePi / 180;
   const Vector3f com(walk.currentCom.x.Get(0, 0), walk.currentCom.y.Get(0, 0), 0.19f);
   const std::vector<float> left =
       walk.LegInvKin(1, GetRotationMatrixY(pitch) * (swingAt - com), Vector3f(pitch, 0, swingYaw));

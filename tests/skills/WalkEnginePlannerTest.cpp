@@ -16,7 +16,7 @@ namespace {
 using walk_engine_test::step;
 using walk_engine_test::WalkEngineTest;
 
-const float kPi = 3.1415927f;
+const float kPlannerPi = 3.1415927f;
 
 class WalkEnginePlanners : public WalkEngineTest {
  protected:
@@ -157,13 +157,13 @@ TEST_F(WalkEnginePlanners, FreeWalkSwingAndYaw) {
 
   // Yaw from 4 toward 12 degrees; right foot supports.
   free.velocity.z = 8;
-  EXPECT_FLOAT_EQ(free.GetSupportOrientation(0.1f, 2), -8 * kPi / 180);
-  EXPECT_FLOAT_EQ(free.GetSwingOrientation(0.1f), 8 * kPi / 180);
+  EXPECT_FLOAT_EQ(free.GetSupportOrientation(0.1f, 2), -8 * kPlannerPi / 180);
+  EXPECT_FLOAT_EQ(free.GetSwingOrientation(0.1f), 8 * kPlannerPi / 180);
   free.velocity.z = -8;
-  EXPECT_FLOAT_EQ(free.GetSupportOrientation(0.1f, 2), 8 * kPi / 180);
+  EXPECT_FLOAT_EQ(free.GetSupportOrientation(0.1f, 2), 8 * kPlannerPi / 180);
   free.GetFootstep(2).foot = 1;
-  EXPECT_FLOAT_EQ(free.GetSupportOrientation(0, 2), -4 * kPi / 180);
-  EXPECT_FLOAT_EQ(free.GetSwingOrientation(0), 4 * kPi / 180);
+  EXPECT_FLOAT_EQ(free.GetSupportOrientation(0, 2), -4 * kPlannerPi / 180);
+  EXPECT_FLOAT_EQ(free.GetSwingOrientation(0), 4 * kPlannerPi / 180);
 }
 
 TEST_F(WalkEnginePlanners, FreeWalkParamsAndRefusedCommands) {
@@ -352,7 +352,7 @@ TEST_F(WalkEnginePlanners, FrontKickSequence) {
   // Six footsteps: the swing yaw turns to 26; five: support held at 26, swing frozen.
   setQueue(kick, {step(0, 0, 0.2f, 0), step(0, 0.055f, 0.2f, 1), step(0, -0.055f, 0.2f, 0),
                   step(0.1f, 0.055f, 0.2f, 1), step(0.2f, 0.055f, 0.2f, 1), step(0.2f, 0.055f, 0.2f, 1)});
-  EXPECT_FLOAT_EQ(kick.GetSwingOrientation(0.2f), 26 * kPi / 180);
+  EXPECT_FLOAT_EQ(kick.GetSwingOrientation(0.2f), 26 * kPlannerPi / 180);
   EXPECT_FLOAT_EQ(kick.GetSwingPosition(0.1f).z, 0.035f);
   kick.Remove();
   EXPECT_FLOAT_EQ(kick.GetSupportOrientation(0.0f, 2), 0.4537856f);  // left supports
@@ -391,7 +391,7 @@ TEST_F(WalkEnginePlanners, OmniDribbleClasses) {
       {-120, -90, Vector3f(0.2f, 0.3f, 0.07f), Vector3f(0.1f, -0.1f, 0.01f), 0.07f, 0.22f},
   };
   for (const Case& c : cases) {
-    omni.targetDirection = Vector(std::cos(c.direction * kPi / 180), std::sin(c.direction * kPi / 180));
+    omni.targetDirection = Vector(std::cos(c.direction * kPlannerPi / 180), std::sin(c.direction * kPlannerPi / 180));
     omni.ComputeParameters();
     EXPECT_NEAR(omni.targetDirection.getDirection(), c.snapped, 1e-4f) << c.direction;
     EXPECT_EQ(omni.liftOffset, c.lift) << c.direction;
@@ -462,9 +462,9 @@ TEST_F(WalkEnginePlanners, OmniDribbleKickingSwing) {
   EXPECT_FLOAT_EQ(a.z, 0.1f);
   EXPECT_FLOAT_EQ(omni.GetSwingPosition(0.8f).z, 0.05f);
   EXPECT_EQ(omni.GetSwingPosition(1.0f), Vector3f(0.3f, -0.055f, 0));
-  EXPECT_FLOAT_EQ(omni.GetSwingOrientation(0.2f), -2 * kPi / 180);
-  EXPECT_FLOAT_EQ(omni.GetSwingOrientation(0.5f), -20 * kPi / 180);
-  EXPECT_FLOAT_EQ(omni.GetSwingOrientation(0.85f), -13 * kPi / 180);
+  EXPECT_FLOAT_EQ(omni.GetSwingOrientation(0.2f), -2 * kPlannerPi / 180);
+  EXPECT_FLOAT_EQ(omni.GetSwingOrientation(0.5f), -20 * kPlannerPi / 180);
+  EXPECT_FLOAT_EQ(omni.GetSwingOrientation(0.85f), -13 * kPlannerPi / 180);
   EXPECT_NEAR(omni.GetSupportPosition(0.5f, 2).z, -0.022f, 1e-7f);
 }
 

@@ -9,9 +9,9 @@
 namespace {
 
 // The queue alone, without planning.
-class QueueOnly : public FootstepPlanner {
+class PlannerQueueOnly : public FootstepPlanner {
  public:
-  QueueOnly() : FootstepPlanner(nullptr) {}
+  PlannerQueueOnly() : FootstepPlanner(nullptr) {}
   bool Init(int) override { return true; }
   bool Finished() override { return finished; }
   void Update() override {}
@@ -27,15 +27,15 @@ class QueueOnly : public FootstepPlanner {
   float GetPeriod() override { return 0.2f; }
 };
 
-Footstep step(float x, float duration, int foot) { return Footstep(Vector3f(x, 0, 0), 0, duration, foot, -1); }
+Footstep queuedStep(float x, float duration, int foot) { return Footstep(Vector3f(x, 0, 0), 0, duration, foot, -1); }
 
-QueueOnly fiveSteps() {
-  QueueOnly q;
-  q.Add(step(0, 0, 0));
-  q.Add(step(1, 0, 1));
-  q.Add(step(2, 0.2f, 2));
-  q.Add(step(3, 0.2f, 0));
-  q.Add(step(4, 0.2f, 1));
+PlannerQueueOnly fiveSteps() {
+  PlannerQueueOnly q;
+  q.Add(queuedStep(0, 0, 0));
+  q.Add(queuedStep(1, 0, 1));
+  q.Add(queuedStep(2, 0.2f, 2));
+  q.Add(queuedStep(3, 0.2f, 0));
+  q.Add(queuedStep(4, 0.2f, 1));
   return q;
 }
 
@@ -72,14 +72,14 @@ TEST(WalkEngineQueue, FootstepValues) {
   EXPECT_EQ(f.foot, 0);
 
   // Equal contents are still two footsteps.
-  const Footstep a = step(1, 0.2f, 0), b = step(1, 0.2f, 0);
+  const Footstep a = queuedStep(1, 0.2f, 0), b = queuedStep(1, 0.2f, 0);
   EXPECT_FALSE(a == b);
   EXPECT_TRUE(a != b);
   EXPECT_TRUE(a == a);
 }
 
 TEST(WalkEngineQueue, TimeLookup) {
-  QueueOnly q = fiveSteps();
+  PlannerQueueOnly q = fiveSteps();
   struct Case {
     float t;
     int index;
@@ -102,13 +102,13 @@ TEST(WalkEngineQueue, TimeLookup) {
 }
 
 TEST(WalkEngineQueue, EditingAndSearch) {
-  QueueOnly q = fiveSteps();
+  PlannerQueueOnly q = fiveSteps();
   q.Remove(3, 2);
   EXPECT_EQ(q.GetNumberOfSteps(), 5u);
-  q.Insert(step(9, 0, 0), 1000);
+  q.Insert(queuedStep(9, 0, 0), 1000);
   EXPECT_EQ(q.GetNumberOfSteps(), 6u);
   EXPECT_EQ(q.GetFootstep(5).position.x, 9);
-  q.Insert(step(8, 0, 0), 1);
+  q.Insert(queuedStep(8, 0, 0), 1);
   EXPECT_EQ(q.GetFootstep(1).position.x, 8);
   EXPECT_EQ(q.GetFootstep(2).position.x, 1);
   q.Remove(1);
@@ -121,10 +121,10 @@ TEST(WalkEngineQueue, EditingAndSearch) {
   EXPECT_EQ(q.GetFootstep(0).position.x, 1);
 
   // right, left, both
-  QueueOnly s;
-  s.Add(step(0, 0, 0));
-  s.Add(step(1, 0, 1));
-  s.Add(step(2, 0.2f, 2));
+  PlannerQueueOnly s;
+  s.Add(queuedStep(0, 0, 0));
+  s.Add(queuedStep(1, 0, 1));
+  s.Add(queuedStep(2, 0.2f, 2));
   EXPECT_EQ(s.GetPreviousLeft(2), &s.GetFootstep(1));
   EXPECT_EQ(s.GetPreviousRight(2), &s.GetFootstep(0));
   EXPECT_EQ(s.GetPreviousLeft(0), nullptr);

@@ -11,7 +11,7 @@ namespace {
 
 using StrategicPositions = StrategyCycleFixture;
 
-void expectNear(Vector actual, Vector expected, const char* what, int n = 0) {
+void expectNearPosition(Vector actual, Vector expected, const char* what, int n = 0) {
   EXPECT_NEAR(actual.x, expected.x, 1e-4) << what << " " << n;
   EXPECT_NEAR(actual.y, expected.y, 1e-4) << what << " " << n;
 }
@@ -22,7 +22,7 @@ TEST_F(StrategicPositions, BeforeKickOffEveryPlayerWaitsInTheOwnHalf) {
   s.ballSmoothed = Vector(7, -3);  // ignored: the kick-off ball is the centre
   s.CallStrategy();
   EXPECT_EQ(s.formation, 3);
-  expectNear(s.strategicPos[1], Vector(-14.5f, 0), "keeper");
+  expectNearPosition(s.strategicPos[1], Vector(-14.5f, 0), "keeper");
   std::set<std::pair<float, float>> distinct;
   for (int n = 2; n <= 11; ++n) {
     EXPECT_LE(s.strategicPos[n].x, -0.5f) << n;
@@ -39,7 +39,7 @@ TEST_F(StrategicPositions, BeforeKickOffEveryPlayerWaitsInTheOwnHalf) {
   other.CallStrategy();
   for (int n = 1; n <= 11; ++n) EXPECT_EQ(other.strategicPos[n], s.strategicPos[n]) << n;
   for (int n = 2; n <= 11; ++n) {
-    expectNear(s.SBSPDelaunayPosition(3, n, Vector(0.1f, 0), 0), s.strategicPos[n], "centre ball", n);
+    expectNearPosition(s.SBSPDelaunayPosition(3, n, Vector(0.1f, 0), 0), s.strategicPos[n], "centre ball", n);
   }
 }
 
@@ -55,8 +55,8 @@ TEST_F(StrategicPositions, ConfiguredKickOffPlacesPasserAndKicker) {
   for (int mode : {GameState::OUR_KICKOFF, GameState::THEIR_GOAL}) {
     setPlayMode(mode);
     s.CallStrategy();
-    expectNear(s.strategicPos[6], Vector(-10, 0), "passer", mode);
-    expectNear(s.strategicPos[11], Vector(-0.32f, 0.52f), "kicker", mode);
+    expectNearPosition(s.strategicPos[6], Vector(-10, 0), "passer", mode);
+    expectNearPosition(s.strategicPos[11], Vector(-0.32f, 0.52f), "kicker", mode);
   }
   setPlayMode(GameState::BEFORE_KICKOFF);
   s.CallStrategy();
@@ -76,8 +76,8 @@ TEST_F(StrategicPositions, TheirKickOffPushesBackOutOfTheCentreCircle) {
   EXPECT_GT(p.x, -std::sqrt(2.4f * 2.4f - 4) - 0.1f - 1e-4f);
   EXPECT_FLOAT_EQ(p.y, 2.0f);
   // Outside the circle only the own-half rule applies.
-  expectNear(s.Position3DSpecific(4, 5, Vector(-1, -3)), Vector(-1, -3), "outside");
-  expectNear(s.Position3DSpecific(4, 5, Vector(2, -3)), Vector(-0.5f, -3), "own half");
+  expectNearPosition(s.Position3DSpecific(4, 5, Vector(-1, -3)), Vector(-1, -3), "outside");
+  expectNearPosition(s.Position3DSpecific(4, 5, Vector(2, -3)), Vector(-0.5f, -3), "own half");
 
   s.CallStrategy();
   for (int n = 1; n <= 11; ++n) {
@@ -91,8 +91,8 @@ TEST_F(StrategicPositions, BehindBallTypesStayBehindTheBall) {
   s.situation = 1;
   s.ballPos = Vector(3, 0);
   // Players 2 and 3 are of a behind-ball type, 5 is not.
-  expectNear(s.Position3DSpecific(2, 2, Vector(5, 1)), Vector(2.1f, 1), "behind-ball type");
-  expectNear(s.Position3DSpecific(2, 5, Vector(5, 1)), Vector(5, 1), "free type");
+  expectNearPosition(s.Position3DSpecific(2, 2, Vector(5, 1)), Vector(2.1f, 1), "behind-ball type");
+  expectNearPosition(s.Position3DSpecific(2, 5, Vector(5, 1)), Vector(5, 1), "free type");
 
   s.ballSmoothed = Vector(3, 0);
   s.ballPos = Vector(3, 0);
@@ -114,7 +114,7 @@ TEST_F(StrategicPositions, PlayOnMovesOneFifthOfTheWayToTheNewTarget) {
   setPlayMode(GameState::PLAY_ON);
   s.CallStrategy();
   for (int n = 1; n <= 11; ++n) {
-    expectNear(s.strategicPos[n], target[n] + Vector(0.8f, 0), "smoothed", n);
+    expectNearPosition(s.strategicPos[n], target[n] + Vector(0.8f, 0), "smoothed", n);
     EXPECT_EQ(s.role[n], n);
   }
 }
@@ -173,14 +173,15 @@ TEST_F(StrategicPositions, InterpolationOverDegenerateTrianglesStaysFinite) {
   Strategy& s = *strategy;
   const Vector va(10, 0), vb(20, 0), vc(30, 0);
   // Inside a proper triangle the corners are reproduced.
-  expectNear(s.interpolate_2009(Vector(0, 0), Vector(0, 0), Vector(4, 0), Vector(0, 4), va, vb, vc), va, "corner");
+  expectNearPosition(s.interpolate_2009(Vector(0, 0), Vector(0, 0), Vector(4, 0), Vector(0, 4), va, vb, vc), va,
+                     "corner");
   // Two corners on one spot: the crossing is that spot and weighs nothing.
-  expectNear(s.interpolate_2009(Vector(0.5f, 0), Vector(0, 0), Vector(1, 0), Vector(1, 0), va, vb, vc),
+  expectNearPosition(s.interpolate_2009(Vector(0.5f, 0), Vector(0, 0), Vector(1, 0), Vector(1, 0), va, vb, vc),
              Vector(15, 0), "two corners");
   // All three on one spot and the point on it as well.
   const Vector r = s.interpolate_2009(Vector(2, 2), Vector(2, 2), Vector(2, 2), Vector(2, 2), va, vb, vc);
   EXPECT_FALSE(std::isnan(r.x) || std::isnan(r.y));
-  expectNear(r, va, "one spot");
+  expectNearPosition(r, va, "one spot");
 }
 
 TEST_F(StrategicPositions, FormationWithoutTriangulationKeepsThePosition) {
@@ -205,9 +206,10 @@ TEST_F(StrategicPositions, KeepsOffTheBallOutsideKickOffs) {
   const Vector p = s.AutomaticRefereeCarefulPosition(home, ball, 0);
   EXPECT_NEAR(p.getDistanceTo(ball), 0.1f, 1e-5);
   EXPECT_LT(p.x, ball.x);
-  expectNear(s.AutomaticRefereeCarefulPosition(Vector(20, -12), Vector(0, 0), 0), Vector(15.1f, -10.2f), "clamp");
-  expectNear(s.BallToInsideField(Vector(-16, 11)), Vector(-15, 10), "inside field");
-  expectNear(s.PositionMaxMin(1, 2, Vector(-15, -10)), Vector(-14.85f, -9.9f), "max min");
+  expectNearPosition(s.AutomaticRefereeCarefulPosition(Vector(20, -12), Vector(0, 0), 0), Vector(15.1f, -10.2f),
+                     "clamp");
+  expectNearPosition(s.BallToInsideField(Vector(-16, 11)), Vector(-15, 10), "inside field");
+  expectNearPosition(s.PositionMaxMin(1, 2, Vector(-15, -10)), Vector(-14.85f, -9.9f), "max min");
 }
 
 TEST_F(StrategicPositions, HomePositionFormationCompressesSidesAndWidthByDepth) {
@@ -215,16 +217,16 @@ TEST_F(StrategicPositions, HomePositionFormationCompressesSidesAndWidthByDepth) 
   s.situation = 1;
   // Player 11: home (0, 2.5), attraction (0.75, 0.7). Raw (9, 8.1); the side
   // compression takes it to 7.325, the depth factor 1 - 0.1 - 0.06 to 6.153.
-  expectNear(s.SBSPPosition(1, 11, Vector(12, 8), 0), Vector(9, 6.153f), "attack");
+  expectNearPosition(s.SBSPPosition(1, 11, Vector(12, 8), 0), Vector(9, 6.153f), "attack");
   // Player 2: home (-10, -2.8), attraction (0.7, 0.7). Raw (-15.6, -7); side
   // compression -6.5; depth factor 1 - 0.432 - 0.12; x clamped to -14.85.
   s.ballPos = Vector(-8, -6);
-  expectNear(s.SBSPPosition(1, 2, Vector(-8, -6), 0), Vector(-14.85f, -2.912f), "defence");
+  expectNearPosition(s.SBSPPosition(1, 2, Vector(-8, -6), 0), Vector(-14.85f, -2.912f), "defence");
   // At kick-offs the ball counts as the centre spot.
   s.situation = 3;
   s.ballPos = Vector(0, 0);
-  expectNear(s.SBSPPosition(1, 9, Vector(12, 8), 0), Vector(-0.5f, 0), "kick-off");
-  expectNear(s.PositionAreaAtt(1, 11, Vector(9, 8.1f), Vector(12, 8)), Vector(9, 6.153f), "area");
+  expectNearPosition(s.SBSPPosition(1, 9, Vector(12, 8), 0), Vector(-0.5f, 0), "kick-off");
+  expectNearPosition(s.PositionAreaAtt(1, 11, Vector(9, 8.1f), Vector(12, 8)), Vector(9, 6.153f), "area");
 }
 
 TEST_F(StrategicPositions, TacticWithoutSituationFormationsUsesTheSecondBall) {
@@ -235,7 +237,7 @@ TEST_F(StrategicPositions, TacticWithoutSituationFormationsUsesTheSecondBall) {
   s.ballSmoothedAlt = Vector(12, 8);
   s.CallStrategy();
   ASSERT_EQ(s.formation, 1);
-  expectNear(s.strategicPos[11], s.SBSPPosition(1, 11, Vector(12, 8), 0), "second ball");
+  expectNearPosition(s.strategicPos[11], s.SBSPPosition(1, 11, Vector(12, 8), 0), "second ball");
 }
 
 TEST_F(StrategicPositions, OfferedPositionRules) {
@@ -248,9 +250,9 @@ TEST_F(StrategicPositions, OfferedPositionRules) {
   s.opponentPos[7] = Vector(6, 0);
   s.situation = 1;
   s.ballPos = Vector(2, 0);
-  expectNear(s.Position2DSpecific(2, 9, Vector(12, 1)), Vector(5.5f, 1), "offside");
+  expectNearPosition(s.Position2DSpecific(2, 9, Vector(12, 1)), Vector(5.5f, 1), "offside");
   s.opponentPos[7] = Vector(-1, 0);
-  expectNear(s.Position2DSpecific(2, 9, Vector(12, 1)), Vector(1.5f, 1), "ball ahead of the line");
+  expectNearPosition(s.Position2DSpecific(2, 9, Vector(12, 1)), Vector(1.5f, 1), "ball ahead of the line");
   s.situation = 4;
   s.ballPos = Vector(0, 0);
   const Vector p = s.Position2DSpecific(2, 9, Vector(-1, 0));
@@ -269,14 +271,14 @@ TEST_F(StrategicPositions, OfferedPositionRules) {
 TEST_F(StrategicPositions, RuleBasedPlacesAroundTheWorldBall) {
   Strategy& s = *strategy;
   ws().ballPosition = Vector(0, 0);
-  expectNear(s.SBSPNew(2, 1, Vector(0, 0), 0), Vector(-14.5f, 0), "keeper");
-  expectNear(s.SBSPNew(2, 4, Vector(0, 0), 0), Vector(-1.5f, 0), "role 4");
-  expectNear(s.SBSPNew(2, 7, Vector(0, 0), 0), Vector(-0.5f, 0), "role 7");
-  expectNear(s.SBSPNew(2, 8, Vector(0, 0), 0), Vector(-0.8f, 0), "role 8");
-  expectNear(s.SBSPNew(2, 11, Vector(3, 4), 0), Vector(6, -1), "role 11");
+  expectNearPosition(s.SBSPNew(2, 1, Vector(0, 0), 0), Vector(-14.5f, 0), "keeper");
+  expectNearPosition(s.SBSPNew(2, 4, Vector(0, 0), 0), Vector(-1.5f, 0), "role 4");
+  expectNearPosition(s.SBSPNew(2, 7, Vector(0, 0), 0), Vector(-0.5f, 0), "role 7");
+  expectNearPosition(s.SBSPNew(2, 8, Vector(0, 0), 0), Vector(-0.8f, 0), "role 8");
+  expectNearPosition(s.SBSPNew(2, 11, Vector(3, 4), 0), Vector(6, -1), "role 11");
   // Near the opponent goal the forward stops short of the goal mouth.
   ws().ballPosition = Vector(14.8f, 0);
-  expectNear(s.SBSPNew(2, 8, Vector(0, 0), 0), Vector(13, 0), "goal mouth");
+  expectNearPosition(s.SBSPNew(2, 8, Vector(0, 0), 0), Vector(13, 0), "goal mouth");
   // In our goal area a field player moves to the nearer border.
   ws().ballPosition = Vector(-14.5f, 0.5f);
   const Vector inArea = s.SBSPNew(2, 4, Vector(0, 0), 0);
@@ -288,8 +290,8 @@ TEST_F(StrategicPositions, RuleBasedPlacesAroundTheWorldBall) {
   const Vector m2 = s.SBSPNew(2, 2, Vector(10, 0), 0);
   const Vector m3 = s.SBSPNew(2, 3, Vector(10, 0), 0);
   // w = 0.8: D1 = (-5, 1) pairs with (-11, 2), D2 = (-3.33, -1) with (-11, -2).
-  expectNear(m2, Vector(-5, 1) * 0.2f + Vector(-12, 2) * 0.8f, "marker 2");
-  expectNear(m3, Vector(10 / 1.5f - 10, -1) * 0.2f + Vector(-12, -2) * 0.8f, "marker 3");
+  expectNearPosition(m2, Vector(-5, 1) * 0.2f + Vector(-12, 2) * 0.8f, "marker 2");
+  expectNearPosition(m3, Vector(10 / 1.5f - 10, -1) * 0.2f + Vector(-12, -2) * 0.8f, "marker 3");
 }
 
 }  // namespace

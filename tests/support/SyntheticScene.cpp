@@ -9,9 +9,9 @@
 #include "world/WorldState.h"
 
 namespace {
-const double kDeg = M_PI / 180;
+const double kSceneDeg = M_PI / 180;
 
-bool visible(const Vector3f& head) {
+bool sceneVisible(const Vector3f& head) {
   const Vector3f p = head.toPolar();
   return p.x > 0.01f && std::fabs(p.y) <= 60 && std::fabs(p.z) <= 60;
 }
@@ -19,7 +19,7 @@ bool visible(const Vector3f& head) {
 
 Vector3f SyntheticScene::toHead(const HeadPose& pose, const Vector3f& p) {
   // Head-to-pitch rotation R = Rz(yaw) Ry(pitch) Rx(roll); the head frame sees R^T (p - P).
-  const double y = pose.yaw * kDeg, t = pose.pitch * kDeg, r = pose.roll * kDeg;
+  const double y = pose.yaw * kSceneDeg, t = pose.pitch * kSceneDeg, r = pose.roll * kSceneDeg;
   const double cy = std::cos(y), sy = std::sin(y), ct = std::cos(t), st = std::sin(t), cr = std::cos(r),
                sr = std::sin(r);
   const double R[3][3] = {{cy * ct, cy * st * sr - sy * cr, cy * st * cr + sy * sr},
@@ -35,8 +35,8 @@ Vector3f SyntheticScene::toHead(const HeadPose& pose, const Vector3f& p) {
 std::string SyntheticScene::polar(const Vector3f& head, bool noise) {
   const double x = head.x, y = head.y, z = head.z;
   double d = std::sqrt(x * x + y * y + z * z);
-  double hz = std::atan2(y, x) / kDeg;
-  double v = std::atan2(z, std::sqrt(x * x + y * y)) / kDeg;
+  double hz = std::atan2(y, x) / kSceneDeg;
+  double v = std::atan2(z, std::sqrt(x * x + y * y)) / kSceneDeg;
   if (noise) {
     std::normal_distribution<double> n(0, 1);
     d *= 1 + 0.000965 * n(rng);
@@ -54,7 +54,7 @@ std::string SyntheticScene::see(const HeadPose& pose, bool noise) {
   if (withLandmarks) {
     for (LandMark* l : ws.landmarks) {
       const Vector3f h = toHead(pose, l->position);
-      if (visible(h)) out += " (" + l->name + " " + polar(h, noise) + ")";
+      if (sceneVisible(h)) out += " (" + l->name + " " + polar(h, noise) + ")";
     }
   }
   if (withLines) {
@@ -64,7 +64,7 @@ std::string SyntheticScene::see(const HeadPose& pose, bool noise) {
       const Vector3f b(static_cast<float>(s.point[1]->x), static_cast<float>(s.point[1]->y), 0);
       int first = -1;
       for (int i = 0; i <= samples + 1; ++i) {
-        const bool in = i <= samples && visible(toHead(pose, a + (b - a) * (static_cast<float>(i) / samples)));
+        const bool in = i <= samples && sceneVisible(toHead(pose, a + (b - a) * (static_cast<float>(i) / samples)));
         if (in && first < 0) first = i;
         if (!in && first >= 0) {
           const Vector3f p = a + (b - a) * (static_cast<float>(first) / samples);

@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Recording {
+struct ReplayRecording {
   const char* file;
   unsigned robotType;
   const char* team;
@@ -61,7 +61,7 @@ bool seenHead(const std::string& m, const std::string& team, Vector3f& polar) {
   return static_cast<bool>(in >> polar.x >> polar.y >> polar.z);
 }
 
-void replay(const Recording& r, const std::string& out) {
+void replayRecording(const ReplayRecording& r, const std::string& out) {
   testing_support::loadRobot(r.robotType);
   WorldState& ws = Singleton<WorldState>::getInstance();
   LocalizerV2& loc = Singleton<LocalizerV2>::getInstance();
@@ -125,33 +125,34 @@ void replay(const Recording& r, const std::string& out) {
 
 std::string tempFile(const char* name) { return std::string("/tmp/loc_replay_") + std::to_string(getpid()) + name; }
 
-class LocalizerReplay : public ::testing::TestWithParam<Recording> {};
+class LocalizerReplay : public ::testing::TestWithParam<ReplayRecording> {};
 
 TEST_P(LocalizerReplay, CommitsSanePoses) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   const std::string out = tempFile(GetParam().file);
-  EXPECT_EXIT(replay(GetParam(), out), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(replayRecording(GetParam(), out), ::testing::ExitedWithCode(0), "");
   std::remove(out.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, LocalizerReplay,
-                         ::testing::Values(Recording{"perceptions-type0.txt", 0, "Test", "left", 11, 300, nullptr},
-                                           Recording{"perceptions-type0-rt.txt", 0, "Test", "left", 11, 300, nullptr},
-                                           Recording{"perceptions-type4.txt", 4, "Test", "left", 11, 23, nullptr},
-                                           Recording{"multi-A.txt", 0, "Test", "left", 0, 0, "Opp"},
-                                           Recording{"multi-B.txt", 4, "Opp", "right", 0, 0, "Test"}),
-                         [](const ::testing::TestParamInfo<Recording>& info) {
-                           std::string n = info.param.file;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, LocalizerReplay,
+    ::testing::Values(ReplayRecording{"perceptions-type0.txt", 0, "Test", "left", 11, 300, nullptr},
+                      ReplayRecording{"perceptions-type0-rt.txt", 0, "Test", "left", 11, 300, nullptr},
+                      ReplayRecording{"perceptions-type4.txt", 4, "Test", "left", 11, 23, nullptr},
+                      ReplayRecording{"multi-A.txt", 0, "Test", "left", 0, 0, "Opp"},
+                      ReplayRecording{"multi-B.txt", 4, "Opp", "right", 0, 0, "Test"}),
+    [](const ::testing::TestParamInfo<ReplayRecording>& info) {
+      std::string n = info.param.file;
+      for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 // Runs one replay in a forked process and returns its exit status.
-int inChild(const Recording& r, const std::string& out) {
+int inChild(const ReplayRecording& r, const std::string& out) {
   std::fflush(nullptr);
   const pid_t pid = fork();
-  if (pid == 0) replay(r, out);
+  if (pid == 0) replayRecording(r, out);
   int status = -1;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -181,8 +182,8 @@ std::vector<Pose> readPoses(const std::string& file) {
 // itself, once B's frame (the right team's, turned by 180 degrees) is turned into A's.
 TEST(LocalizerReplayPair, TwoPlayersAgreeOnEachOther) {
   const std::string a = tempFile("A"), b = tempFile("B");
-  ASSERT_EQ(inChild(Recording{"multi-A.txt", 0, "Test", "left", 0, 0, "Opp"}, a), 0);
-  ASSERT_EQ(inChild(Recording{"multi-B.txt", 4, "Opp", "right", 0, 0, "Test"}, b), 0);
+  ASSERT_EQ(inChild(ReplayRecording{"multi-A.txt", 0, "Test", "left", 0, 0, "Opp"}, a), 0);
+  ASSERT_EQ(inChild(ReplayRecording{"multi-B.txt", 4, "Opp", "right", 0, 0, "Test"}, b), 0);
   const std::vector<Pose> A = readPoses(a), B = readPoses(b);
   std::remove(a.c_str());
   std::remove(b.c_str());

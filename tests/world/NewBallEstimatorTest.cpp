@@ -51,7 +51,7 @@ class NewBallEstimatorTest : public testing::Test {
   NewBallEstimator est;
 };
 
-void expectVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f) {
+void expectNewBallVec(const Vector3f& v, float x, float y, float z, float tol = 1e-5f) {
   EXPECT_NEAR(v.x, x, tol);
   EXPECT_NEAR(v.y, y, tol);
   EXPECT_NEAR(v.z, z, tol);
@@ -100,30 +100,30 @@ TEST_F(NewBallEstimatorTest, InputIsOldestFirstRelativeToTheOwnPosition) {
   see(2, 1, 0.04f);
   see(2.1f, 1.05f, 0.05f);
   // One or two sightings: the newest is the prediction, whatever k.
-  expectVec(est.processNN(30), 2.1f, 1.05f, 0.05f);
+  expectNewBallVec(est.processNN(30), 2.1f, 1.05f, 0.05f);
   see(2.2f, 1.1f, 0.06f);
   const Vector3f p = est.processNN(4);
   const std::vector<float> want = {4, 1.0f, 3.0f, 0.04f, 1.1f, 3.05f, 0.05f, 1.2f, 3.1f, 0.06f};
   ASSERT_EQ(gLastInput.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(gLastInput[i], want[i], 1e-5) << i;
-  expectVec(p, 2.2f + 0.4f, 1.1f, 0.06f);
-  expectVec(est.lastEstimate, p.x, p.y, p.z, 0);
+  expectNewBallVec(p, 2.2f + 0.4f, 1.1f, 0.06f);
+  expectNewBallVec(est.lastEstimate, p.x, p.y, p.z, 0);
   const std::vector<float> obs = est.observe(4, 3);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(obs[i], want[i], 1e-5);
   EXPECT_EQ(est.observe(4, 9).size(), 10u);  // at most the stored count
-  expectVec(est.noisyInput(Vector3f(3, 3, 1)), 2, 5, 1);
+  expectNewBallVec(est.noisyInput(Vector3f(3, 3, 1)), 2, 5, 1);
 }
 
 TEST_F(NewBallEstimatorTest, InterpolationAndVelocity) {
   see(0, 0);
   see(0.2f, 0);
   see(0.4f, 0);
-  expectVec(est.estimatedPos(0), 0.4f, 0, 0.04f);
-  expectVec(est.estimatedPos(0.03f), 0.45f, 0, 0.04f);
-  expectVec(est.estimatedPos(0.06f), 0.5f, 0, 0.04f);
-  expectVec(est.estimatedVel(0.5f), 0.1f * 16.666666f, 0, 0, 1e-4f);
+  expectNewBallVec(est.estimatedPos(0), 0.4f, 0, 0.04f);
+  expectNewBallVec(est.estimatedPos(0.03f), 0.45f, 0, 0.04f);
+  expectNewBallVec(est.estimatedPos(0.06f), 0.5f, 0, 0.04f);
+  expectNewBallVec(est.estimatedVel(0.5f), 0.1f * 16.666666f, 0, 0, 1e-4f);
   gSpeed = 0;
-  expectVec(est.estimatedVel(0.5f), 0, 0, 0, 0);
+  expectNewBallVec(est.estimatedVel(0.5f), 0, 0, 0, 0);
 }
 
 TEST_F(NewBallEstimatorTest, BoundedSearches) {
@@ -137,7 +137,7 @@ TEST_F(NewBallEstimatorTest, BoundedSearches) {
   EXPECT_NEAR(t, 0.33f, 1e-5);
   // Never crossing: the newest sighting and no time.
   p = est.estimatedPosInX(-5.0f, &t);
-  expectVec(p, 0.4f, 0, 0.04f);
+  expectNewBallVec(p, 0.4f, 0, 0.04f);
   EXPECT_EQ(t, -1.0f);
 
   EXPECT_NEAR(est.estimatedTime(0.25f), 0.15f, 1e-5);
@@ -148,19 +148,19 @@ TEST_F(NewBallEstimatorTest, BoundedSearches) {
   gSpeed = 0.1f;
 
   // A ball that never stops: the prediction of step 100.
-  expectVec(est.estimatedFinalPos(), 0.4f + 10.0f, 0, 0.04f, 1e-4f);
+  expectNewBallVec(est.estimatedFinalPos(), 0.4f + 10.0f, 0, 0.04f, 1e-4f);
   gSpeed = 0.001f;
-  expectVec(est.estimatedFinalPos(), 0.401f, 0, 0.04f);
+  expectNewBallVec(est.estimatedFinalPos(), 0.401f, 0, 0.04f);
 }
 
 TEST_F(NewBallEstimatorTest, EmptyHistoryAnswersWithoutReading) {
   EXPECT_FALSE(est.estimationAvailable());
-  expectVec(est.processNN(3), 0, 0, 0);
-  expectVec(est.estimatedPos(0.1f), 0, 0, 0);
-  expectVec(est.estimatedVel(0.1f), 0, 0, 0);
-  expectVec(est.estimatedFinalPos(), 0, 0, 0);
+  expectNewBallVec(est.processNN(3), 0, 0, 0);
+  expectNewBallVec(est.estimatedPos(0.1f), 0, 0, 0);
+  expectNewBallVec(est.estimatedVel(0.1f), 0, 0, 0);
+  expectNewBallVec(est.estimatedFinalPos(), 0, 0, 0);
   float t = 5;
-  expectVec(est.estimatedPosInX(1, &t), 0, 0, 0);
+  expectNewBallVec(est.estimatedPosInX(1, &t), 0, 0, 0);
   EXPECT_EQ(t, -1.0f);
   EXPECT_EQ(est.estimatedTime(1), 100000.0f);
   EXPECT_EQ(est.observe(2, 3), std::vector<float>{2.0f});

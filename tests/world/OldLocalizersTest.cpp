@@ -20,7 +20,7 @@
 namespace {
 
 // A head pose in the world state's field frame: position and yaw/pitch/roll in degrees.
-struct Pose {
+struct HeadPose {
   Vector3f p;
   float yaw, pitch, roll;
   // Head-frame coordinates of a field direction.
@@ -91,7 +91,7 @@ class OldLocalizers : public ::testing::TestWithParam<const char*> {
   }
 
   WorldState& ws = Singleton<WorldState>::getInstance();
-  Pose pose{Vector3f(6, 2, 0.5f), 10, 12, -4};
+  HeadPose pose{Vector3f(6, 2, 0.5f), 10, 12, -4};
 };
 
 TEST_P(OldLocalizers, RecoverASynthesisedScene) {

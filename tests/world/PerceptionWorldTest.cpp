@@ -13,7 +13,7 @@
 
 namespace {
 
-void expectVec(const Vector3f& v, float x, float y, float z, float eps = 1e-4f) {
+void expectPerceivedVec(const Vector3f& v, float x, float y, float z, float eps = 1e-4f) {
   EXPECT_NEAR(v.x, x, eps);
   EXPECT_NEAR(v.y, y, eps);
   EXPECT_NEAR(v.z, z, eps);
@@ -44,7 +44,7 @@ class WorldFixture : public ::testing::Test {
 TEST_F(WorldFixture, LandmarkSettersKeepPolarForm) {
   ws.setFlagRelativePosition("F2L", 5, 30, -10);
   EXPECT_TRUE(ws.flags[3]->seen);
-  expectVec(ws.flags[3]->relativePosition, 5, 30, -10);
+  expectPerceivedVec(ws.flags[3]->relativePosition, 5, 30, -10);
   ws.setGoalRelativePosition("G1R", 1, 2, 3);
   EXPECT_TRUE(ws.goalPosts[0]->seen);
   for (const char* bad : {"F3L", "F1X", "G1", "F1RR", "B", ""}) {
@@ -61,9 +61,9 @@ TEST_F(WorldFixture, LandmarkSettersKeepPolarForm) {
 TEST_F(WorldFixture, BallSetterConvertsToCartesian) {
   ws.setBallRelativePosition(2, 90, 0);
   EXPECT_TRUE(ws.ball->seen);
-  expectVec(ws.ball->relativePosition, 0, 2, 0);
+  expectPerceivedVec(ws.ball->relativePosition, 0, 2, 0);
   ws.setBallRelativePosition(1, 0, 0);
-  expectVec(ws.ball->previousRelativePosition, 0, 2, 0);
+  expectPerceivedVec(ws.ball->previousRelativePosition, 0, 2, 0);
   ws.ball = nullptr;  // a missing ball is made on demand
   ws.setBallRelativePosition(1, 0, 0);
   ASSERT_NE(ws.ball, nullptr);
@@ -76,9 +76,9 @@ TEST_F(WorldFixture, PlayerDataTable) {
   Player* p4 = ws.getTovariansPlayer(4);
   ws.setPlayerData(4, 0, onlyArm);
   EXPECT_TRUE(p4->leftLowerArm.seen);
-  expectVec(p4->leftLowerArm.relativePosition, 2, 0, 0);
+  expectPerceivedVec(p4->leftLowerArm.relativePosition, 2, 0, 0);
   EXPECT_TRUE(p4->seen);
-  expectVec(p4->relativePosition, 2, 0, 0);
+  expectPerceivedVec(p4->relativePosition, 2, 0, 0);
   EXPECT_FALSE(p4->head.seen);
 
   Vector3f* none[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -94,7 +94,7 @@ TEST_F(WorldFixture, PlayerDataTable) {
   Vector3f* onlyHead[5] = {&head, nullptr, nullptr, nullptr, nullptr};
   ws.setPlayerData(3, 0, onlyHead);
   EXPECT_TRUE(ws.me->head.seen);
-  expectVec(ws.me->head.relativePosition, 0, 1, 0);
+  expectPerceivedVec(ws.me->head.relativePosition, 0, 1, 0);
   EXPECT_FALSE(ws.me->seen);  // the own entry keeps its own relative position
 
   const size_t before = ws.teammates.size();
@@ -106,20 +106,20 @@ TEST_F(WorldFixture, LinesAndGroundTruth) {
   ws.setRelativeLine(1, 2, 3, 4, 5, 6);
   ws.setRelativeLine(7, 8, 9, 10, 11, 12);
   ASSERT_EQ(ws.seenLines.size(), 2u);
-  expectVec(ws.seenLines[1].end, 10, 11, 12);
+  expectPerceivedVec(ws.seenLines[1].end, 10, 11, 12);
   ws.clearRelativeLine();
   EXPECT_TRUE(ws.seenLines.empty());
 
   ws.setMyPosFromMessage(1, 2, 0.5f);
-  expectVec(ws.myTruePosition, 1, -2, 0.5f);
-  expectVec(ws.myTrueVelocity, 1 / 0.06f, -2 / 0.06f, 0.5f / 0.06f, 1e-2f);
+  expectPerceivedVec(ws.myTruePosition, 1, -2, 0.5f);
+  expectPerceivedVec(ws.myTrueVelocity, 1 / 0.06f, -2 / 0.06f, 0.5f / 0.06f, 1e-2f);
   ws.setMyPosFromMessage(1, 2, 0.5f);
-  expectVec(ws.myTrueVelocity, 0, 0, 0);
-  expectVec(ws.myTruePreviousPosition, 1, -2, 0.5f);
+  expectPerceivedVec(ws.myTrueVelocity, 0, 0, 0);
+  expectPerceivedVec(ws.myTruePreviousPosition, 1, -2, 0.5f);
 
   ws.setBallPosFromMessage(3, 0, 0);
-  expectVec(ws.ballTruePosition, 3, 0, 0);
-  expectVec(ws.ballTrueVelocity, 50, 0, 0, 1e-3f);
+  expectPerceivedVec(ws.ballTruePosition, 3, 0, 0);
+  expectPerceivedVec(ws.ballTrueVelocity, 50, 0, 0, 1e-3f);
 
   ws.setMyOriFromMessage(-90);
   EXPECT_FLOAT_EQ(ws.myTrueOrientation, 90);
@@ -130,21 +130,21 @@ TEST_F(WorldFixture, LinesAndGroundTruth) {
 
 TEST_F(WorldFixture, TransformsAndDirections) {
   ws.me->position = Vector3f(1, 2, 0.5f);
-  expectVec(ws.relativeToAbsoluteCoordinates(Vector3f(3, 0, 0)), 4, 2, 0.5f);
-  expectVec(ws.absoluteToRelativeCoordinates(Vector3f(4, 2, 0.5f)), 3, 0, 0);
+  expectPerceivedVec(ws.relativeToAbsoluteCoordinates(Vector3f(3, 0, 0)), 4, 2, 0.5f);
+  expectPerceivedVec(ws.absoluteToRelativeCoordinates(Vector3f(4, 2, 0.5f)), 3, 0, 0);
   ws.headToField = Matrix4D::rotationZ(90);
   ws.fieldToHead = ws.headToField.transpose();
-  expectVec(ws.relativeToAbsoluteCoordinates(Vector3f(3, 0, 0)), 1, 5, 0.5f);
-  expectVec(ws.absoluteToRelativeCoordinates(Vector3f(1, 5, 0.5f)), 3, 0, 0);
-  expectVec(ws.visionTransform(Vector3f(1, 0, 0)), 0, 1, 0);
-  expectVec(ws.fieldTransform(Vector3f(0, 1, 0)), 1, 0, 0);
+  expectPerceivedVec(ws.relativeToAbsoluteCoordinates(Vector3f(3, 0, 0)), 1, 5, 0.5f);
+  expectPerceivedVec(ws.absoluteToRelativeCoordinates(Vector3f(1, 5, 0.5f)), 3, 0, 0);
+  expectPerceivedVec(ws.visionTransform(Vector3f(1, 0, 0)), 0, 1, 0);
+  expectPerceivedVec(ws.fieldTransform(Vector3f(0, 1, 0)), 1, 0, 0);
 
   model.setHingeJointAngle(0, 20);
   model.setHingeJointAngle(1, -10);
   const Vector3f target(5, -1, 0.2f);
   const Vector3f plain = ws.absoluteToRelativeCoordinates(target);
   const Vector3f panTilt = ws.absoluteTorelativeCoordinatesPanTilt(20, -10, target);
-  expectVec(panTilt, plain.x, plain.y, plain.z);
+  expectPerceivedVec(panTilt, plain.x, plain.y, plain.z);
   model.setHingeJointAngle(0, 0);
   model.setHingeJointAngle(1, 0);
 
@@ -193,10 +193,10 @@ TEST_F(WorldFixture, GlobalPositionMovesEveryPart) {
   p->head.position = Vector3f(2, 2, 0.5f);
   p->leftFoot.position = Vector3f(2.1f, 2, 0);
   ws.updatePlayerGlobalPosition(p, Vector3f(3, 2, 0), 0.7f);
-  expectVec(p->position, 3, 2, 0);
-  expectVec(p->head.position, 3, 2, 0.5f);
-  expectVec(p->leftFoot.position, 3.1f, 2, 0);
-  expectVec(p->rightLowerArm.position, 1, 0, 0);
+  expectPerceivedVec(p->position, 3, 2, 0);
+  expectPerceivedVec(p->head.position, 3, 2, 0.5f);
+  expectPerceivedVec(p->leftFoot.position, 3.1f, 2, 0);
+  expectPerceivedVec(p->rightLowerArm.position, 1, 0, 0);
   EXPECT_FLOAT_EQ(p->rightFoot.confidence, 0.7f);
   EXPECT_FLOAT_EQ(p->confidence, 0.7f);
   ws.updatePlayerGlobalPosition(nullptr, Vector3f(), 1);
@@ -211,7 +211,7 @@ TEST_F(WorldFixture, PlayerTrackingFromParts) {
   t->rightLowerArm.relativePosition = Vector3f(4.5f, 4, 0.3f);
   t->rightLowerArm.seen = true;
   ws.updatePlayerData(t, 0);
-  expectVec(t->position, 4, 4, 0);  // an arm alone does not move the player
+  expectPerceivedVec(t->position, 4, 4, 0);  // an arm alone does not move the player
   EXPECT_FLOAT_EQ(t->confidence, 0.8f);
 
   // Head seen: the player follows it and its velocity takes a smoothed direction; a zero
@@ -220,11 +220,11 @@ TEST_F(WorldFixture, PlayerTrackingFromParts) {
   t->head.relativePosition = Vector3f(5, 4, 0.5f);
   t->head.seen = true;
   ws.updatePlayerData(t, 0);
-  expectVec(t->position, 5, 4, 0.5f);
+  expectPerceivedVec(t->position, 5, 4, 0.5f);
   EXPECT_NEAR(t->velocity.length(), 0.2f, 1e-5);
   EXPECT_TRUE(std::isfinite(t->velocity.x));
   // Parts left more than a metre behind follow the body.
-  expectVec(t->leftFoot.position, 5, 4, 0.5f);
+  expectPerceivedVec(t->leftFoot.position, 5, 4, 0.5f);
 
   ws.resetSeenFlags();
   ws.updatePlayerData(t, 0);
@@ -240,13 +240,13 @@ TEST_F(WorldFixture, CalibrationErrorIsRemovedFromObservations) {
   Vector3f* onlyArm[5] = {nullptr, nullptr, nullptr, &arm, nullptr};
   ws.setPlayerData(5, 1, onlyArm);
   ws.compensateCalibrationError();
-  expectVec(ws.ball->relativePosition, 1.9f, 0, 0);
-  expectVec(ws.flags[0]->relativePosition, 1.9f, 0, 0);
-  expectVec(ws.seenLines[0].start, 1.9f, 0, 0);
-  expectVec(ws.seenLines[0].end, 2.9f, 0, 0);
-  expectVec(ws.getOpponentPlayer(5)->leftLowerArm.relativePosition, 1.9f, 0, 0);
-  expectVec(ws.getOpponentPlayer(5)->relativePosition, 2, 0, 0);  // the player's own is left
-  expectVec(ws.flags[1]->relativePosition, 0, 0, 0);                // unseen: untouched
+  expectPerceivedVec(ws.ball->relativePosition, 1.9f, 0, 0);
+  expectPerceivedVec(ws.flags[0]->relativePosition, 1.9f, 0, 0);
+  expectPerceivedVec(ws.seenLines[0].start, 1.9f, 0, 0);
+  expectPerceivedVec(ws.seenLines[0].end, 2.9f, 0, 0);
+  expectPerceivedVec(ws.getOpponentPlayer(5)->leftLowerArm.relativePosition, 1.9f, 0, 0);
+  expectPerceivedVec(ws.getOpponentPlayer(5)->relativePosition, 2, 0, 0);  // the player's own is left
+  expectPerceivedVec(ws.flags[1]->relativePosition, 0, 0, 0);                // unseen: untouched
 }
 
 TEST_F(WorldFixture, NoLocalisationBeforeTheSideIsKnown) {
@@ -254,7 +254,7 @@ TEST_F(WorldFixture, NoLocalisationBeforeTheSideIsKnown) {
   ws.headToField = Matrix4D::rotationZ(30);
   ws.update();
   EXPECT_TRUE(ws.headToField == Matrix4D::rotationZ(30));
-  expectVec(ws.me->position, 0, 0, 0);
+  expectPerceivedVec(ws.me->position, 0, 0, 0);
   EXPECT_NE(ws.me->lastUpdateCycle, ws.cycle);
 }
 
@@ -268,12 +268,12 @@ TEST_F(WorldFixture, LocalisationSetsPoseVelocityAndTorso) {
   ws.update();
   EXPECT_EQ(ws.me->lastUpdateCycle, 2);
   EXPECT_EQ(ws.cycle, 2);
-  expectVec(ws.me->position, 0.02f, 0, 0.5f);
-  expectVec(ws.me->velocity, 1, 0, 0);
+  expectPerceivedVec(ws.me->position, 0.02f, 0, 0.5f);
+  expectPerceivedVec(ws.me->velocity, 1, 0, 0);
   EXPECT_FLOAT_EQ(ws.me->confidence, 1);
-  expectVec(ws.torsoXAxis, 1, 0, 0);
-  expectVec(ws.torsoYAxis, 0, 1, 0);
-  expectVec(ws.torsoZAxis, 0, 0, 1);
+  expectPerceivedVec(ws.torsoXAxis, 1, 0, 0);
+  expectPerceivedVec(ws.torsoYAxis, 0, 1, 0);
+  expectPerceivedVec(ws.torsoZAxis, 0, 0, 1);
   EXPECT_NEAR(ws.me->orientation, 0, 1e-5);
   EXPECT_NEAR(ws.me->inclinationFront, 0, 1e-5);
   EXPECT_NEAR(ws.me->inclinationSide, 0, 1e-5);
@@ -283,7 +283,7 @@ TEST_F(WorldFixture, LocalisationSetsPoseVelocityAndTorso) {
   // Without an estimate the pose stays and the confidence decays.
   Singleton<LocalizerV2>::getInstance().testHook = nullptr;
   ws.update();
-  expectVec(ws.me->position, 0.02f, 0, 0.5f);
+  expectPerceivedVec(ws.me->position, 0.02f, 0, 0.5f);
   EXPECT_NEAR(ws.me->confidence, 0.95f, 1e-6);
 }
 
@@ -293,16 +293,16 @@ TEST_F(WorldFixture, BallAveragesNewAndLastOffsetUnlessTheyDisagree) {
   ws.ball->position = Vector3f(2.2f, 0, 0);  // last seen 2.2 m ahead
   ws.setBallRelativePosition(2, 0, 0);          // now 2 m ahead
   ws.update();
-  expectVec(ws.ball->position, 2.1f, 0, 0.5f);
+  expectPerceivedVec(ws.ball->position, 2.1f, 0, 0.5f);
   EXPECT_NEAR(ws.ballPosition.x, 2.1f, 1e-5);
   EXPECT_FLOAT_EQ(ws.ball->confidence, 1);
-  expectVec(ws.ballSeenPosition, 2, 0, 0.5f);
+  expectPerceivedVec(ws.ballSeenPosition, 2, 0, 0.5f);
 
   ws.resetSeenFlags();
   ws.setBallRelativePosition(2, 0, 0);
   ws.ball->position = Vector3f(4.5f, 0, 0.5f);  // 2.5 m off: half of it is more than a metre
   ws.update();
-  expectVec(ws.ball->position, 2, 0, 0.5f);
+  expectPerceivedVec(ws.ball->position, 2, 0, 0.5f);
 
   ws.resetSeenFlags();
   ws.update();
@@ -337,11 +337,11 @@ TEST_F(WorldFixture, UnseenOpponentDriftsOffThePitch) {
   q->position = Vector3f(5, 0, 0);
   ws.update();
   EXPECT_NEAR(q->confidence, 0.19f, 1e-6);
-  expectVec(q->position, (5 * 999 + 1) / 1000.0f, -12 / 1000.0f, 0, 1e-5f);
+  expectPerceivedVec(q->position, (5 * 999 + 1) / 1000.0f, -12 / 1000.0f, 0, 1e-5f);
   const Vector3f before = q->position;
   ws.update();
   EXPECT_NEAR(q->confidence, 0.19f, 1e-6);
-  expectVec(q->position, (before.x * 999 + 1) / 1000, (before.y * 999 - 12) / 1000, 0, 1e-5f);
+  expectPerceivedVec(q->position, (before.x * 999 + 1) / 1000, (before.y * 999 - 12) / 1000, 0, 1e-5f);
 }
 
 TEST_F(WorldFixture, NearestAndFastestOrdering) {

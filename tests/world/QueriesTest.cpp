@@ -11,7 +11,7 @@
 
 namespace {
 
-void expectVec(const Vector3f& v, float x, float y, float z, float eps = 1e-4f) {
+void expectQueryVec(const Vector3f& v, float x, float y, float z, float eps = 1e-4f) {
   EXPECT_NEAR(v.x, x, eps);
   EXPECT_NEAR(v.y, y, eps);
   EXPECT_NEAR(v.z, z, eps);
@@ -42,13 +42,13 @@ TEST(TeamMessageMerge, BallOnlyWhenMoreConfidentAndFarEnough) {
     AgentMessage m = ballMessage(3, 0, 7);
     ws.updateWorldStateWithComm(&m);
     if (c.moved) {
-      expectVec(ws.ball->position, 3, 0, 0);
-      expectVec(ws.ball->previousPosition, 1, 1, 0);
+      expectQueryVec(ws.ball->position, 3, 0, 0);
+      expectQueryVec(ws.ball->previousPosition, 1, 1, 0);
       EXPECT_FLOAT_EQ(ws.ball->confidence, 1.0f);
       EXPECT_FLOAT_EQ(ws.ballPosition.x, 3);
-      expectVec(ws.ball->relativePosition, -1, 0, 0);  // identity transform
+      expectQueryVec(ws.ball->relativePosition, -1, 0, 0);  // identity transform
     } else {
-      expectVec(ws.ball->position, 1, 1, 0);
+      expectQueryVec(ws.ball->position, 1, 1, 0);
       EXPECT_FLOAT_EQ(ws.ball->confidence, 0.95f);
     }
   }
@@ -72,14 +72,14 @@ TEST(TeamMessageMerge, SenderMovedOnlyWhenUnsure) {
     AgentMessage m = ballMessage(0, 0, 0);
     ws.updateWorldStateWithComm(&m);
     if (conf < 0.8f) {
-      expectVec(s->position, -4, 3, 1);
-      expectVec(s->head.position, -4, 3, 1.4f);  // every part shifted by the same offset
-      expectVec(s->leftFoot.position, -3.9f, 3, 0.5f);
+      expectQueryVec(s->position, -4, 3, 1);
+      expectQueryVec(s->head.position, -4, 3, 1.4f);  // every part shifted by the same offset
+      expectQueryVec(s->leftFoot.position, -3.9f, 3, 0.5f);
       EXPECT_FLOAT_EQ(s->confidence, 0.8f);
       EXPECT_FLOAT_EQ(s->head.confidence, 0.8f);
       EXPECT_FLOAT_EQ(s->orientation, 45);
     } else {
-      expectVec(s->position, 1, 1, 0.5f);
+      expectQueryVec(s->position, 1, 1, 0.5f);
       EXPECT_FLOAT_EQ(s->orientation, 0);
     }
   }
@@ -108,15 +108,15 @@ TEST(TeamMessageMerge, PlayerEntriesByTeamCode) {
   ws.getOpponentPlayer(3)->confidence = 0.75f;  // more sure than the message
   const size_t mates = ws.teammates.size();
   ws.updateWorldStateWithComm(&m);
-  expectVec(ws.getTovariansPlayer(3)->position, 2, 2, 0);
+  expectQueryVec(ws.getTovariansPlayer(3)->position, 2, 2, 0);
   EXPECT_FLOAT_EQ(ws.getTovariansPlayer(3)->confidence, 0.7f);
-  expectVec(ws.getOpponentPlayer(3)->position, 5, -5, 0);
+  expectQueryVec(ws.getOpponentPlayer(3)->position, 5, -5, 0);
   EXPECT_EQ(ws.teammates.size(), mates);
   EXPECT_EQ(ws.getTovariansPlayer(15), nullptr);
 
   ws.getOpponentPlayer(3)->confidence = 0.1f;
   ws.updateWorldStateWithComm(&m);
-  expectVec(ws.getOpponentPlayer(3)->position, -2, -2, 0);
+  expectQueryVec(ws.getOpponentPlayer(3)->position, -2, -2, 0);
 }
 
 TEST(TeamMessageMerge, PassKeptForFiftyMessages) {
@@ -151,11 +151,11 @@ TEST(WorldQueries, DistanceToGoalAndNearestOpponent) {
   ws.getOpponentPlayer(4)->position = Vector3f(1, 0, 0);
   ws.getOpponentPlayer(9)->position = Vector3f(0, 0.5f, 0);
   EXPECT_NEAR(ws.distToOpp(Vector3f(0, 0, 0), nearest), 0.5, 1e-6);
-  expectVec(nearest, 0, 0.5f, 0);
+  expectQueryVec(nearest, 0, 0.5f, 0);
   for (auto& e : ws.opponents) e.second->position = Vector3f(20000, 0, 0);
   nearest = Vector3f(7, 7, 7);
   EXPECT_NEAR(ws.distToOpp(Vector3f(0, 0, 0), nearest), 10000, 1e-6);
-  expectVec(nearest, 7, 7, 7);
+  expectQueryVec(nearest, 7, 7, 7);
 }
 
 TEST(WorldQueries, TimeToIntersect) {
@@ -336,13 +336,13 @@ TEST(OldLocalisation, AdoptsTheMostConfidentSuccess) {
   Vector3f pos(9, 9, 9);
   ws.localizers.clear();
   EXPECT_FALSE(ws.use_old_localizers(pos));
-  expectVec(pos, 9, 9, 9);
+  expectQueryVec(pos, 9, 9, 9);
   EXPECT_TRUE(ws.headToField == Matrix4D());
 
   FakeLocalizer fail(false, 5, 1), a(true, 0.5f, 2), b(true, 0.5f, 3), c(true, 0.2f, 4);
   ws.localizers = {&fail, &c, &a, &b};
   ASSERT_TRUE(ws.use_old_localizers(pos));
-  expectVec(pos, 2, 0, 0.5f);  // a and b are equal: the earlier wins
+  expectQueryVec(pos, 2, 0, 0.5f);  // a and b are equal: the earlier wins
   EXPECT_TRUE(ws.headToField == Matrix4D::rotationZ(20));
   EXPECT_TRUE(ws.fieldToHead == Matrix4D::rotationZ(20).transpose());
 
@@ -350,20 +350,20 @@ TEST(OldLocalisation, AdoptsTheMostConfidentSuccess) {
   ws.localizers = {&nan, &tiny};
   pos = Vector3f(9, 9, 9);
   EXPECT_FALSE(ws.use_old_localizers(pos));
-  expectVec(pos, 9, 9, 9);
+  expectQueryVec(pos, 9, 9, 9);
   ws.localizers = {&nan, &tiny, &c};
   ASSERT_TRUE(ws.use_old_localizers(pos));
-  expectVec(pos, 4, 0, 0.5f);
+  expectQueryVec(pos, 4, 0, 0.5f);
   ws.localizers.clear();
   EXPECT_FALSE(ws.use_old_localizers(pos));
 }
 
 // A snapshot of what the stand-alone estimators might touch.
-struct Snapshot {
-  explicit Snapshot(const WorldState& ws)
+struct WorldSnapshot {
+  explicit WorldSnapshot(const WorldState& ws)
       : h(ws.headToField), f(ws.fieldToHead), me(ws.me->position), ball(ws.ball->position),
         conf(ws.me->confidence), orientation(ws.me->orientation) {}
-  bool operator==(const Snapshot& o) const {
+  bool operator==(const WorldSnapshot& o) const {
     return h == o.h && f == o.f && me == o.me && ball == o.ball && conf == o.conf && orientation == o.orientation;
   }
   Matrix4D h, f;
@@ -395,10 +395,10 @@ TEST(OldLocalisation, StandAloneEstimatorsChangeNothing) {
     ws.setFlagRelativePosition(s.b, s.pb.x, s.pb.y, s.pb.z);
     ws.setGoalRelativePosition(s.b, s.pb.x, s.pb.y, s.pb.z);
     if (s.ball) ws.setBallRelativePosition(s.pball.x, s.pball.y, s.pball.z);
-    const Snapshot before(ws);
+    const WorldSnapshot before(ws);
     ws.localizeUsing2FlagsBall();
     ws.localizeUsingXXBall();
-    EXPECT_TRUE(Snapshot(ws) == before) << s.a;
+    EXPECT_TRUE(WorldSnapshot(ws) == before) << s.a;
   }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-void expectVec(const Vector3f& v, float x, float y, float z, float eps = 1e-5f) {
+void expectObjectVec(const Vector3f& v, float x, float y, float z, float eps = 1e-5f) {
   EXPECT_NEAR(v.x, x, eps);
   EXPECT_NEAR(v.y, y, eps);
   EXPECT_NEAR(v.z, z, eps);
@@ -29,8 +29,8 @@ void expectFreshPlayerScalars(const Player& p) {
   EXPECT_FLOAT_EQ(p.confidence, 0);
   EXPECT_EQ(p.lastUpdateCycle, 0);
   EXPECT_FALSE(p.seen);
-  expectVec(p.position, 0, 0, 0);
-  expectVec(p.head.position, 0, 0, 0);
+  expectObjectVec(p.position, 0, 0, 0);
+  expectObjectVec(p.head.position, 0, 0, 0);
   EXPECT_FALSE(p.leftFoot.seen);
 }
 
@@ -74,17 +74,17 @@ TEST(WorldObjects, BallHistoriesAverageOverFourEntries) {
   EXPECT_EQ(b.positionHistory.size(), 4u);
   const Vector3f p(2, 4, 0);
   b.setPosition(p);
-  expectVec(b.position, 2, 4, 0);
-  expectVec(b.averagePosition, 0.5f, 1, 0);       // p plus three zero entries
-  expectVec(b.velocityHistory.back(), 10, 20, 0);  // (p - 0) / 0.2
-  expectVec(b.averageVelocity, 2.5f, 5, 0);
-  expectVec(b.accelerationHistory.back(), 50, 100, 0);
+  expectObjectVec(b.position, 2, 4, 0);
+  expectObjectVec(b.averagePosition, 0.5f, 1, 0);       // p plus three zero entries
+  expectObjectVec(b.velocityHistory.back(), 10, 20, 0);  // (p - 0) / 0.2
+  expectObjectVec(b.averageVelocity, 2.5f, 5, 0);
+  expectObjectVec(b.accelerationHistory.back(), 50, 100, 0);
   b.setPosition(p);
   b.setPosition(p);
-  expectVec(b.averagePosition, 1.5f, 3, 0);
+  expectObjectVec(b.averagePosition, 1.5f, 3, 0);
   b.setPosition(p);
-  expectVec(b.averagePosition, 2, 4, 0);
-  expectVec(b.velocityHistory.back(), 0, 0, 0);
+  expectObjectVec(b.averagePosition, 2, 4, 0);
+  expectObjectVec(b.velocityHistory.back(), 0, 0, 0);
   EXPECT_EQ(b.positionHistory.size(), 4u);
   EXPECT_EQ(b.velocityHistory.size(), 4u);
   EXPECT_EQ(b.accelerationHistory.size(), 4u);

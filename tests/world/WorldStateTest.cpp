@@ -9,7 +9,7 @@
 
 namespace {
 
-void expectVec(const Vector3f& v, float x, float y, float z, float eps = 1e-5f) {
+void expectStateVec(const Vector3f& v, float x, float y, float z, float eps = 1e-5f) {
   EXPECT_NEAR(v.x, x, eps);
   EXPECT_NEAR(v.y, y, eps);
   EXPECT_NEAR(v.z, z, eps);
@@ -30,7 +30,7 @@ TEST(WorldStateConstruction, DefaultsPlayersAndLandmarks) {
     Player* o = ws.getOpponentPlayer(n);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->unum, n);
-    expectVec(o->position, 5, -5, 0);
+    expectStateVec(o->position, 5, -5, 0);
   }
   EXPECT_EQ(ws.teammates.size(), 12u);
   EXPECT_EQ(ws.opponents.size(), 11u);
@@ -95,15 +95,15 @@ TEST(WorldStateConstruction, FieldLineModel) {
                             {-13.2f, 3, -15, 3},     {-13.2f, -3, -15, -3}};
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(i);
-    expectVec(ws.fieldLines[i].start, straight[i].sx, straight[i].sy, 0);
-    expectVec(ws.fieldLines[i].end, straight[i].ex, straight[i].ey, 0);
+    expectStateVec(ws.fieldLines[i].start, straight[i].sx, straight[i].sy, 0);
+    expectStateVec(ws.fieldLines[i].end, straight[i].ex, straight[i].ey, 0);
   }
-  expectVec(ws.fieldLines[11].start, 2, 0, 0);
-  expectVec(ws.fieldLines[11].end, 1.618034f, 1.1755705f, 0);
-  expectVec(ws.fieldLines[12].start, 1.618034f, 1.1755705f, 0);
-  expectVec(ws.fieldLines[13].end, -0.618034f, 1.9021131f, 0);
-  expectVec(ws.fieldLines[20].start, 1.618034f, -1.1755705f, 0);
-  expectVec(ws.fieldLines[20].end, 2, 0, 0);
+  expectStateVec(ws.fieldLines[11].start, 2, 0, 0);
+  expectStateVec(ws.fieldLines[11].end, 1.618034f, 1.1755705f, 0);
+  expectStateVec(ws.fieldLines[12].start, 1.618034f, 1.1755705f, 0);
+  expectStateVec(ws.fieldLines[13].end, -0.618034f, 1.9021131f, 0);
+  expectStateVec(ws.fieldLines[20].start, 1.618034f, -1.1755705f, 0);
+  expectStateVec(ws.fieldLines[20].end, 2, 0, 0);
   for (int i = 11; i < 20; ++i) EXPECT_TRUE(ws.fieldLines[i].end == ws.fieldLines[i + 1].start);
 }
 
@@ -113,7 +113,7 @@ TEST(WorldStateConstruction, HighLevelRecordsRegistered) {
   HighLevelPlayerInfo* r = hl.getPlayer(1, 5);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->id, 5);
-  expectVec(r->position, 0, 0, 0);
+  expectStateVec(r->position, 0, 0, 0);
   EXPECT_FLOAT_EQ(r->confidence, -1);
   ASSERT_NE(hl.getPlayer(0, 11), nullptr);
   EXPECT_EQ(hl.getPlayer(0, 12), nullptr);
@@ -145,7 +145,7 @@ TEST(WorldStateUnum, NewNumberReplacesMeSameNumberKeepsIt) {
   me->orientation = 33;
   ws.setUnum(7);
   EXPECT_EQ(ws.me, me);
-  expectVec(ws.me->position, 1, 2, 0.4f);
+  expectStateVec(ws.me->position, 1, 2, 0.4f);
   EXPECT_FLOAT_EQ(ws.me->orientation, 33);
 
   ws.setUnum(3);
@@ -189,14 +189,14 @@ TEST(WorldStateSide, NamesKeysAndPositions) {
     EXPECT_EQ(ws.flags[3]->name, "F2L");
     EXPECT_EQ(ws.goalPosts[1]->name, "G2R");
     EXPECT_EQ(ws.goalPosts[2]->name, "G1L");
-    expectVec(ws.getFrontCenterGoal(), 15, 0, 0.8f);
-    expectVec(ws.getBackCenterGoal(), -15, 0, 0.8f);
-    expectVec(ws.getBackLeftGoal(), -15, -1.05f, 0.8f);
-    expectVec(ws.getBackRightGoal(), -15, 1.05f, 0.8f);
-    expectVec(ws.getFrontLeftGoal(), 15, -1.05f, 0.8f);
-    expectVec(ws.getFrontRightGoal(), 15, 1.05f, 0.8f);
-    expectVec(ws.flags[c.bl]->position, -15, -10, 0);
-    expectVec(ws.flags[c.fr]->position, 15, 10, 0);
+    expectStateVec(ws.getFrontCenterGoal(), 15, 0, 0.8f);
+    expectStateVec(ws.getBackCenterGoal(), -15, 0, 0.8f);
+    expectStateVec(ws.getBackLeftGoal(), -15, -1.05f, 0.8f);
+    expectStateVec(ws.getBackRightGoal(), -15, 1.05f, 0.8f);
+    expectStateVec(ws.getFrontLeftGoal(), 15, -1.05f, 0.8f);
+    expectStateVec(ws.getFrontRightGoal(), 15, 1.05f, 0.8f);
+    expectStateVec(ws.flags[c.bl]->position, -15, -10, 0);
+    expectStateVec(ws.flags[c.fr]->position, 15, 10, 0);
     EXPECT_FLOAT_EQ(ws.opponentGoalCenter.x, 15);
     EXPECT_FLOAT_EQ(ws.ownGoalCenter.x, -15);
   }
@@ -207,7 +207,7 @@ TEST(WorldStateSide, ZeroPitchStopsBeforePositions) {
   ws.gameConditions->width = 0;
   ws.setSide("left");
   EXPECT_EQ(ws.frontLeftId, 1);
-  expectVec(ws.flags[0]->position, 0, 0, 0);
+  expectStateVec(ws.flags[0]->position, 0, 0, 0);
   EXPECT_FLOAT_EQ(ws.opponentGoalCenter.x, 0);
 }
 
@@ -328,7 +328,7 @@ TEST(WorldStateSetters, TimesAndTrueBall) {
   ws.setLastVisionCTime(12.5f);
   EXPECT_FLOAT_EQ(ws.gameState->clockTime, 12.5f);
   EXPECT_FLOAT_EQ(ws.gameState->gameTime, 3.25f);
-  expectVec(ws.gameState->trueBallPosition, 1, -2, 3);
+  expectStateVec(ws.gameState->trueBallPosition, 1, -2, 3);
   EXPECT_FLOAT_EQ(ws.lastVisionTime, 12.5f);
   EXPECT_FLOAT_EQ(ws.clockTime, 0);  // copied only by the update
 }
@@ -353,7 +353,7 @@ TEST(WorldStateStandIns, EstimatorsAndOldLocalisers) {
   EXPECT_FLOAT_EQ(ws.ballEstimator.estimatedTime(1), 100000);
   EXPECT_FLOAT_EQ(ws.ballEstimator.olderTime4, 0);
   EXPECT_FLOAT_EQ(ws.ballEstimator.olderTime5, 0);
-  expectVec(ws.ballEstimator.estimatedVel(0), 0, 0, 0);
+  expectStateVec(ws.ballEstimator.estimatedVel(0), 0, 0, 0);
   // The old localisers in list order, as built: nothing found yet.
   const char* names[8] = {"LocXB", "Loc2FlB", "LocXY", "LocYB", "LocYO", "LocMe", "LocXMe", "LocLines3"};
   ASSERT_EQ(ws.localizers.size(), 8u);
@@ -364,7 +364,7 @@ TEST(WorldStateStandIns, EstimatorsAndOldLocalisers) {
     EXPECT_FLOAT_EQ(l->error, 100000);
     EXPECT_TRUE(l->refLandmark1 == nullptr && l->refLandmark2 == nullptr);
     EXPECT_TRUE(l->headToField == Matrix4D());
-    expectVec(l->estimatedPos(), 0, 0, 0);
+    expectStateVec(l->estimatedPos(), 0, 0, 0);
   }
 }
 

@@ -64,7 +64,7 @@ namespace {
 LocalizerV2* active = nullptr;
 
 Field& field() { return Singleton<Field>::getInstance(); }
-WorldState& world() { return Singleton<WorldState>::getInstance(); }
+WorldState& refWorld() { return Singleton<WorldState>::getInstance(); }
 
 Vector3f f3(const Field::sVector3d& v) {
   return Vector3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
@@ -166,7 +166,7 @@ void LocalizerV2::localise() {
   commit_everything();
   stats_change_state(SUCCESS);
 
-  WorldState& ws = world();
+  WorldState& ws = refWorld();
   if (ws.ball && ws.ball->seen) {
     if (stats_sample_position_error(prelim_head_to_pitch * ws.ball->relativePosition, ws.ballTruePosition,
                                     errorSums[ERR_BALL]))
@@ -464,7 +464,7 @@ bool LocalizerV2::fine_tune_aux(float& theta, float& x, float& y, bool use_proba
 }
 
 bool LocalizerV2::fine_tune(float theta, float x, float y) {
-  WorldState& ws = world();
+  WorldState& ws = refWorld();
   const Vector3f& truth = ws.myTruePosition;
   if (stats_sample_position_error(Vector3f(x, y, prelim_head_to_pitch.get(11)), truth, errorSums[ERR_RAW]))
     ++position_samples;
@@ -622,7 +622,7 @@ bool LocalizerV2::guess_xy() {
 // Statistics and report
 
 bool LocalizerV2::stats_sample_position_error(Vector3f e, const Vector3f& t, double* block) {
-  if (world().myTruePosition == Vector3f(0, 0, 0)) return false;
+  if (refWorld().myTruePosition == Vector3f(0, 0, 0)) return false;
   const float dx = e.x - t.x, dy = e.y + t.y, dz = e.z - t.z;
   const double e2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
   const double e3 = e2 + static_cast<double>(dz) * dz;
