@@ -22,8 +22,9 @@ torso's sway while the skill ran (skill_eval.wobble: a graded sign of the falls 
 a population give only coarsely).
 Noise and starts come from numpy's generator seeded by (seed, iteration), so a resumed run draws what an
 uninterrupted one would. OUTDIR keeps state.npz (z and the optimiser's moments after the last finished iteration),
-log.jsonl (one line per iteration, one per checkpoint) and the checkpoints iter-NNNN.bin: every `checkpoint`
-iterations the mean weights, run `eval-runs` times from fixed starts (bearings and starts in turn) for their score.
+log.jsonl (one line per iteration, one per checkpoint) and the checkpoints iter-NNNN.bin (with gains also
+iter-NNNN.gains, the offsets apply_gains.py rebuilds it from byte for byte): every `checkpoint` iterations the mean
+weights, run `eval-runs` times from fixed starts (bearings and starts in turn) for their score.
 A rerun with the same arguments resumes after the last finished iteration. --name: the data file the candidates
 replace (default NET's own name; a checkpoint as NET needs it).
 """
@@ -243,10 +244,22 @@ def record(log, entry, message):
     print(message, flush=True)
 
 
+def gains_text(z, comment=""):
+    """A gains file (apply_gains.py) of the offsets z: repr keeps every bit, so the file rebuilds the bytes."""
+    lines = ["# " + l for l in comment.splitlines()]
+    lines += ["%r  # output %d, gain %.4f" % (float(v), k, 1.0 + float(v)) for k, v in enumerate(z)]
+    return "\n".join(lines) + "\n"
+
+
 def checkpoint(out, net, z, iteration, log, score):
-    """Writes OUT/iter-NNNN.bin; score() gives the checkpoint's figures for the log, or None for none."""
+    """Writes OUT/iter-NNNN.bin (and with gains the offsets beside it, iter-NNNN.gains: the state is overwritten
+    each iteration, the file alone does not give the offsets' last bits); score() gives the checkpoint's figures
+    for the log, or None for none."""
     path = os.path.join(out, "iter-%04d.bin" % (iteration + 1))
     net.write(path, z)
+    if net.gains:
+        with open(path[:-len(".bin")] + ".gains", "w") as f:
+            f.write(gains_text(z, "offsets after %d iterations (gain - 1 per output row of W3)" % (iteration + 1)))
     figures = score()
     if figures is not None:
         record(log, {"checkpoint": path, "iteration": iteration, **figures}, "checkpoint %s %s" % (path, figures))

@@ -111,6 +111,17 @@ fast_files() {
     4) echo "S_12h7j.Sprint4.bin" ;;
   esac
 }
+# Writes a trained file into --out; a file tuned on the server afterwards (es_tune.py or es_stops.py, --blocks gains)
+# gets its recorded swing gains.
+ship() {
+  local f
+  f=$(basename "$1")
+  cp "$1" "$out/data/skills/neuralEngine/$f"
+  if [ -e "$here/gains/${f%.bin}.gains" ]; then
+    "$py" "$here/apply_gains.py" "$out/data/skills/neuralEngine/$f" "$out/data/skills/neuralEngine/$f" \
+      "$here/gains/${f%.bin}.gains"
+  fi
+}
 # The game rounds fine-tune the files as they were at this commit, so a rerun starts where the records did.
 game_base=e570c56
 type_files() {
@@ -174,7 +185,7 @@ if [ "$fast" = 1 ]; then
   for type in $types; do
     teach_rounds "$type" fast fast fastdagger
     "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
-    for f in $(fast_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+    for f in $(fast_files "$type"); do ship "$nets/$f"; done
   done
   exit 0
 fi
@@ -198,11 +209,10 @@ for type in $types; do
   done
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   for f in $(type_files "$type"); do
-    cp "$nets/$f" "$out/data/skills/neuralEngine/$f"
-    # A file tuned on the server afterwards (es_tune.py or es_stops.py, --blocks gains) gets its recorded swing gains.
-    if [ -e "$here/gains/${f%.bin}.gains" ]; then
-      "$py" "$here/apply_gains.py" "$out/data/skills/neuralEngine/$f" "$out/data/skills/neuralEngine/$f" \
-        "$here/gains/${f%.bin}.gains"
-    fi
+    # The faster teacher's files (--fast) are the shipped ones; their gains were tuned on those, not on these.
+    case " $(fast_files "$type") " in
+      *" $f "*) cp "$nets/$f" "$out/data/skills/neuralEngine/$f" ;;
+      *) ship "$nets/$f" ;;
+    esac
   done
 done

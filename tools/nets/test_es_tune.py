@@ -10,6 +10,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import apply_gains  # noqa: E402
 import checks  # noqa: E402
 import es_tune  # noqa: E402
 import netfile  # noqa: E402
@@ -109,6 +110,19 @@ def main():
         if not (np.allclose(w3, w3_0 * np.array([2.0, 1.0, 0.5])[:, None], atol=1e-6)
                 and all(got[i] == netfile.read(src)[3][i] for i in range(7))):
             failures.append("Network gains: z = %s gave W3 rows times %s" % (z, (w3 / w3_0)[:, 0]))
+        # A gains checkpoint keeps its offsets beside the file and apply_gains rebuilds its bytes from them; a
+        # checkpoint of weight blocks writes none.
+        z = np.array([0.1234567890123456, -0.25, 1.0 / 3.0])
+        log = open(os.path.join(tmp, "log.jsonl"), "w")
+        es_tune.checkpoint(tmp, rows, z, 4, log, lambda: None)
+        bin5, gains5, again = (os.path.join(tmp, n) for n in ("iter-0005.bin", "iter-0005.gains", "again.bin"))
+        rc = apply_gains.main([src, again, gains5]) if os.path.exists(gains5) else None
+        if rc != 0 or open(bin5, "rb").read() != open(again, "rb").read():
+            failures.append("gains checkpoint: apply_gains rc %s, not the checkpoint's bytes" % rc)
+        es_tune.checkpoint(tmp, net, np.zeros(net.start.size), 9, log, lambda: None)
+        log.close()
+        if not os.path.exists(os.path.join(tmp, "iter-0010.bin")) or os.path.exists(os.path.join(tmp, "iter-0010.gains")):
+            failures.append("weights checkpoint: no file, or a gains file beside it")
 
     # Fitness: every fall below every upright run; runs that say nothing of the skill give None.
     cases = [
