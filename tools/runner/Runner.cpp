@@ -339,22 +339,19 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
   if (gone && !playsOn()) return true;
   const std::string& name = options_.behaviourKey;
   // The field player's calls, as it makes them in play.
-  bool kicking = false;
   if (name == "slow-long") {
     agent.fastTurn = true;
     agent.slowLongKick(target);
-    kicking = agent.busyDoingBehavior();
   } else if (name == "pass-medium") {
     agent.passMediumKick(target);
-    kicking = agent.busyDoingBehavior();
   } else if (name == "dovik") {
     agent.dovik(target, 45);
-    kicking = agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished();
   } else {
     agent.moveBalltoTarg(target, 0.15f, true, false, 0.02f);
-    kicking = agent.busyDoingBehavior();
   }
   // The walk on starts once the kick that was running has finished.
+  const bool kicking = name == "dovik" ? agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished()
+                                       : agent.busyDoingBehavior();
   if (gone && walkOnFrom_ < 0 && !kicking) walkOnFrom_ = elapsed;
   return gone;
 }
