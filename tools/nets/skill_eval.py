@@ -65,6 +65,13 @@ def start_of(bearing, k, distance=10.0):
     return (x, y), (x + distance * math.cos(b), y + distance * math.sin(b))
 
 
+def runner_label(path):
+    """A runner's name in the results: every build's runner is called "runner", so the folder of its build and the
+    build's own name tell builds run side by side apart (/work/x/build/runner: x.build)."""
+    build = os.path.dirname(os.path.abspath(path))
+    return "%s.%s" % (os.path.basename(os.path.dirname(build)), os.path.basename(build))
+
+
 def self_collisions(path):
     """(game time, "part-part") of each self-collision the server punished, from its log (it then holds the
     limbs' joints still for 1 s); the trial has one robot."""
@@ -148,7 +155,7 @@ def run_job(a, slot, job):
                         "--trace", tr, "--run-dir", rd, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=900)
         res = {"type": rtype, "skill": skill, "bearing": bearing, "k": k,
-               "data": data_dir or (os.path.basename(runner) if runner else "main"),
+               "data": data_dir or (runner_label(runner) if runner else "main"),
                "collisions": self_collisions(os.path.join(rd, "server.log"))}
         if a.logs:
             name = "%s-%d-%s-%d-%d" % (os.path.basename(res["data"]), rtype, skill, bearing, k)

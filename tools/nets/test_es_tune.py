@@ -190,6 +190,12 @@ def main():
         except SystemExit:
             pass
 
+    # Two builds' runners side by side keep apart in the results (both files are called "runner").
+    labels = [es_tune.skill_eval.runner_label(p) for p in ("/w/base/build/runner", "/w/new/build/runner",
+                                                           "/w/new/build-asan/runner")]
+    if labels != ["base.build", "new.build", "new.build-asan"]:
+        failures.append("runner labels %s" % labels)
+
     # A slot's trial that failed to run is tried once more, in a slot that is free again afterwards.
     slots, calls = es_tune.Slots(1), []
     res = slots.run(lambda slot: calls.append(slot) or ({"error": "no server"} if len(calls) == 1 else {"ok": 1}))
