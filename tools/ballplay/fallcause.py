@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Attributes every field player's fall in traced games to what the player ran just before it.
+
+A game is a folder holding the harness's result (result.json, `trial.py --json`), its scene trace (trace.csv,
+`trial.py --trace`) and one behaviour trace per player (<team>-<unum>.csv: a line per cycle with the game time, the
+behaviour run, the decision of that cycle and the decision that switched to the behaviour). For each fall the
+harness counted, the window of WINDOW seconds before it is read from the player's behaviour trace: the cause is
+the last behaviour there that the player's own reaction to falling did not start (its get-up, zero pose or a
+falling reflex come after the robot has begun to go over). The scene trace adds whether the ball or another robot
+came within NEAR metres in the window, and whether the robot was moved by the referee (a jump) at the fall.
+
+    fallcause.py [--window 1.5] [--near 0.6] [--json out.json] [--list] GAME_DIR ...
+
+Prints falls per cause per robot type, for each build (the player program's folder) on its own."""
+import argparse
+import collections
+import csv
+import json
+import math
+import os
+import sys
+
+WINDOW = 1.5
+NEAR = 0.6
+# Decisions of the player's own reaction to falling: what they start is a consequence, not a cause.
+REACTIONS = {"falling", "getup", "after-getup"}
+# Decisions that only let a started motion run on: the motion's own origin names it.
+CARRY_ON = {"busy", "unfinished", "none", "playoff-busy"}
+# Parts of a kick that are no kick file of their own: the stance before a walk-kick and its steps.
+KICK_PARTS = {"IKPose", "OmniWalkPrevCtrl"}
+# A robot jumping this far between two scene samples was moved by the referee, not by its legs.
+JUMP = 0.5
+
+
+def read_behaviours(path):
+    """(game time, behaviour, decision, origin) per cycle; unreadable lines are skipped."""
+    rows = []
+    try:
+        with open(path, newline="") as f:
+            for r in csv.DictReader(f):
+                try:
+                    row = (float(r["t"]), r["behaviour"], r["decision"], r["origin"])
+                except (KeyError, TypeError, ValueError):
+                    continue
+                # A line cut short (the player ended mid-write) lacks its last fields.
+                if all(row[1:]):
+                    rows.append(row)
+    except OSError:
+        return None
+    return rows
+
+
+def read_scene(path):
+    """Per object the samples (t, game time, x, y); unreadable lines are skipped."""
+    scene = collections.defaultdict(list)
+    with open(path, newline="") as f:
+        for r in csv.DictReader(f):
+            try:
+                gt = float(r["game_time"]) if r.get("game_time") not in (None, "", "None") else None
+                scene[r["object"]].append((float(r["t"]), gt, float(r["x"]), float(r["y"])))
+            except (KeyError, TypeError, ValueError):
+                continue
+    return scene
+
+
+def label(behaviour, decision, origin):
+    """The behaviour with the decision it serves: this cycle's, unless the cycle only let the motion run on."""
+    why = origin if decision in CARRY_ON else decision
+    return "%s/%s" % (behaviour, why)
+
+
+def is_kick(lab):
+    name = lab.split("/")[0]
+    return "kick" in name.lower() or name in KICK_PARTS
+
+
+def cause(rows, t0, t1):
+    """The cause of a fall seen at game time t1 from the behaviour rows in [t0, t1]: the last label not started
+    by the fall reaction, and the sequence of labels in the window (repeats folded). None without rows."""
+    window = [r for r in rows if t0 <= r[0] <= t1]
+    if not window:
+        return None, []
+    seq = []
+    for r in window:
+        lab = label(*r[1:])
+        if not seq or seq[-1] != lab:
+            seq.append(lab)
+    before = [r for r in window if r[3] not in REACTIONS and r[2] not in REACTIONS]
+    if not before:
+        # The whole window is the reaction (a fall during a get-up): the get-up is what ran.
+        return label(*window[-1][1:]), seq
+    return label(*before[-1][1:]), seq
+
+
+def game_time_at(samples, t):
+    """The game time of the scene sample at harness time t (the nearest one)."""
+    best = min(samples, key=lambda s: abs(s[0] - t)) if samples else None
+    return None if best is None or best[1] is None else best[1]
+
+
+def nearest(scene, key, t0, t1):
+    """Smallest distance in [t0, t1] (harness time) from robot key to the ball and to any other robot, with that
+    robot's key; samples are matched by time."""
+    mine = {round(s[0], 3): (s[2], s[3]) for s in scene.get(key, []) if t0 <= s[0] <= t1}
+    ball, other, who = math.inf, math.inf, None
+    for obj, samples in scene.items():
+        if obj == key:
+            continue
+        for s in samples:
+            p = mine.get(round(s[0], 3))
+            if p is None:
+                continue
+            d = math.hypot(s[2] - p[0], s[3] - p[1])
+            if obj == "ball":
+                ball = min(ball, d)
+            elif d < other:
+                other, who = d, obj
+    return ball, other, who
+
+
+def jumped(samples, t, span=0.2):
+    """Whether the robot jumped (a referee move) within span seconds of harness time t."""
+    near = [s for s in samples if abs(s[0] - t) <= span]
+    return any(math.hypot(b[2] - a[2], b[3] - a[3]) > JUMP for a, b in zip(near, near[1:]))
+
+
+def argv_value(argv, flag):
+    try:
+        return argv[argv.index(flag) + 1]
+    except (ValueError, IndexError):
+        return None
+
+
+def game_falls(folder, window=WINDOW, near=NEAR):
+    """Every field player's fall in one game folder: dicts with build, type, robot, time, cause, sequence and
+    the distances. Raises ValueError when the folder holds no usable result."""
+    try:
+        with open(os.path.join(folder, "result.json")) as f:
+            result = json.load(f)
+    except (OSError, ValueError) as e:
+        raise ValueError("%s: no result (%s)" % (folder, e))
+    players = result.get("players")
+    if not isinstance(players, list):
+        raise ValueError("%s: result without players (%s)" % (folder, result.get("error", "")))
+    scene_path = os.path.join(folder, "trace.csv")
+    scene = read_scene(scene_path) if os.path.exists(scene_path) else {}
+    falls = []
+    for p, team, build in field_players(result):
+        rows = read_behaviours(os.path.join(folder, "%s-%s.csv" % (team, p["unum"]))) if team else None
+        samples = scene.get(p["robot"], [])
+        for t in p.get("fall_times") or []:
+            gt = game_time_at(samples, t)
+            if gt is None:
+                # No scene trace: the harness's measuring starts with the kick-off, a cycle or so after game time 0.
+                gt = t
+            c, seq = cause(rows, gt - window, gt) if rows else (None, [])
+            kicks = [lab for lab in seq if is_kick(lab)]
+            ball, other, who = nearest(scene, p["robot"], t - window, t) if scene else (math.inf, math.inf, None)
+            falls.append({"game": os.path.basename(os.path.normpath(folder)), "build": build,
+                          "type": p.get("robot_type"), "robot": p["robot"], "t": t, "game_time": gt,
+                          "cause": c or "untraced", "sequence": seq, "kick": kicks[-1] if kicks else None,
+                          "ball": None if ball == math.inf else round(ball, 3),
+                          "other": None if other == math.inf else round(other, 3), "who": who,
+                          "ball_near": ball <= near, "robot_near": other <= near,
+                          "moved": jumped(samples, t)})
+    return falls
+
+
+def field_players(result):
+    """(player, team, build) of every field player the harness saw (the keeper, number 1, left out)."""
+    for p in result.get("players") or []:
+        if isinstance(p, dict) and p.get("unum") not in (None, 1) and p.get("robot") and p.get("argv"):
+            argv = p["argv"]
+            yield p, argv_value(argv, "-t"), os.path.basename(os.path.dirname(argv[0]))
+
+
+def game_exposure(folder):
+    """Per (build, robot type): how many field players, and per (build, type, label) the seconds run and how often
+    the behaviour was started (a change of behaviour; the walk changing its decision is no start)."""
+    with open(os.path.join(folder, "result.json")) as f:
+        result = json.load(f)
+    players, seconds, starts = collections.Counter(), collections.Counter(), collections.Counter()
+    for p, team, build in field_players(result):
+        key = (build, p.get("robot_type"))
+        players[key] += 1
+        rows = read_behaviours(os.path.join(folder, "%s-%s.csv" % (team, p["unum"]))) or []
+        before = None
+        for i, (t, b, d, o) in enumerate(rows):
+            lab = label(b, d, o)
+            if i + 1 < len(rows):
+                seconds[key + (lab,)] += max(0.0, min(rows[i + 1][0] - t, 0.1))
+            if b != before:
+                starts[key + (lab,)] += 1
+            before = b
+    return players, seconds, starts
+
+
+def table(falls, games, near=NEAR):
+    """Text tables per build: falls per cause (rows) and robot type (columns) with what was near; then the time
+    each behaviour ran, how often it started and its falls per minute, per type."""
+    lines = []
+    players, seconds, starts = collections.Counter(), collections.Counter(), collections.Counter()
+    for p, s, st in games:
+        players.update(p)
+        seconds.update(s)
+        starts.update(st)
+    builds = sorted({k[0] for k in players} | {f["build"] for f in falls})
+    for b in builds:
+        mine = [f for f in falls if f["build"] == b]
+        ngames = sum(1 for g in games if any(k[0] == b for k in g[0]))
+        types = sorted({t for (bb, t) in players if bb == b and t is not None})
+        lines.append("build %s: %d games, %d falls of field players (%s)" % (
+            b, ngames, len(mine), ", ".join("type %s: %d players" % (t, players[(b, t)]) for t in types)))
+        lines.append("  %-44s" % "falls by cause" + "".join("%8s" % ("type %s" % t) for t in types)
+                     + "   all  ball<=%.1f robot<=%.1f moved kick" % (near, near))
+        by = collections.Counter((f["cause"], f["type"]) for f in mine)
+        for c, n in sorted(collections.Counter(f["cause"] for f in mine).items(), key=lambda kv: (-kv[1], kv[0])):
+            these = [f for f in mine if f["cause"] == c]
+            lines.append("  %-44s" % c[:44] + "".join("%8d" % by[(c, t)] for t in types)
+                         + "%6d %9d %10d %5d %4d" % (n, sum(f["ball_near"] for f in these),
+                                                     sum(f["robot_near"] for f in these),
+                                                     sum(f["moved"] for f in these),
+                                                     sum(f["kick"] is not None for f in these)))
+        lines.append("  %-44s" % "all" + "".join("%8d" % sum(1 for f in mine if f["type"] == t) for t in types)
+                     + "%6d" % len(mine))
+        labels = collections.Counter()
+        for (bb, _, lab), sec in seconds.items():
+            if bb == b:
+                labels[lab] += sec
+        shown = [lab for lab, sec in labels.most_common() if sec >= 30 or any(f["cause"] == lab for f in mine)]
+        if shown:
+            lines.append("  %-44s" % "time run: minutes, starts, falls a minute" +
+                         "".join("%22s" % ("type %s" % t) for t in types))
+            for lab in shown:
+                cells = []
+                for t in types:
+                    m = seconds[(b, t, lab)] / 60
+                    nf = by[(lab, t)]
+                    cells.append("%22s" % ("%.1f %d %s" % (m, starts[(b, t, lab)], "%.2f" % (nf / m) if m > 0 else "-")
+                                           if m > 0 or nf else "-"))
+                lines.append("  %-44s" % lab[:44] + "".join(cells))
+    return "\n".join(lines)
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("games", nargs="+", help="game folders (result.json, trace.csv, <team>-<unum>.csv)")
+    ap.add_argument("--window", type=float, default=WINDOW, help="seconds before the fall read (%(default)s)")
+    ap.add_argument("--near", type=float, default=NEAR, help="metres counted as near (%(default)s)")
+    ap.add_argument("--json", help="write every fall to this file")
+    ap.add_argument("--list", action="store_true", help="print every fall")
+    a = ap.parse_args(argv)
+    if a.window <= 0 or a.near <= 0:
+        ap.error("--window and --near must be positive")
+    falls, games = [], []
+    for g in a.games:
+        try:
+            these = game_falls(g, a.window, a.near)
+            games.append(game_exposure(g))
+            falls += these
+        except ValueError as e:
+            print("skipped:", e, file=sys.stderr)
+    if a.list:
+        for f in falls:
+            print("%-10s %-8s type %s %-9s t %6.2f  %-40s ball %4.1f robot %4.1f %s%s  %s" % (
+                f["game"], f["build"], f["type"], f["robot"], f["t"], f["cause"],
+                99 if f["ball"] is None else f["ball"], 99 if f["other"] is None else f["other"], f["who"] or "-",
+                " moved" if f["moved"] else "", " > ".join(f["sequence"])))
+    print(table(falls, games, a.near))
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump(falls, f, indent=1)
+    return 0 if games else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
