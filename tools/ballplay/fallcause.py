@@ -11,7 +11,8 @@ came within NEAR metres in the window, and whether the robot was moved by the re
 
     fallcause.py [--window 1.5] [--near 0.6] [--json out.json] [--list] GAME_DIR ...
 
-Prints falls per cause per robot type, for each build (the player program's folder) on its own."""
+Prints falls per cause per robot type, the time each behaviour ran, and each kick file's runs with the kicker's falls
+in and after them, for each build (the player program's folder) on its own."""
 import argparse
 import collections
 import csv
@@ -174,12 +175,27 @@ def field_players(result):
             yield p, argv_value(argv, "-t"), os.path.basename(os.path.dirname(argv[0]))
 
 
-def game_exposure(folder):
-    """Per (build, robot type): how many field players, and per (build, type, label) the seconds run and how often
-    the behaviour was started (a change of behaviour; the walk changing its decision is no start)."""
+def kick_runs(rows):
+    """(label, first, last game time) of each uninterrupted run of one kick file (not the walk-kick's parts)."""
+    runs, before = [], None
+    for t, b, d, o in rows:
+        if is_kick(b) and b not in KICK_PARTS:
+            if b == before:
+                runs[-1][2] = t
+            else:
+                runs.append([label(b, d, o), t, t])
+        before = b
+    return [tuple(r) for r in runs]
+
+
+def game_exposure(folder, falls=(), window=WINDOW):
+    """Per (build, robot type): how many field players; per (build, type, label) the seconds run and how often
+    the behaviour was started (a change of behaviour; the walk changing its decision is no start); and per
+    (build, type, kick label, "runs" / "during" / "after") the kick files' runs, those the kicker fell in, and
+    those it fell within window seconds after (falls: this game's, from game_falls)."""
     with open(os.path.join(folder, "result.json")) as f:
         result = json.load(f)
-    players, seconds, starts = collections.Counter(), collections.Counter(), collections.Counter()
+    players, seconds, starts, kicks = (collections.Counter() for _ in range(4))
     for p, team, build in field_players(result):
         key = (build, p.get("robot_type"))
         players[key] += 1
@@ -192,18 +208,24 @@ def game_exposure(folder):
             if b != before:
                 starts[key + (lab,)] += 1
             before = b
-    return players, seconds, starts
+        mine = [f["game_time"] for f in falls if f["robot"] == p["robot"]]
+        for lab, t0, t1 in kick_runs(rows):
+            kicks[key + (lab, "runs")] += 1
+            kicks[key + (lab, "during")] += any(t0 <= t <= t1 for t in mine)
+            kicks[key + (lab, "after")] += any(t1 < t <= t1 + window for t in mine)
+    return players, seconds, starts, kicks
 
 
 def table(falls, games, near=NEAR):
     """Text tables per build: falls per cause (rows) and robot type (columns) with what was near; then the time
     each behaviour ran, how often it started and its falls per minute, per type."""
     lines = []
-    players, seconds, starts = collections.Counter(), collections.Counter(), collections.Counter()
-    for p, s, st in games:
+    players, seconds, starts, kicks = (collections.Counter() for _ in range(4))
+    for p, s, st, k in games:
         players.update(p)
         seconds.update(s)
         starts.update(st)
+        kicks.update(k)
     builds = sorted({k[0] for k in players} | {f["build"] for f in falls})
     for b in builds:
         mine = [f for f in falls if f["build"] == b]
@@ -239,6 +261,14 @@ def table(falls, games, near=NEAR):
                     cells.append("%22s" % ("%.1f %d %s" % (m, starts[(b, t, lab)], "%.2f" % (nf / m) if m > 0 else "-")
                                            if m > 0 or nf else "-"))
                 lines.append("  %-44s" % lab[:44] + "".join(cells))
+        runs = sorted({k[2] for k in kicks if k[0] == b})
+        if runs:
+            lines.append("  %-44s" % ("kick files: runs, kicker fell in / after") +
+                         "".join("%22s" % ("type %s" % t) for t in types))
+            for lab in runs:
+                lines.append("  %-44s" % lab[:44] + "".join(
+                    "%22s" % ("%d %d / %d" % tuple(kicks[(b, t, lab, w)] for w in ("runs", "during", "after"))
+                              if kicks[(b, t, lab, "runs")] else "-") for t in types))
     return "\n".join(lines)
 
 
@@ -256,7 +286,7 @@ def main(argv=None):
     for g in a.games:
         try:
             these = game_falls(g, a.window, a.near)
-            games.append(game_exposure(g))
+            games.append(game_exposure(g, these, a.window))
             falls += these
         except ValueError as e:
             print("skipped:", e, file=sys.stderr)

@@ -49,6 +49,17 @@ for name, trace, want in [
 _, seq = fallcause.cause(rows((8, 9, WALK, "dovik", "position"), (9, 9.5, "KICK_IN_MOTION", "busy", "dovik"),
                               (9.5, 10.01, WALK, "dovik", "position")), 8.5, 10.0)
 expect(seq == [WALK + "/dovik", "KICK_IN_MOTION/dovik", WALK + "/dovik"], "sequence %s" % seq)
+# Kick runs: a file run twice with the walk between is two runs, a file handing to another is two; the walk-kick's
+# stance and steps are none.
+runs = fallcause.kick_runs(rows((0, 1, "oKick20RightRPF", "busy", "long-kick"), (1, 1.5, WALK, "push", "push"),
+                                (1.5, 2, "oKick20RightRPF", "busy", "long-kick"),
+                                (2, 2.5, "KICK_IN_MOTION", "busy", "dovik"), (2.5, 3, "IKPose", "busy", "long-kick"),
+                                (3, 3.5, "OmniWalkPrevCtrl", "busy", "long-kick"),
+                                (3.5, 3.6, "KICK_IN_MOTION", "busy", "dovik"), (3.6, 3.62, WALK, "dovik", "dovik"),
+                                (3.62, 3.7, "KICK_IN_MOTION", "busy", "dovik")))
+expect(runs == [("oKick20RightRPF/long-kick", 0, 0.98), ("oKick20RightRPF/long-kick", 1.5, 1.98),
+                ("KICK_IN_MOTION/dovik", 2.0, 2.48), ("KICK_IN_MOTION/dovik", 3.5, 3.58),
+                ("KICK_IN_MOTION/dovik", 3.62, 3.68)], "kick runs %s" % runs)
 expect([fallcause.is_kick(x) for x in ["KICK_IN_MOTION/dovik", "IKPose/long-kick", WALK + "/long-kick",
                                        "zelmo_10m_kick_type2/setplay", "GetupFront/getup"]]
        == [True, True, False, True, False], "kick family misread")
@@ -107,11 +118,14 @@ with tempfile.TemporaryDirectory() as tmp:
            and f10.get("build") == "new" and f10.get("type") == 0, "untraced or moved fall misread: %s" % f10)
 
     # Time run and starts: the walk's return after the kick is a second start, its decision's changes would not be.
-    players, seconds, starts = fallcause.game_exposure(os.path.join(tmp, "g1"))
+    # The kick's run holds the fall at 9.88; a made-up second fall 0.6 s after the kick counts as after it.
+    players, seconds, starts, kicks = fallcause.game_exposure(
+        os.path.join(tmp, "g1"), falls + [{"robot": "Left-9", "game_time": 10.5}])
     key = ("new", 4, "KICK_IN_MOTION/dovik")
     expect(players[("new", 0)] == 1 and players[("base", 0)] == 1 and abs(seconds[key] - 0.9) < 1e-6
            and starts[key] == 1 and starts[("new", 4, WALK + "/dovik")] == 2,
            "time run misread: %s %s" % (dict(seconds), dict(starts)))
+    expect([kicks[key + (w,)] for w in ("runs", "during", "after")] == [1, 1, 1], "kick runs %s" % dict(kicks))
 
     # A game whose harness found nothing, and one with no result at all: skipped with a note; the rest counts.
     game(os.path.join(tmp, "g2"), [], [], {}, {"players": None, "error": "stalled"})
