@@ -8,6 +8,8 @@ checkpoints are such files): the swing of each joint about its bias, the other b
 FILE.gains: text, '#' starts a comment; the offsets (gain less 1, es_tune's state z, written with repr) separated
 by blanks or newlines, as many as NET has outputs, each finite and above -1 (a gain of 0 or less would silence or
 mirror the joint's swing). es_tune writes row times 1 + z, so the offsets, not the gains, give its bytes.
+A line `then` starts another set of offsets, applied to the file the sets before it wrote: a search started from an
+already tuned file (each write rounds to float32, so the product of the gains in one set would not give its bytes).
 """
 import math
 import os
@@ -39,6 +41,23 @@ def read_offsets(text, n_out):
     return np.array(out, np.float64)
 
 
+def read_stages(text, n_out):
+    """The sets of offsets of a gains file's text, in the order they apply; ValueError saying what is wrong."""
+    stages = [[]]
+    for line in text.splitlines():
+        if line.split("#", 1)[0].strip() == "then":
+            stages.append([])
+        else:
+            stages[-1].append(line)
+    out = []
+    for k, lines in enumerate(stages):
+        try:
+            out.append(read_offsets("\n".join(lines), n_out))
+        except ValueError as e:
+            raise ValueError("set %d: %s" % (k + 1, e) if len(stages) > 1 else str(e)) from None
+    return out
+
+
 def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
@@ -49,9 +68,13 @@ def main(argv):
     if argv[2].endswith(".gains"):
         try:
             with open(argv[2]) as f:
-                z = read_offsets(f.read(), net.n_out)
+                stages = read_stages(f.read(), net.n_out)
         except (OSError, ValueError) as e:
             sys.exit("apply_gains.py: %s: %s" % (argv[2], e))
+        for z in stages[:-1]:
+            net.write(argv[1], z)
+            net = es_tune.Network(argv[1], ["gains"])
+        z = stages[-1]
     else:
         try:
             gains = np.array([float(g) for g in argv[2].split(",")])

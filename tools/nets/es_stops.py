@@ -54,17 +54,8 @@ def parse_cells(text):
     return cells
 
 
-def parse_uses(items):
-    """["S_x.bin=/p/a.bin"] -> {"S_x.bin": "/p/a.bin"}; ValueError for a malformed item or a missing file."""
-    uses = {}
-    for item in items:
-        name, _, path = item.partition("=")
-        if not name or not path or os.path.basename(name) != name:
-            raise ValueError("--use %r: want FILE.bin=PATH" % item)
-        if not os.path.isfile(path):
-            raise ValueError("--use %r: no such file" % item)
-        uses[name] = os.path.abspath(path)
-    return uses
+# The --use files: es_tune's.
+parse_uses = es_tune.parse_uses
 
 
 def parse_afters(text):

@@ -7,7 +7,7 @@ skill runs (the behaviour runner, as tools/nets/skill_eval.py drives it).
              [--bearings 0,45,90] [--walk-first 0,2] [--walk-after] [--penalty 2] [--fall-weight 0]
              [--wobble-weight 0]
              [--checkpoint 5]
-             [--eval-runs 6] [--prefix es] [--build DIR] [--name FILE.bin]
+             [--eval-runs 6] [--prefix es] [--build DIR] [--name FILE.bin] [--use FILE.bin=PATH ...]
 
 The weights move in scaled coordinates: weight = start weight + (the block's standard deviation in the start
 file) * z, so one perturbation size fits blocks of very different scales; the input normalisation (means,
@@ -26,7 +26,8 @@ log.jsonl (one line per iteration, one per checkpoint) and the checkpoints iter-
 iter-NNNN.gains, the offsets apply_gains.py rebuilds it from byte for byte): every `checkpoint` iterations the mean
 weights, run `eval-runs` times from fixed starts (bearings and starts in turn) for their score.
 A rerun with the same arguments resumes after the last finished iteration. --name: the data file the candidates
-replace (default NET's own name; a checkpoint as NET needs it).
+replace (default NET's own name; a checkpoint as NET needs it). --use: other files the candidates run with in place
+of the shipped ones (e.g. a stop tuned with --walk-after, as games reach it, behind a faster sprint).
 """
 import argparse
 import concurrent.futures
@@ -265,6 +266,29 @@ def checkpoint(out, net, z, iteration, log, score):
         record(log, {"checkpoint": path, "iteration": iteration, **figures}, "checkpoint %s %s" % (path, figures))
 
 
+def parse_uses(items):
+    """["S_x.bin=/p/a.bin"] -> {"S_x.bin": "/p/a.bin"}; ValueError for a malformed item or a missing file."""
+    uses = {}
+    for item in items:
+        name, _, path = item.partition("=")
+        if not name or not path or os.path.basename(name) != name:
+            raise ValueError("--use %r: want FILE.bin=PATH" % item)
+        if not os.path.isfile(path):
+            raise ValueError("--use %r: no such file" % item)
+        uses[name] = os.path.abspath(path)
+    return uses
+
+
+def candidate_data(path, uses, name, net, z):
+    """A data directory for the runner (--data-dir): the --use files and the candidate as `name` under
+    skills/neuralEngine (the candidate wins over a --use file of its name)."""
+    d = os.path.join(path, "skills", "neuralEngine")
+    os.makedirs(d)
+    for f, src in uses.items():
+        shutil.copyfile(src, os.path.join(d, f))
+    net.write(os.path.join(d, name), z)
+
+
 class Runner:
     """Runs the player's skill with candidate files in temporary data directories, `parallel` trials at a time."""
 
@@ -286,8 +310,7 @@ class Runner:
             futs = []
             for i, (z, (bearing, walk_first, k)) in enumerate(zip(zs, starts)):
                 d = os.path.join(tmp, "c%d" % i)
-                os.makedirs(os.path.join(d, "skills", "neuralEngine"))
-                net.write(os.path.join(d, "skills", "neuralEngine", self.net_name), z)
+                candidate_data(d, self.a.uses, self.net_name, net, z)
                 futs.append(self.slots.pool.submit(self._one, d, bearing, walk_first, k))
             return [f.result() for f in futs]
         finally:
@@ -334,9 +357,14 @@ def main(argv):
     ap.add_argument("--eval-runs", type=int, default=6)
     ap.add_argument("--prefix", default="es")
     ap.add_argument("--name", default="")
+    ap.add_argument("--use", action="append", default=[])
     ap.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     a = ap.parse_args(argv)
     names = block_names(ap, a.blocks)
+    try:
+        a.uses = parse_uses(a.use)
+    except ValueError as e:
+        ap.error(str(e))
     a.bearings = [int(b) for b in a.bearings.split(",")]
     a.walk_first = [float(s) for s in a.walk_first.split(",")]
     os.makedirs(a.out, exist_ok=True)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Recorded gains rebuild es_tune's file byte for byte and gains of 1 leave a file as it is; a gains file or list of
+"""Recorded gains rebuild es_tune's file byte for byte (also a search's run from an already tuned file, as a second
+set after `then`) and gains of 1 leave a file as it is; a gains file or list of
 the wrong count, a word that is no number, a non-finite or non-positive gain, or a file that is no network gets a
 clear error and no output."""
 import os
@@ -42,12 +43,24 @@ def main():
         rc = run([src, got, gains])
         if rc != 0 or open(want, "rb").read() != open(got, "rb").read():
             failures.append("recorded offsets: rc %d, not es_tune's bytes" % rc)
+        # A second search from the first one's file: its offsets after `then` give the second file's bytes.
+        z2 = rng.normal(0, 0.05, n_out)
+        want2 = os.path.join(tmp, "want2.bin")
+        es_tune.Network(want, ["gains"]).write(want2, z2)
+        with open(gains, "w") as f:
+            f.write("%s\n then  # from the first search's file\n%s\n" % (
+                " ".join(repr(v) for v in z), " ".join(repr(v) for v in z2)))
+        rc = run([src, got, gains])
+        if rc != 0 or open(want2, "rb").read() != open(got, "rb").read():
+            failures.append("two recorded sets: rc %d, not the second search's bytes" % rc)
         rc = run([src, got, "1,1,1"])
         if rc != 0 or open(src, "rb").read() != open(got, "rb").read():
             failures.append("gains 1,1,1: rc %d, the file changed" % rc)
 
         for name, text in (("too few", "0.1 0.2"), ("too many", "0 0 0 0"), ("not a number", "0.1 x 0.2"),
-                           ("non-finite", "0.1 nan 0.2"), ("gain 0", "0.1 -1 0.2"), ("commented out", "0.1 0.2 # 0.3")):
+                           ("non-finite", "0.1 nan 0.2"), ("gain 0", "0.1 -1 0.2"), ("commented out", "0.1 0.2 # 0.3"),
+                           ("second set too few", "0.1 0.2 0.3\nthen\n0.1 0.2"), ("empty set", "0.1 0.2 0.3\nthen\n"),
+                           ("then on a line with offsets", "0.1 0.2 0.3 then 0.1 0.2 0.3")):
             with open(gains, "w") as f:
                 f.write(text)
             if os.path.exists(got):

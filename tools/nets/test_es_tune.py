@@ -123,6 +123,20 @@ def main():
         log.close()
         if not os.path.exists(os.path.join(tmp, "iter-0010.bin")) or os.path.exists(os.path.join(tmp, "iter-0010.gains")):
             failures.append("weights checkpoint: no file, or a gains file beside it")
+        # A candidate's data directory: the --use files under their names, the candidate as its name, winning over
+        # a --use file of the same name.
+        for uses, want in (({"S.bin": bin5}, {"S.bin": bin5, "T.bin": None}),
+                           ({"S.bin": bin5, "T.bin": src}, {"S.bin": bin5, "T.bin": None})):
+            d = tempfile.mkdtemp(dir=tmp)
+            es_tune.candidate_data(os.path.join(d, "c"), uses, "T.bin", rows, z)
+            nets = os.path.join(d, "c", "skills", "neuralEngine")
+            cand = os.path.join(tmp, "cand.bin")
+            rows.write(cand, z)
+            got = sorted(os.listdir(nets))
+            bad = [f for f, w in want.items()
+                   if f not in got or open(os.path.join(nets, f), "rb").read() != open(w or cand, "rb").read()]
+            if got != sorted(want) or bad:
+                failures.append("candidate_data(uses %s): files %s, wrong bytes in %s" % (sorted(uses), got, bad))
 
     # Fitness: every fall below every upright run; runs that say nothing of the skill give None.
     cases = [
