@@ -167,12 +167,19 @@ def game_falls(folder, window=WINDOW, near=NEAR):
     return falls
 
 
+def build_label(program):
+    """A build's name: its folder with the folder above (/work/x/build/teamagent: x.build), as every CMake build
+    folder is called build and two builds side by side would read as one."""
+    build = os.path.dirname(os.path.abspath(program))
+    return "%s.%s" % (os.path.basename(os.path.dirname(build)), os.path.basename(build))
+
+
 def field_players(result):
     """(player, team, build) of every field player the harness saw (the keeper, number 1, left out)."""
     for p in result.get("players") or []:
         if isinstance(p, dict) and p.get("unum") not in (None, 1) and p.get("robot") and p.get("argv"):
             argv = p["argv"]
-            yield p, argv_value(argv, "-t"), os.path.basename(os.path.dirname(argv[0]))
+            yield p, argv_value(argv, "-t"), build_label(argv[0])
 
 
 def kick_runs(rows):

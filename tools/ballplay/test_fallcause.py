@@ -81,7 +81,7 @@ def game(folder, players, scene, behaviours, result_extra=None):
             f.write(text)
 
 
-def player(unum, rtype, falls, build="/b/new", team="Alpha", side="Left"):
+def player(unum, rtype, falls, build="/w/new/build", team="Alpha", side="Left"):
     return {"unum": unum, "robot": "%s-%d" % (side, unum), "robot_type": rtype, "fall_times": falls,
             "argv": [build + "/teamagent", "-u", str(unum), "-r", str(rtype), "-t", team]}
 
@@ -103,7 +103,7 @@ with tempfile.TemporaryDirectory() as tmp:
         for t in [round(0.02 * i, 2) for i in range(600)]) + "garbage line\n9.99,2\n"
     game(os.path.join(tmp, "g1"),
          [player(1, 0, [3.0]), player(9, 4, [10.0]), player(10, 0, [6.0]),
-          player(2, 0, [], build="/b/base", team="Beta", side="Right")],
+          player(2, 0, [], build="/w/base/build", team="Beta", side="Right")],
          scene, {"Alpha-9.csv": left9})
     falls = fallcause.game_falls(os.path.join(tmp, "g1"))
     by = {f["robot"]: f for f in falls}
@@ -115,15 +115,15 @@ with tempfile.TemporaryDirectory() as tmp:
            and abs(f9.get("ball") - 0.0) < 0.05 and not f9.get("moved"), "nearness misread: %s" % f9)
     f10 = by.get("Left-10", {})
     expect(f10.get("cause") == "untraced" and f10.get("moved") and not f10.get("ball_near")
-           and f10.get("build") == "new" and f10.get("type") == 0, "untraced or moved fall misread: %s" % f10)
+           and f10.get("build") == "new.build" and f10.get("type") == 0, "untraced or moved fall misread: %s" % f10)
 
     # Time run and starts: the walk's return after the kick is a second start, its decision's changes would not be.
     # The kick's run holds the fall at 9.88; a made-up second fall 0.6 s after the kick counts as after it.
     players, seconds, starts, kicks = fallcause.game_exposure(
         os.path.join(tmp, "g1"), falls + [{"robot": "Left-9", "game_time": 10.5}])
-    key = ("new", 4, "KICK_IN_MOTION/dovik")
-    expect(players[("new", 0)] == 1 and players[("base", 0)] == 1 and abs(seconds[key] - 0.9) < 1e-6
-           and starts[key] == 1 and starts[("new", 4, WALK + "/dovik")] == 2,
+    key = ("new.build", 4, "KICK_IN_MOTION/dovik")
+    expect(players[("new.build", 0)] == 1 and players[("base.build", 0)] == 1 and abs(seconds[key] - 0.9) < 1e-6
+           and starts[key] == 1 and starts[("new.build", 4, WALK + "/dovik")] == 2,
            "time run misread: %s %s" % (dict(seconds), dict(starts)))
     expect([kicks[key + (w,)] for w in ("runs", "during", "after")] == [1, 1, 1], "kick runs %s" % dict(kicks))
 
@@ -136,7 +136,7 @@ with tempfile.TemporaryDirectory() as tmp:
                             + ["--json", os.path.join(tmp, "f.json")])
     text = out.getvalue()
     expect(rc == 0 and err.getvalue().count("skipped") == 2, "broken games not skipped: %r" % err.getvalue())
-    expect("build new: 1 games, 2 falls" in text and "build base: 1 games, 0 falls" in text
+    expect("build new.build: 1 games, 2 falls" in text and "build base.build: 1 games, 0 falls" in text
            and "KICK_IN_MOTION/dovik" in text, "table misses a build or cause:\n" + text)
     with open(os.path.join(tmp, "f.json")) as f:
         expect(len(json.load(f)) == 2, "json falls")
