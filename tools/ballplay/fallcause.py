@@ -12,7 +12,7 @@ came within NEAR metres in the window, and whether the robot was moved by the re
     fallcause.py [--window 1.5] [--near 0.6] [--json out.json] [--list] GAME_DIR ...
 
 Prints falls per cause per robot type, the time each behaviour ran, and each kick file's runs with the kicker's falls
-in and after them, for each build (the player program's folder) on its own."""
+in and after them, for each build (the player program's folder with the one above) on its own."""
 import argparse
 import collections
 import csv
@@ -20,6 +20,9 @@ import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure  # noqa: E402  (build names)
 
 WINDOW = 1.5
 NEAR = 0.6
@@ -167,19 +170,12 @@ def game_falls(folder, window=WINDOW, near=NEAR):
     return falls
 
 
-def build_label(program):
-    """A build's name: its folder with the folder above (/work/x/build/teamagent: x.build), as every CMake build
-    folder is called build and two builds side by side would read as one."""
-    build = os.path.dirname(os.path.abspath(program))
-    return "%s.%s" % (os.path.basename(os.path.dirname(build)), os.path.basename(build))
-
-
 def field_players(result):
     """(player, team, build) of every field player the harness saw (the keeper, number 1, left out)."""
     for p in result.get("players") or []:
         if isinstance(p, dict) and p.get("unum") not in (None, 1) and p.get("robot") and p.get("argv"):
             argv = p["argv"]
-            yield p, argv_value(argv, "-t"), build_label(argv[0])
+            yield p, argv_value(argv, "-t"), measure.build_label(argv[0])
 
 
 def kick_runs(rows):

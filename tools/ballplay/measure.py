@@ -88,6 +88,13 @@ ON_SPOT = 0.2     # m from the guard point: the keeper is on it (its own placeme
 COLLISION_GAP = 0.1  # s between two logged lines of one self-collision (the server logs one every 0.02 s step)
 FALL_AFTER_COLLISION = 2.0  # s: a fall this soon after a self-collision counts as following it (the freeze is 1 s)
 
+def build_label(program):
+    """A build's name in results: its folder with the folder above (/work/x/build/runner: x.build), as every CMake
+    build folder is called build and two builds side by side would otherwise read as one."""
+    build = os.path.dirname(os.path.abspath(program))
+    return "%s.%s" % (os.path.basename(os.path.dirname(build)), os.path.basename(build))
+
+
 _ns_lock = threading.Lock()
 _ns_free = []
 

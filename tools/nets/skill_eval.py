@@ -65,11 +65,8 @@ def start_of(bearing, k, distance=10.0):
     return (x, y), (x + distance * math.cos(b), y + distance * math.sin(b))
 
 
-def runner_label(path):
-    """A runner's name in the results: every build's runner is called "runner", so the folder of its build and the
-    build's own name tell builds run side by side apart (/work/x/build/runner: x.build)."""
-    build = os.path.dirname(os.path.abspath(path))
-    return "%s.%s" % (os.path.basename(os.path.dirname(build)), os.path.basename(build))
+# Every build's runner is called "runner": builds side by side are told apart by their folders.
+runner_label = measure.build_label
 
 
 def self_collisions(path):
