@@ -89,21 +89,25 @@ def runner_command(spec, rtype, place, seconds, play_on_after=False):
                                 " --play-on-after-kick" if play_on_after else ""))
 
 
-def trial(spec, rtype, place, ns, playon, seconds=16.0, play_on_after=False):
-    cmd = [sys.executable, TRIAL, "--sync", "--seconds", str(seconds + 2), "--netns", ns, "--kickoff", "Left",
+def harness_command(program, ns, playon, seconds):
+    """The harness (or a wrapper of it) for one trial: the ball placed for the approach, play on at 0.5 s if asked."""
+    cmd = [sys.executable, program, "--sync", "--seconds", str(seconds + 2), "--netns", ns, "--kickoff", "Left",
            "--quiet", "--monitor-step", "0.02", "--soccer-var", "NotStandingMaxTime=1000",
            "--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL]
     if playon:
         cmd += ["--at", "0.5", "(playMode PlayOn)"]
-    with tempfile.TemporaryDirectory(prefix="kickcmp-") as tmp:
-        js, tr = os.path.join(tmp, "r.json"), os.path.join(tmp, "t.csv")
-        cmd += ["--json", js, "--trace", tr, "--players", runner_command(spec, rtype, place, seconds, play_on_after)]
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
-        with open(js) as fh:
-            res = json.load(fh)
-        with open(tr) as fh:
-            rows = [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]))
-                    for r in csv.DictReader(fh) if r["object"] == "ball"]
+    return cmd
+
+
+def ball_rows(trace_path):
+    """(t, x, y, z) of the ball in a harness trace."""
+    with open(trace_path) as fh:
+        return [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]))
+                for r in csv.DictReader(fh) if r["object"] == "ball"]
+
+
+def outcome(res, rows):
+    """A trial's figures from the harness's result and the ball's rows."""
     final = rows[-1][1:3] if rows else BALL
     go = launch(rows)
     err = direction_error(final)
@@ -113,6 +117,18 @@ def trial(spec, rtype, place, ns, playon, seconds=16.0, play_on_after=False):
             "dist": round(math.hypot(final[0] - BALL[0], final[1] - BALL[1]), 2),
             "dir": None if err is None else round(err, 1),
             "vh": None if go is None else round(go[1], 2), "vz": None if go is None else round(go[2], 2)}
+
+
+def trial(spec, rtype, place, ns, playon, seconds=16.0, play_on_after=False):
+    cmd = harness_command(TRIAL, ns, playon, seconds)
+    with tempfile.TemporaryDirectory(prefix="kickcmp-") as tmp:
+        js, tr = os.path.join(tmp, "r.json"), os.path.join(tmp, "t.csv")
+        cmd += ["--json", js, "--trace", tr, "--players", runner_command(spec, rtype, place, seconds, play_on_after)]
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
+        with open(js) as fh:
+            res = json.load(fh)
+        rows = ball_rows(tr)
+    return outcome(res, rows)
 
 
 def median(v):

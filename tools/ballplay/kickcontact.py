@@ -149,11 +149,7 @@ def kick_start(log_path):
 
 
 def one(spec, rtype, place, ns, playon, seconds):
-    cmd = [sys.executable, os.path.abspath(__file__), "--sync", "--seconds", str(seconds + 2), "--netns", ns,
-           "--kickoff", "Left", "--quiet", "--monitor-step", "0.02", "--soccer-var", "NotStandingMaxTime=1000",
-           "--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % kickcompare.BALL]
-    if playon:
-        cmd += ["--at", "0.5", "(playMode PlayOn)"]
+    cmd = kickcompare.harness_command(os.path.abspath(__file__), ns, playon, seconds)
     with tempfile.TemporaryDirectory(prefix="kickcontact-") as tmp:
         paths = {k: os.path.join(tmp, k) for k in ("r.json", "t.csv", "feet.csv", "runner.log")}
         cmd += ["--json", paths["r.json"], "--trace", paths["t.csv"], "--players",
@@ -162,18 +158,10 @@ def one(spec, rtype, place, ns, playon, seconds):
                        env=dict(os.environ, **{FEET_ENV: paths["feet.csv"]}))
         with open(paths["r.json"]) as fh:
             res = json.load(fh)
-        with open(paths["t.csv"]) as fh:
-            ball = [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]))
-                    for r in csv.DictReader(fh) if r["object"] == "ball"]
+        ball = kickcompare.ball_rows(paths["t.csv"])
         ks = kick_start(paths["runner.log"]) if os.path.exists(paths["runner.log"]) else None
         c = contact(read_rows(paths["feet.csv"]), ks) if ks is not None and os.path.exists(paths["feet.csv"]) else None
-    final = ball[-1][1:3] if ball else kickcompare.BALL
-    go = kickcompare.launch(ball)
-    err = kickcompare.direction_error(final)
-    out = {"up": bool(res.get("players")) and res["players"][0]["falls"] == 0,
-           "dist": round(math.hypot(final[0] - kickcompare.BALL[0], final[1] - kickcompare.BALL[1]), 2),
-           "dir": None if err is None else round(err, 1),
-           "vh": None if go is None else round(go[1], 2), "vz": None if go is None else round(go[2], 2)}
+    out = kickcompare.outcome(res, ball)
     out.update(c or {})
     out["class"] = category(c)
     return out
