@@ -45,6 +45,12 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FLOAT_EQ(s.targetY, -2.5f);
   EXPECT_FLOAT_EQ(s.walkFirst, 2.0f);
   EXPECT_FALSE(s.walkAfter);
+  EXPECT_FALSE(s.hasWalkFirstTo);
+  RunnerOptions f;
+  ASSERT_EQ(parse(f, {"--walk-first-to", "-3", "4.5", "--skill", "run", "3", "0", "--walk-first", "1.5"}), -1);
+  EXPECT_TRUE(f.hasWalkFirstTo);
+  EXPECT_FLOAT_EQ(f.walkFirstX, -3.0f);
+  EXPECT_FLOAT_EQ(f.walkFirstY, 4.5f);
   RunnerOptions h;
   ASSERT_EQ(parse(h, {"--skill", "run", "3", "0", "--walk-after", "-1", "2.5"}), -1);
   EXPECT_TRUE(h.walkAfter);
@@ -113,6 +119,9 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk-first", "-1", "--skill", "run", "1", "2"},
       {"--walk-first", "nan", "--skill", "run", "1", "2"},
       {"--walk-first", "2", "--getup"},         // walks only before a skill
+      {"--walk-first-to", "1", "2", "--skill", "run", "1", "2"},  // no walk to head anywhere
+      {"--walk-first", "1", "--walk-first-to", "1", "--skill", "run", "1", "2"},  // one of two missing
+      {"--walk-first", "1", "--walk-first-to", "1", "inf", "--skill", "run", "1", "2"},
       {"--run-first", "2", "--skill", "run", "1", "2"},  // hands only a running run to the sprint
       {"--run-first", "-1", "--skill", "sprint", "1", "2"},
       {"--from-walk", "--behaviour", "a.xml"},  // only the get-up chain asks what came before

@@ -6,7 +6,7 @@ trials side by side, one network namespace each), and the main walk at full forw
   skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
                 [--data-dir DIR] [--walk] [--prefix NS] [--parallel 3]
                 [--build DIR] [--runner PROGRAM] [--walk-first S] [--jsonl OUT]
-                [--distance D] [--walk-after] [--run-first S]
+                [--distance D] [--walk-after] [--run-first S] [--walk-ahead]
 
 Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
 that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
@@ -25,6 +25,10 @@ came after that start (`fall_after`, negative: still walking) and the skill's st
 --run-first S: the sprint takes over from the player's learned run after S seconds of it (after any --walk-first),
 as the walk-kick path starts a sprint from a running run (runner --run-first); timed from the sprint's start.
 --logs DIR: each trial's runner log and trace are kept there.
+--walk-ahead: with --walk-first, the walk heads straight on along the start heading (runner --walk-first-to), not
+toward the target: the skill takes over a walk with its target at the full bearing, as the game's positioning
+hands over (a run started from the walk with the target 30-180 degrees off; with a short --distance such as 4,
+a run that turns most of its way, which falls in games several times as often as one running straight).
 --distance D: the target D metres away instead of 10 (long runs; the trial's time grows with it).
 --walk-after: the ended skill is handed to the player's walk toward the target (runner --walk-after), as a
 game hands it over; the sprint is then stopped 1.4 m before the target as the field player stops it, and
@@ -54,6 +58,8 @@ TRIAL = os.environ.get("RCSS3D_TRIAL", "/work/shared/realserver/trial.py")
 START_X = -13.0
 SKILL_SECONDS = 24.0
 ARRIVAL = 1.5
+# How far ahead of the start --walk-ahead's walk heads (it walks for --walk-first seconds only).
+WALK_AHEAD = 10.0
 
 
 def start_of(bearing, k, distance=10.0):
@@ -112,6 +118,24 @@ def wobble(lines, until=math.inf):
     return math.sqrt(var(fz) + var(lz))
 
 
+def skill_command(a, skill, bearing, k):
+    """Start, target and the runner's words for run k of `skill` at `bearing` (the player's coordinates)."""
+    lead = a.walk_first + (a.run_first if skill == "sprint" else 0.0)
+    start, target = start_of(bearing, k, a.distance)
+    skill_seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0)
+    what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], skill_seconds + lead)
+    if a.walk_first:
+        what += " --walk-first %g" % a.walk_first
+        if getattr(a, "walk_ahead", False):
+            # Straight on along the start heading: the skill takes over a walk that does not face its target.
+            what += " --walk-first-to %.3f %.3f" % (start[0] + WALK_AHEAD, start[1])
+    if lead > a.walk_first:
+        what += " --run-first %g" % a.run_first
+    if a.walk_after:
+        what += " --walk-after %.3f %.3f" % target
+    return start, target, what
+
+
 def run_slot(a, slots, job):
     slot = slots.get()
     try:
@@ -131,15 +155,8 @@ def run_job(a, slot, job):
             what = "--walk 0.7 0 0 --seconds 14"
             seconds = 16
         else:
-            start, target = start_of(bearing, k, a.distance)
+            start, target, what = skill_command(a, skill, bearing, k)
             skill_seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0)
-            what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], skill_seconds + lead)
-            if a.walk_first:
-                what += " --walk-first %g" % a.walk_first
-            if lead > a.walk_first:
-                what += " --run-first %g" % a.run_first
-            if a.walk_after:
-                what += " --walk-after %.3f %.3f" % target
             # The player's y (beam, target) is the server's (the trace's) -y.
             target = (target[0], -target[1])
             seconds = skill_seconds + lead + 3
@@ -316,8 +333,11 @@ def main(argv):
     ap.add_argument("--distance", type=float, default=10.0)
     ap.add_argument("--walk-after", action="store_true")
     ap.add_argument("--run-first", type=float, default=0.0)
+    ap.add_argument("--walk-ahead", action="store_true")
     a = ap.parse_args(argv)
     a.build = os.path.abspath(a.build)
+    if a.walk_ahead and not a.walk_first:
+        ap.error("--walk-ahead needs --walk-first")
     if a.logs:
         os.makedirs(a.logs, exist_ok=True)
     data_dirs = [("" if d == "-" else os.path.abspath(d)) for d in a.data_dir.split(",")] if a.data_dir else [""]

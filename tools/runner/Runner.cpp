@@ -205,7 +205,8 @@ void Runner::runStep(agent::TovAgentH& agent, float now) {
         return;
       }
       if (options_.task == RunnerOptions::Task::Skill && elapsed < options_.walkFirst) {
-        walkToTarget(agent, Vector(options_.targetX, options_.targetY));
+        walkToTarget(agent, options_.hasWalkFirstTo ? Vector(options_.walkFirstX, options_.walkFirstY)
+                                                    : Vector(options_.targetX, options_.targetY));
         break;
       }
       // As the walk-kick path starts a sprint while the learned run is running.

@@ -54,6 +54,8 @@ const char* RunnerOptions::usage() {
          "  --seconds S              simulated seconds the named thing may run (10)\n"
          "  --walk-first S           with --skill: the player's walk toward the target for\n"
          "                           S seconds first, then the skill (as a game hands over)\n"
+         "  --walk-first-to X Y      with --walk-first: the walk heads for (X, Y) instead, so the\n"
+         "                           skill takes over a walk that faces elsewhere (as in games)\n"
          "  --run-first S            with --skill sprint: the player's learned run toward the\n"
          "                           target for S seconds (after any --walk-first), then the sprint\n"
          "  --walk-after X Y         with --skill or --getup: after it ends, the player's walk toward\n"
@@ -110,7 +112,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
         w == "--run-first" || w == "--dovik-table" || w == "--inclination")
       n = 1;
-    else if (w == "--walk-after")
+    else if (w == "--walk-after" || w == "--walk-first-to")
       n = 2;
     else if (w == "-b" || w == "--beam" || w == "--walk" || w == "--skill" || w == "--kick")
       n = 3;
@@ -170,6 +172,10 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       if (!readFloat(argv[i + 1], afterX) || !readFloat(argv[i + 2], afterY))
         return fail("invalid walk target '%s ...': use two numbers X Y", v);
       walkAfter = true;
+    } else if (w == "--walk-first-to") {
+      if (!readFloat(argv[i + 1], walkFirstX) || !readFloat(argv[i + 2], walkFirstY))
+        return fail("invalid walk point '%s ...': use two numbers X Y", v);
+      hasWalkFirstTo = true;
     } else if (w == "--data-dir") {
       if (*v == '\0') return fail("empty directory for %s", argv[i]);
       dataDir = v;
@@ -218,6 +224,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
                     (task == Task::Kick && behaviourKey == "dovik");
   if (toes && robotType != 4) return fail("%s needs robot type 4 (-r 4)", behaviourKey.c_str());
   if (walkFirst > 0 && task != Task::Skill) return fail("--walk-first needs --skill%s", "");
+  if (hasWalkFirstTo && walkFirst <= 0) return fail("--walk-first-to needs --walk-first%s", "");
   if (runFirst > 0 && !(task == Task::Skill && behaviourKey == "sprint"))
     return fail("--run-first needs --skill sprint%s", "");
   if (walkAfter && task != Task::Skill && task != Task::Getup)

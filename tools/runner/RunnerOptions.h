@@ -24,6 +24,8 @@ class RunnerOptions {
   float targetX = 0, targetY = 0;
   float seconds = 10;       // of the named run, from its start
   float walkFirst = 0;      // Skill: seconds of the player's walk toward the target before the skill
+  bool hasWalkFirstTo = false;  // Skill: --walk-first walks toward (walkFirstX, walkFirstY), not the target
+  float walkFirstX = 0, walkFirstY = 0;
   float runFirst = 0;       // Skill sprint: seconds of the player's learned run toward the target before the sprint
   bool fromWalk = false;    // Getup: the chain starts as for a player that fell while walking
   bool hasInclination = false;  // Getup: the believed front inclination (degrees) once the first zero pose ends
