@@ -7,8 +7,15 @@ of the six trials may fall, one may miss its ball floor and one may go wide: kic
 go wide as a rule fail."""
 import concurrent.futures
 import math
+import os
+import sys
+import tempfile
 
 import realserver as rs
+
+# Whether the ball lay at its place when the approach set off is read as the kick comparisons read it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "ballplay"))
+import kickcompare  # noqa: E402
 
 BALL = (-5.0, 0.0)
 TARGET = (10.0, 0.0)
@@ -21,22 +28,28 @@ CASES = [(name, rtype, 2.0 if name == "slow-long" and rtype != 2 else 1.0)
 WIDE = 30  # degrees off the aim
 
 
-def ball_placed(result):
-    """Whether the ball left the centre spot for its place. On a busy machine the server can apply the trainer
-    command seconds late or, rarely, not within the trial, and a ball left on the centre spot would read as a 5 m
-    kick straight ahead. The harness marks a placement it saw within its window as applied; a later one shows as
-    a jump of the ball (nothing else moves it so in this trial: the kicks stay far inside the field)."""
-    return result.get("ball", {}).get("teleports", 0) > 0 or any(
-        "ball" in rec.get("applied", {}) for rec in result.get("commands", ()) if rec["cmd"].startswith("(ball"))
-
-
 def kick(case):
+    """The trial's result, with "in_place": whether the ball lay at its place when the approach set off. The server
+    applies the trainer's placement after a wall-clock delay, seconds into a sync-mode game on a busy machine, or
+    not at all; the approach then heads for the ball's old place on the centre spot and the robot never kicks
+    (0.00 m), or a ball left there reads as a kick. Such a trial is run again."""
     name, rtype, _ = case
     runner = rs.player(1, rtype, team="Runner", name="runner",
                        extra="-b %g %g 0 --wait-play-on --kick %s %g %g --seconds %d"
                        % (BALL[0] - 0.6, BALL[1], name, TARGET[0], TARGET[1], SECONDS))
-    return rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left", soccer_vars=["NotStandingMaxTime=1000"],
-                        extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL], usable=ball_placed)
+    with tempfile.TemporaryDirectory(prefix="kicks-") as tmp:
+        trace = os.path.join(tmp, "trace.csv")
+
+        def in_place(result):
+            # Each run's own trace: read once, then gone, so a run that wrote none is never judged by another's.
+            result["in_place"] = os.path.exists(trace) and kickcompare.ball_placed(kickcompare.ball_rows(trace), BALL)
+            if os.path.exists(trace):
+                os.remove(trace)
+            return result["in_place"]
+
+        return rs.run_trial("t-kicks", [runner], SECONDS + 2, kickoff="Left", soccer_vars=["NotStandingMaxTime=1000"],
+                            extra=["--cmd", "(ball (pos %g %g 0.042) (vel 0 0 0))" % BALL, "--trace", trace],
+                            usable=in_place)
 
 
 rs.require_server()
@@ -52,8 +65,8 @@ for (name, rtype, least), result in zip(CASES, results):
     heading = math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0]))
     what = "%s type %d" % (name, rtype)
     checks.expect(p["connected"], "%s: the runner's robot did not connect" % what)
-    if not ball_placed(result):
-        checks.expect(False, "%s: the ball was never seen at its place in three trials" % what)
+    if not result.get("in_place"):
+        checks.expect(False, "%s: the ball did not lie at its place when the approach set off in three trials" % what)
         continue
     if p["falls"] != 0:
         fell.append("%s at %s s" % (what, p.get("fall_times")))

@@ -7,7 +7,8 @@ interleaved, each from the stance the player's own approach reaches (runner --ki
 A placement: the ball at (-5, 0), the robot beamed 0.5-0.9 m behind it, up to 0.15 m aside, heading up to 20 degrees
 off (--far: 2-4 m behind, up to 1 m aside, 45 degrees off), aiming at (10, 0). Per trial, from the server's trace every cycle: upright (no fall), how far the ball went,
 its direction error, and its launch (the fastest horizontal speed over the first samples after the kick, and the
-upward speed then).
+upward speed then). A trial whose ball did not lie at its place when the approach set off is run again, at most
+twice, and otherwise left out of the summary (counted as unplaced).
 """
 import argparse
 import concurrent.futures
@@ -30,6 +31,8 @@ TARGET = (10.0, 0.0)
 KICKED = 0.8   # m/s: the ball is under way (a placed ball settles far slower)
 PLACED = 15.0  # m/s: faster than any kick, a jump of the ball's place (trainer or referee), not a launch
 SETTLED = 1.0  # s after the trial's start: the trainer's placement is over
+LOOK = 1.0     # s of game time the runner's robot stands and looks before its approach sets off
+TRIES = 3      # runs of one trial whose ball was not in place
 
 
 # (behind, aside, heading) ranges of a placement: near, as the kick's own tuning places it, or far, as a game's
@@ -64,10 +67,17 @@ def launch(ball_rows, start=SETTLED, samples=6):
     return None
 
 
-def ball_placed(ball_rows, ball=BALL, near=0.5):
-    """Whether the trainer's placement took: on a busy machine the server can skip it, and a ball left on the centre
-    spot would read as a 5 m kick straight ahead without the robot touching it."""
-    return any(math.hypot(r[1] - ball[0], r[2] - ball[1]) < near for r in ball_rows)
+def ball_placed(ball_rows, ball=BALL, near=0.5, by=LOOK):
+    """Whether the ball lay at its place when the approach set off (game time `by`; rows (t, x, y, z[, game time]),
+    without a game time their t counts). The server applies a trainer command after a wall-clock delay, and a
+    sync-mode game runs far faster than the clock, so on a busy machine the placement can land seconds into the
+    game or never: the approach then heads for the ball on the centre spot, the ball appears behind the walking
+    robot, which never sees it again, and it kicks at the old place (the ball stays where it was put, 0.00 m), or a
+    ball left on the centre spot reads as a 5 m kick straight ahead without the robot touching it."""
+    for r in ball_rows:
+        if (r[4] if len(r) > 4 else r[0]) >= by:
+            return math.hypot(r[1] - ball[0], r[2] - ball[1]) < near
+    return False
 
 
 def direction_error(final, ball=BALL, target=TARGET):
@@ -100,9 +110,9 @@ def harness_command(program, ns, playon, seconds):
 
 
 def ball_rows(trace_path):
-    """(t, x, y, z) of the ball in a harness trace."""
+    """(t, x, y, z, game time) of the ball in a harness trace."""
     with open(trace_path) as fh:
-        return [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]))
+        return [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]), float(r["game_time"]))
                 for r in csv.DictReader(fh) if r["object"] == "ball"]
 
 
@@ -120,15 +130,21 @@ def outcome(res, rows):
 
 
 def trial(spec, rtype, place, ns, playon, seconds=16.0, play_on_after=False):
-    cmd = harness_command(TRIAL, ns, playon, seconds)
-    with tempfile.TemporaryDirectory(prefix="kickcmp-") as tmp:
-        js, tr = os.path.join(tmp, "r.json"), os.path.join(tmp, "t.csv")
-        cmd += ["--json", js, "--trace", tr, "--players", runner_command(spec, rtype, place, seconds, play_on_after)]
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
-        with open(js) as fh:
-            res = json.load(fh)
-        rows = ball_rows(tr)
-    return outcome(res, rows)
+    for tries in range(1, TRIES + 1):
+        cmd = harness_command(TRIAL, ns, playon, seconds)
+        with tempfile.TemporaryDirectory(prefix="kickcmp-") as tmp:
+            js, tr = os.path.join(tmp, "r.json"), os.path.join(tmp, "t.csv")
+            cmd += ["--json", js, "--trace", tr, "--players",
+                    runner_command(spec, rtype, place, seconds, play_on_after)]
+            subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=ROOT)
+            with open(js) as fh:
+                res = json.load(fh)
+            rows = ball_rows(tr)
+        r = outcome(res, rows)
+        if r["placed"]:
+            break
+    r["tries"] = tries
+    return r
 
 
 def median(v):
@@ -138,14 +154,15 @@ def median(v):
 
 def summary(rows):
     """Upright count, mean and median distance, direction error median (balls that moved), mean launch; trials whose
-    ball was never placed are left out (counted as unplaced)."""
+    ball was not in place are left out (counted as unplaced), and the runs made again for it are counted."""
     unplaced = sum(1 for r in rows if r.get("placed") is False)
+    reruns = sum(r.get("tries", 1) - 1 for r in rows)
     rows = [r for r in rows if r.get("placed") is not False]
     n = len(rows)
     errs = [abs(r["dir"]) for r in rows if r["dir"] is not None]
     vh = [r["vh"] for r in rows if r["vh"] is not None]
     vz = [r["vz"] for r in rows if r["vz"] is not None]
-    return {"n": n, "unplaced": unplaced, "up": sum(1 for r in rows if r["up"]),
+    return {"n": n, "unplaced": unplaced, "reruns": reruns, "up": sum(1 for r in rows if r["up"]),
             "mean": round(sum(r["dist"] for r in rows) / n, 2) if n else None,
             "median": median([r["dist"] for r in rows]), "under2": sum(1 for r in rows if r["dist"] < 2),
             "dir_median": None if not errs else round(median(errs), 1),
