@@ -71,6 +71,11 @@ TEST(RunnerOptions, ReadsEveryOption) {
   RunnerOptions a;
   ASSERT_EQ(parse(a, {"--play-on-after-kick", "--kick", "slow-long", "10", "0"}), -1);
   EXPECT_TRUE(a.playOnAfterKick);
+  EXPECT_FALSE(a.logJoints);
+  RunnerOptions j;
+  ASSERT_EQ(parse(j, {"-r", "4", "--kick", "dovik", "5", "0", "--log", "k.log", "--log-joints"}), -1);
+  EXPECT_TRUE(j.logJoints);
+  EXPECT_EQ(j.logFile, "k.log");
 
   RunnerOptions g;
   ASSERT_EQ(parse(g, {"--getup"}), -1);
@@ -131,6 +136,7 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk-after", "1", "--skill", "run", "1", "2"},  // one of two missing: "--skill" is no number
       {"--walk-after", "1", "2", "--walk", "0.5", "0", "0"},  // walks already
       {"--play-on-after-kick", "--skill", "run", "1", "2"},  // only a kick has an after
+      {"--log-joints", "--getup"},               // nothing to write the joints into
       {"--frobnicate"},
       {"-h"},
   };

@@ -46,13 +46,15 @@ def start(seed, k):
     return (bx, by), (rx, ry, heading), (tx, ty)
 
 
-def runner_command(runner, seed, k, table=None, log=None):
-    """The runner's command line for trial k."""
+def runner_command(runner, seed, k, table=None, log=None, joints=False):
+    """The runner's command line for trial k; joints: the log also carries the joints and the walk's and kick's
+    state (`--log-joints`, runners that have it)."""
     _, (rx, ry, rh), (tx, ty) = start(seed, k)
     # the runner and the kick target speak the player's frame: the server's with y negated
     cmd = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f --seconds %.1f"
            % (runner, rx, -ry, -rh, tx, -ty, SECONDS - 1))
-    return cmd + (" --log %s" % log if log else "") + (" --dovik-table %s" % table if table else "")
+    return (cmd + (" --log %s" % log if log else "") + (" --log-joints" if log and joints else "")
+            + (" --dovik-table %s" % table if table else ""))
 
 
 def trial_options(seed, k):
@@ -67,7 +69,7 @@ def trial(args, build, k, log_dir):
     name, path, table = build
     (bx, by), _, (tx, ty) = start(args.seed, k)
     log = os.path.join(log_dir, "%s-%d.log" % (name, k))
-    runner = runner_command(os.path.join(path, "runner"), args.seed, k, table, log)
+    runner = runner_command(os.path.join(path, "runner"), args.seed, k, table, log, args.log_joints)
     res, rows = measure.run_trial(args, [runner], SECONDS, **trial_options(args.seed, k))
     out = {"build": name, "k": k, "status": res.get("status")}
     measure.write_trace(os.path.join(log_dir, "%s-%d.csv" % (name, k)), rows)
@@ -133,6 +135,9 @@ def main():
     ap.add_argument("--ns-prefix", default="tune-dovik")
     ap.add_argument("--ns-base", type=int, default=1)
     ap.add_argument("--log-dir", help="keep the runner logs here")
+    ap.add_argument("--log-joints", action="store_true",
+                    help="runner logs with the joints and the walk's and kick's state (every build's runner must have "
+                         "--log-joints)")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--json")
     args = ap.parse_args()

@@ -9,6 +9,7 @@
 #include "agent/TovAgentH.h"
 #include "geometry/Singleton.h"
 #include "physics/AgentModel.h"
+#include "physics/Joint.h"
 #include "skills/Behavior.h"
 #include "skills/Dovik.h"
 #include "skills/MDLParser.h"
@@ -388,6 +389,19 @@ void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture
   const Vector3f acc = body.getAccRate();
   std::fprintf(log_, " g=%.0f acc=%.1f,%.1f,%.1f game=%.2f", ws.me != nullptr ? ws.me->inclinationFront : 0.0f,
                acc.x, acc.y, acc.z, ws.gameTime);
+  // What the walk and type 4's kick hand each other: the joints, the walk's step and the kick's step.
+  if (options_.logJoints) {
+    std::fprintf(log_, " J=");
+    for (int j = 2; j < 24; ++j) {
+      const Joint* jt = body.getJoint(j);
+      std::fprintf(log_, "%.0f,", jt ? jt->getAngle() : 0.0f);
+    }
+    const OmniWalkZMP* w = agent.omniWalkZMP;
+    std::fprintf(log_, " W=%.3f,%.3f,%.3f,%d%d,%.3f,%.3f,%.3f,%.3f dstep=%d vis=%d", now - w->stepStartTime, w->period,
+                 w->stepX, w->leftSteps[0].support ? 1 : 0, w->rightSteps[0].support ? 1 : 0, w->comState.xState.x,
+                 w->comState.xState.y, w->comState.yState.x, w->comState.yState.y, agent.dovikKick->step,
+                 ws.clockTime == ws.lastVisionTime ? 1 : 0);
+  }
   std::fputc('\n', log_);
 }
 

@@ -70,6 +70,9 @@ const char* RunnerOptions::usage() {
          "  --dovik-table FILE       type 4's kick plays this joint speed table (as\n"
          "                           tools/nets/make_dovik_kick.py reads it), not its network\n"
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
+         "  --log-joints             with --log: each line also gives the angles of joints 2-23 and the\n"
+         "                           main walk's step state (time into the step, period, forward step,\n"
+         "                           support flags, planned centre of mass) and type 4's kick step\n"
          "  --help                   this text\n";
 }
 
@@ -119,7 +122,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     else if (w == "--help") {
       std::fputs(usage(), stdout);
       return 0;
-    } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk" && w != "--play-on-after-kick")
+    } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk" && w != "--play-on-after-kick" &&
+             w != "--log-joints")
       return fail("unknown option '%s'", argv[i]);
     if (i + n >= argc)
       return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : n == 2 ? "two" : "three");
@@ -191,6 +195,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       fromWalk = true;
     } else if (w == "--play-on-after-kick") {
       playOnAfterKick = true;
+    } else if (w == "--log-joints") {
+      logJoints = true;
     } else {
       ++tasks;
       if (w == "--behaviour") {
@@ -231,6 +237,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
   if (playOnAfterKick && task != Task::Kick) return fail("--play-on-after-kick needs --kick%s", "");
+  if (logJoints && logFile.empty()) return fail("--log-joints needs --log%s", "");
   if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
   if (hasInclination && task != Task::Getup) return fail("--inclination needs --getup%s", "");
   return -1;

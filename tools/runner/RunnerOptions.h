@@ -38,6 +38,7 @@ class RunnerOptions {
   std::string dataDir;
   std::string dovikTable;  // joint speed table played by the type-4 kick in place of its network
   std::string logFile;  // "-": standard output
+  bool logJoints = false;  // the log's lines also carry joint angles and the walk's and kick's state
 
   // Returns -1 when the program goes on, else its exit status: 0 after
   // "--help" (usage on stdout), 2 after an error (reported on stderr).
