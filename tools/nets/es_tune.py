@@ -5,6 +5,7 @@ skill runs (the behaviour runner, as tools/nets/skill_eval.py drives it).
   es_tune.py NET.bin OUTDIR --type T --skill sprint|run [--pairs 16] [--iterations 100] [--sigma 0.05]
              [--lr 0.01] [--optimizer adam|sgd] [--blocks b1,w1,b2,w2,b3,w3|gains] [--seed 1] [--parallel 5]
              [--bearings 0,45,90] [--walk-first 0,2] [--walk-after] [--penalty 2] [--fall-weight 0]
+             [--game-share 0] [--game-bearings 45,90,135,180] [--game-distance 4]
              [--wobble-weight 0]
              [--checkpoint 5]
              [--eval-runs 6] [--prefix es] [--build DIR] [--name FILE.bin] [--use FILE.bin=PATH ...]
@@ -25,6 +26,9 @@ uninterrupted one would. OUTDIR keeps state.npz (z and the optimiser's moments a
 log.jsonl (one line per iteration, one per checkpoint) and the checkpoints iter-NNNN.bin (with gains also
 iter-NNNN.gains, the offsets apply_gains.py rebuilds it from byte for byte): every `checkpoint` iterations the mean
 weights, run `eval-runs` times from fixed starts (bearings and starts in turn) for their score.
+--game-share F: that share of the pairs starts as game positioning hands the run over (skill_eval --walk-ahead:
+1 s of the walk straight on, then the skill toward a point --game-distance m away at one of --game-bearings; games'
+runs fell several times as often turning toward such points), the others as --bearings/--walk-first say.
 A rerun with the same arguments resumes after the last finished iteration. --name: the data file the candidates
 replace (default NET's own name; a checkpoint as NET needs it). --use: other files the candidates run with in place
 of the shipped ones (e.g. a stop tuned with --walk-after, as games reach it, behind a faster sprint).
@@ -50,6 +54,8 @@ BLOCKS = {"b1": 2, "w1": 3, "b2": 4, "w2": 5, "b3": 6, "w3": 7}
 SCALE_FLOOR = 1e-3
 # Start points per bearing that skill_eval.start_of spreads (k modulo 15).
 START_POINTS = 15
+# A game-like start's walk straight on before the skill takes over (skill_eval --walk-ahead).
+GAME_WALK = 1.0
 
 
 class Network:
@@ -145,12 +151,19 @@ class Sgd:
         return self.lr * self.m
 
 
-def draws(seed, iteration, pairs, dim, bearings, starts):
-    """Perturbations and per-pair starts (bearing, walk-first seconds, start point) of one iteration."""
+def draws(seed, iteration, pairs, dim, bearings, starts, game_share=0.0, game_bearings=()):
+    """Perturbations and per-pair starts (bearing, walk-first seconds, start point, game-like) of one iteration.
+    A share `game_share` of the pairs starts as game positioning hands over (the walk heading straight on for
+    GAME_WALK seconds, the point at one of `game_bearings`); without it nothing more is drawn, so the draws stay
+    those of earlier searches."""
     rng = np.random.default_rng([seed, iteration])
     eps = rng.standard_normal((pairs, dim))
-    runs = [(int(rng.choice(bearings)), float(rng.choice(starts)), int(rng.integers(START_POINTS)))
+    runs = [(int(rng.choice(bearings)), float(rng.choice(starts)), int(rng.integers(START_POINTS)), False)
             for _ in range(pairs)]
+    if game_share > 0:
+        game = rng.random(pairs) < game_share
+        picks = rng.choice(game_bearings, pairs)
+        runs = [(int(picks[i]), GAME_WALK, r[2], True) if game[i] else r for i, r in enumerate(runs)]
     return eps, runs
 
 
@@ -297,9 +310,12 @@ class Runner:
         self.net_name = net_name
         self.slots = Slots(a.parallel)
 
-    def _one(self, data_dir, bearing, walk_first, k):
+    def _one(self, data_dir, bearing, walk_first, k, game=False):
         ns = copy.copy(self.a.eval_args)
         ns.walk_first = walk_first
+        if game:
+            ns.walk_ahead = True
+            ns.distance = self.a.game_distance
         return self.slots.run(lambda slot: skill_eval.run_job(ns, slot, (self.a.type, self.a.skill, bearing, k, "",
                                                                             data_dir)))
 
@@ -308,10 +324,10 @@ class Runner:
         tmp = tempfile.mkdtemp(prefix="es-", dir=self.a.tmp)
         try:
             futs = []
-            for i, (z, (bearing, walk_first, k)) in enumerate(zip(zs, starts)):
+            for i, (z, start) in enumerate(zip(zs, starts)):
                 d = os.path.join(tmp, "c%d" % i)
                 candidate_data(d, self.a.uses, self.net_name, net, z)
-                futs.append(self.slots.pool.submit(self._one, d, bearing, walk_first, k))
+                futs.append(self.slots.pool.submit(self._one, d, *start))
             return [f.result() for f in futs]
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
@@ -350,6 +366,9 @@ def main(argv):
     ap.add_argument("--bearings", default="0,45,90")
     ap.add_argument("--walk-first", default="0,2")
     ap.add_argument("--walk-after", action="store_true")
+    ap.add_argument("--game-share", type=float, default=0.0)
+    ap.add_argument("--game-bearings", default="45,90,135,180")
+    ap.add_argument("--game-distance", type=float, default=4.0)
     ap.add_argument("--penalty", type=float, default=2.0)
     ap.add_argument("--fall-weight", type=float, default=0.0)
     ap.add_argument("--wobble-weight", type=float, default=0.0)
@@ -367,6 +386,9 @@ def main(argv):
         ap.error(str(e))
     a.bearings = [int(b) for b in a.bearings.split(",")]
     a.walk_first = [float(s) for s in a.walk_first.split(",")]
+    a.game_bearings = [int(b) for b in a.game_bearings.split(",")]
+    if not 0 <= a.game_share <= 1:
+        ap.error("--game-share: a share from 0 to 1")
     os.makedirs(a.out, exist_ok=True)
     a.tmp = os.path.join(a.out, "tmp")
     os.makedirs(a.tmp, exist_ok=True)
@@ -382,11 +404,12 @@ def main(argv):
         log.write(json.dumps({"args": {k: v for k, v in vars(a).items() if k != "eval_args"}, "weights": dim}) + "\n")
     runner = Runner(a, a.name or os.path.basename(a.net))
     for it in range(first, a.iterations):
-        eps, starts = draws(a.seed, it, a.pairs, dim, a.bearings, a.walk_first)
+        eps, starts = draws(a.seed, it, a.pairs, dim, a.bearings, a.walk_first, a.game_share, a.game_bearings)
         results = runner.run(net, antithetic(z, a.sigma, eps), starts + starts)
         fits = [fitness(r, a.penalty, wobble_weight=a.wobble_weight) for r in results]
         line = {"iteration": it, **summary(results, fits),
-                "runs_of_pairs": [[starts[i][0], starts[i][1], fits[i], fits[i + a.pairs]] for i in range(a.pairs)]}
+                "runs_of_pairs": [[starts[i][0], starts[i][1], fits[i], fits[i + a.pairs]] + (["game"] if starts[i][3] else [])
+                                  for i in range(a.pairs)]}
         fell = [1 if r.get("fell") else 0 for r in results]
         z = step(z, opt, eps, fits, fell, a.sigma, a.fall_weight, line)
         save_state(state, z, opt, it)

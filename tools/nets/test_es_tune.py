@@ -70,6 +70,37 @@ def main():
     if any(s[0] not in (0, 45, 90) or s[1] not in (0.0, 2.0) or not 0 <= s[2] < es_tune.START_POINTS for s in sa):
         failures.append("draws: starts %s" % sa)
 
+    # Game-like starts: without a share the draws are the earlier ones; with one, the chosen pairs keep their noise
+    # and start point and take a game bearing after the walk straight on; the runner gets the walk-ahead and the
+    # short point for those alone.
+    e0, s0 = es_tune.draws(7, 4, 40, 10, [0, 45, 90], [0.0, 2.0])
+    for share, want in ((0.0, (0, 0)), (1.0, (40, 40)), (0.5, (5, 35))):
+        e1, s1 = es_tune.draws(7, 4, 40, 10, [0, 45, 90], [0.0, 2.0], share, [45, 90, 135, 180])
+        games = [s for s in s1 if s[3]]
+        if not np.array_equal(e0, e1) or [s[2] for s in s1] != [s[2] for s in s0]:
+            failures.append("draws, game share %g: the noise or start points moved" % share)
+        if not want[0] <= len(games) <= want[1]:
+            failures.append("draws, game share %g: %d game-like pairs of 40" % (share, len(games)))
+        if any(s[0] not in (45, 90, 135, 180) or s[1] != es_tune.GAME_WALK for s in games):
+            failures.append("draws, game share %g: game starts %s" % (share, games))
+        if [s for s in s1 if not s[3]] != [s for s, g in zip(s0, s1) if not g[3]]:
+            failures.append("draws, game share %g: the usual starts changed" % share)
+    seen = []
+    real_run_job = es_tune.skill_eval.run_job
+    es_tune.skill_eval.run_job = lambda ns, slot, job: seen.append((ns.walk_first, getattr(ns, "walk_ahead", False),
+                                                                     ns.distance)) or {}
+    try:
+        args = type("A", (), {})()
+        args.parallel, args.type, args.skill, args.game_distance = 1, 4, "run", 4.0
+        args.eval_args = es_tune.argparse.Namespace(walk_first=0.0, distance=10.0)
+        r = es_tune.Runner(args, "x.bin")
+        r._one("d", 90, 2.0, 3)
+        r._one("d", 135, es_tune.GAME_WALK, 3, True)
+    finally:
+        es_tune.skill_eval.run_job = real_run_job
+    if seen != [(2.0, False, 10.0), (es_tune.GAME_WALK, True, 4.0)]:
+        failures.append("runner jobs of a usual and a game-like start: %s" % seen)
+
     # File round trip: z = 0 writes the start file's bytes; z moves only the chosen blocks, by their scale.
     rng = np.random.default_rng(2)
     n_in, n_out, h = 5, 3, 8
