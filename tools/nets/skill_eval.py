@@ -118,12 +118,18 @@ def wobble(lines, until=math.inf):
     return math.sqrt(var(fz) + var(lz))
 
 
+def lead_of(a, skill):
+    """Seconds before the skill's own start: the player's walk, then (sprint) its run."""
+    return a.walk_first + (a.run_first if skill == "sprint" else 0.0)
+
+
 def skill_command(a, skill, bearing, k):
-    """Start, target and the runner's words for run k of `skill` at `bearing` (the player's coordinates)."""
-    lead = a.walk_first + (a.run_first if skill == "sprint" else 0.0)
+    """Start, target, the runner's words for run k of `skill` at `bearing` (the player's coordinates) and the seconds
+    the runner runs (the skill's own and the walk or run before it)."""
+    lead = lead_of(a, skill)
     start, target = start_of(bearing, k, a.distance)
-    skill_seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0)
-    what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], skill_seconds + lead)
+    seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0) + lead
+    what = "--skill %s %.3f %.3f --seconds %g" % (skill, target[0], target[1], seconds)
     if a.walk_first:
         what += " --walk-first %g" % a.walk_first
         if getattr(a, "walk_ahead", False):
@@ -133,7 +139,7 @@ def skill_command(a, skill, bearing, k):
         what += " --run-first %g" % a.run_first
     if a.walk_after:
         what += " --walk-after %.3f %.3f" % target
-    return start, target, what
+    return start, target, what, seconds
 
 
 def run_slot(a, slots, job):
@@ -146,8 +152,7 @@ def run_slot(a, slots, job):
 
 def run_job(a, slot, job):
     rtype, skill, bearing, k, runner, data_dir = job
-    # Seconds before the skill's own start: the player's walk, then (sprint) its run.
-    lead = a.walk_first + (a.run_first if skill == "sprint" else 0.0)
+    lead = lead_of(a, skill)
     with tempfile.TemporaryDirectory() as tmp:
         js, tr, lg, rd = (os.path.join(tmp, n) for n in ("t.json", "t.csv", "r.log", "run"))
         if skill == "walk":
@@ -155,11 +160,10 @@ def run_job(a, slot, job):
             what = "--walk 0.7 0 0 --seconds 14"
             seconds = 16
         else:
-            start, target, what = skill_command(a, skill, bearing, k)
-            skill_seconds = SKILL_SECONDS * max(1.0, a.distance / 10.0)
+            start, target, what, seconds = skill_command(a, skill, bearing, k)
             # The player's y (beam, target) is the server's (the trace's) -y.
             target = (target[0], -target[1])
-            seconds = skill_seconds + lead + 3
+            seconds += 3
         cmd = "%s -h 127.0.0.1 -r %d -b %.3f %.3f 0 --wait-play-on %s --log %s" % (
             shlex.quote(runner or os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
         if data_dir:

@@ -42,7 +42,7 @@ def main():
     ]
     for what, opts, skill, bearing, k, want in cases:
         a = argparse.Namespace(**dict(base, **opts))
-        start, target, cmd = skill_eval.skill_command(a, skill, bearing, k)
+        start, target, cmd, _ = skill_eval.skill_command(a, skill, bearing, k)
         w = words(cmd)
         if w["--skill"][1:] != [round(target[0], 3), round(target[1], 3)]:
             failures.append("%s: skill target %s, want %s" % (what, w["--skill"], target))
