@@ -64,14 +64,6 @@ void Logger::writeAction(int level, const char* format, va_list args) {
   writeLine(level, text);
 }
 
-void Logger::LogActionN(int level, const std::string& format, ...) {
-  if (!enabled || level <= 0) return;
-  va_list args;
-  va_start(args, format);
-  writeAction(level, format.c_str(), args);
-  va_end(args);
-}
-
 void Logger::LogActionN(int level, const char* format, ...) {
   if (!enabled || level <= 0 || !format) return;
   va_list args;
@@ -147,14 +139,6 @@ void Logger::writeText(int level, float x, float y, const char* format, const ch
   snprintf(record, kMaxText + 1, "(t %.2f %.2f \"%s\" %s)", x, y, text, colour);
 #pragma GCC diagnostic pop
   writeLine(level, record);
-}
-
-void Logger::LogDrawTextN(int level, float x, float y, std::string format, std::string colour, ...) {
-  if (!enabled || level <= 0) return;
-  va_list args;
-  va_start(args, colour);
-  writeText(level, x, y, format.c_str(), colour.c_str(), args);
-  va_end(args);
 }
 
 void Logger::LogDrawTextN(int level, float x, float y, const char* format, const char* colour, ...) {

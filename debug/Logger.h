@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <fstream>
 #include <string>
+#include <type_traits>
 
 class LoggerTestAccess;
 
@@ -18,7 +19,13 @@ class Logger {
   void initialize(const std::string& fileName);
 
   void LogAction2(int level, const std::string& text);
-  void LogActionN(int level, const std::string& format, ...);
+  // A template, not a C variadic: va_start may not start from a reference
+  // parameter. Only std::string formats take it; literals go to the overload below.
+  template <typename S, typename... Args,
+            typename = std::enable_if_t<std::is_same_v<S, std::string>>>
+  void LogActionN(int level, const S& format, Args... args) {
+    LogActionN(level, format.c_str(), args...);
+  }
   // Literal texts and formats stay literals: a call on a disabled log then
   // builds no string.
   void LogAction2(int level, const char* text);
@@ -32,13 +39,20 @@ class Logger {
   void LogDrawRectangle(int level, float x, float y, float size, const std::string& colour);
   void LogDrawRectangle(int level, float x1, float y1, float x2, float y2, const std::string& colour);
   void LogDrawText(int level, float x, float y, const std::string& text, const std::string& colour);
-  void LogDrawTextN(int level, float x, float y, std::string format, std::string colour, ...);
+  // As LogActionN: a template whenever the format or the colour is a std::string.
+  template <typename F, typename C, typename... Args,
+            typename = std::enable_if_t<std::is_same_v<F, std::string> || std::is_same_v<C, std::string>>>
+  void LogDrawTextN(int level, float x, float y, const F& format, const C& colour, Args... args) {
+    LogDrawTextN(level, x, y, text(format), text(colour), args...);
+  }
   void LogDrawTextN(int level, float x, float y, const char* format, const char* colour, ...);
   void LogDrawClear(int level);
 
  private:
   friend class LoggerTestAccess;
 
+  static const char* text(const std::string& s) { return s.c_str(); }
+  static const char* text(const char* s) { return s; }
   void writeLine(int level, const char* record);
   void writeAction(int level, const char* format, va_list args);
   void writeText(int level, float x, float y, const char* format, const char* colour, va_list args);

@@ -355,15 +355,16 @@ TEST_F(Goalie, InAShootOutItNeverGoesOutToPlayTheBall) {
     a.currentBehavior = &other;
     a.GoalieGotoSBSPPoint2(a.GoalieSBSPPos(c.ball));
     Behavior* const guarding = a.currentBehavior;
-    if (onItsPoint) EXPECT_EQ(guarding, the(&TovAgentH::zeroZMPWalk));
+    if (onItsPoint) { EXPECT_EQ(guarding, the(&TovAgentH::zeroZMPWalk)); }
     for (bool shootout : {true, false}) {  // the field player's moves leave state behind: the shoot-out first
       a.shootout = shootout;
       a.currentBehavior = &other;
       a.BehaveGoalie();
-      if (shootout && !c.playsInAShootOut)
+      if (shootout && !c.playsInAShootOut) {
         EXPECT_EQ(a.currentBehavior, guarding) << a.currentBehavior->getName() << " / " << guarding->getName();
-      else if (onItsPoint)
+      } else if (onItsPoint) {
         EXPECT_NE(a.currentBehavior, guarding);  // it goes for the ball
+      }
     }
   }
 }

@@ -72,6 +72,7 @@ TEST_F(EnabledLog, RecordsAndClockStamp) {
   log_.LogActionN(1, "%s %.1f", "dist", 2.5);
   log_.LogActionN(1, std::string("cycle %d"), 5);
   log_.LogDrawTextN(1, 0, 0, std::string("%d%%"), std::string("Red"), 50);
+  log_.LogDrawTextN(1, 0, 0, "%s %d", std::string("Blue"), "mixed", 3);
   const std::vector<std::string> want = {
       "1235.0 ----(c 1.50 -2.00 0.300000 Red)",
       "1235.0 (p 1.00 2.00 White)",
@@ -86,6 +87,7 @@ TEST_F(EnabledLog, RecordsAndClockStamp) {
       "1235.0 dist 2.5",
       "1235.0 cycle 5",
       "1235.0 (t 0.00 0.00 \"50%\" Red)",
+      "1235.0 (t 0.00 0.00 \"mixed 3\" Blue)",
   };
   EXPECT_EQ(lines(), want);
 }

@@ -165,7 +165,7 @@ TEST_F(GoalieSaveTest, EndsNeverBeforeStepSevenAndAtTheFirstVisionAfter80) {
     if (s % 3 == 0) seen = seen + Vector3f(-0.3f, 0, 0);
     if (s == 27) seen = seen + Vector3f(0.5f, 0, 0);
     cycle(h, s % 3 == 0);
-    if (h.step <= 6) EXPECT_FALSE(h.finished());
+    if (h.step <= 6) { EXPECT_FALSE(h.finished()); }
   }
   EXPECT_TRUE(h.finished());
   EXPECT_EQ(h.step, 27);

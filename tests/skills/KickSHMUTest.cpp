@@ -110,7 +110,7 @@ TEST_F(SHMUKickTest, KeyframeKickStartsOnceAndEndsTheSkill) {
     const std::vector<kicks_test::Command> sent = commands();
     if (!sent.empty()) ++sentCycles;
     for (const kicks_test::Command& c : sent) maxSpeed = std::max(maxSpeed, std::fabs(c.speed));
-    if (i == 95) EXPECT_EQ(closing.inits, 0);  // t = 1.9
+    if (i == 95) { EXPECT_EQ(closing.inits, 0); }  // t = 1.9
     if (i == 100) {                             // t = 2.0
       EXPECT_EQ(closing.inits, 1);
       EXPECT_EQ(kick.phase, 5);

@@ -387,7 +387,7 @@ TEST(MotionData, KeyframeRules) {
       for (const Move& m : s.moves) {
         EXPECT_TRUE(m.id >= 0 && m.id <= 21) << k;
         EXPECT_TRUE(seen.insert(m.id).second) << k << " moves joint " << m.id << " twice in " << s.name;
-        if (m.id <= 1) EXPECT_EQ(k, "movs/zero/ZeroJoints.xml") << "head moved by " << k;
+        if (m.id <= 1) { EXPECT_EQ(k, "movs/zero/ZeroJoints.xml") << "head moved by " << k; }
         EXPECT_TRUE(inRange(m.id, m.angle)) << k << " slot " << s.name << " joint " << m.id << " = " << m.angle;
         EXPECT_FALSE(m.hasGain) << k;
         weighted = weighted || !m.weights.empty();
@@ -413,7 +413,7 @@ TEST(MotionData, KeyframeRules) {
     }
     bool frontGetup = k.find("/getup/GetupFront.xml") != std::string::npos;
     EXPECT_EQ(b.hasCorrect, frontGetup) << k;
-    if (frontGetup) EXPECT_EQ(b.correct, "false");
+    if (frontGetup) { EXPECT_EQ(b.correct, "false"); }
     EXPECT_EQ(weighted, k.find("/fastKickContext") != std::string::npos) << k;
     EXPECT_EQ(optimised, k == "movs/type4/kick/oKick20RightRPF8Ver2.xml") << k;
   }
@@ -430,9 +430,10 @@ TEST(MotionData, SlotsStayWithinJointSpeed) {
     for (const Slot& s : b.slots) {
       for (const Move& m : s.moves) {
         auto prev = pose.find(m.id);
-        if (prev != pose.end() && s.name != "KICK" && m.weights.empty() && !prev->second.second)
+        if (prev != pose.end() && s.name != "KICK" && m.weights.empty() && !prev->second.second) {
           EXPECT_LE(std::fabs(m.angle - prev->second.first) / s.delta, maxSpeed + 1e-3)
               << k << " slot " << s.name << " joint " << m.id;
+        }
         pose[m.id] = {m.angle, !m.weights.empty()};
       }
     }
@@ -743,9 +744,9 @@ TEST(MotionData, PinnedContents) {
   for (const Slot& s : tuned.slots) {
     if (s.name == "KneeUp") kneeUp = &s;
     if (s.name == "KICK") kick = &s;
-    if (s.oDelta >= 0) EXPECT_TRUE(ids.insert(s.oDelta).second);
+    if (s.oDelta >= 0) { EXPECT_TRUE(ids.insert(s.oDelta).second); }
     for (const Move& m : s.moves)
-      if (m.oAngle >= 0) EXPECT_TRUE(ids.insert(m.oAngle).second);
+      if (m.oAngle >= 0) { EXPECT_TRUE(ids.insert(m.oAngle).second); }
   }
   ASSERT_TRUE(kneeUp && kick);
   EXPECT_EQ(ids.size(), 25u);

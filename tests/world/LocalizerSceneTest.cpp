@@ -58,8 +58,8 @@ TEST_P(LocalizerScenes, RecoversThePose) {
   ASSERT_EQ(loc.state, LocalizerV2::SUCCESS) << "prime";
   feed(c.pose, "");
   EXPECT_EQ(field.seen_landmarks.size() < 2, c.expectGuess);
-  if (c.flags >= 0) EXPECT_EQ(static_cast<int>(field.seen_corner_flags.size()), c.flags);
-  if (c.expectGuess && c.flags < 0) EXPECT_TRUE(field.seen_landmarks.empty());
+  if (c.flags >= 0) { EXPECT_EQ(static_cast<int>(field.seen_corner_flags.size()), c.flags); }
+  if (c.expectGuess && c.flags < 0) { EXPECT_TRUE(field.seen_landmarks.empty()); }
   ASSERT_EQ(loc.state, LocalizerV2::SUCCESS);
   EXPECT_TRUE(loc.is_up_to_date);
   // Published frame: the pitch frame with y negated.
