@@ -4,8 +4,8 @@ and kicks as the field player does (again and again until the ball has gone a me
 play), playing the candidate table (`--dovik-table`). Trials: TRIALS starts of tools/nets/dovik_measure.py
 drawn with seed SEED (not the measuring seed 1), fresh for every batch of the search (a CMA-ES
 generation: batch b plays starts b * TRIALS ... b * TRIALS + TRIALS - 1), the same for every candidate of
-a batch. Score per trial: 2 when the robot stayed up, plus how far the ball went toward the target (at
-most 2 m), less 0.3 per metre it went off the line; the mean.
+a batch. Score per trial: UP when the robot stayed up (the most the ball can add, twice over), plus how far
+the ball went toward the target (at most 2 m), less 0.3 per metre it went off the line; the mean.
 
     taskset -c 0-6 /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 156 --jobs 3 \
         --popsize 12 --netns NAME --workdir DIR
@@ -31,6 +31,7 @@ import dovik_measure  # noqa: E402
 NAME = "dovik"
 TRIALS = 10
 SEED = 2
+UP = 4.0
 PARAMS = [
     {"name": "strike_hip", "start": 60, "step": 5, "low": 30, "high": 100},
     {"name": "strike_knee", "start": -20, "step": 6, "low": -90, "high": 0},
@@ -111,6 +112,6 @@ def evaluate(directory, ctx):
         n = math.hypot(ux, uy)
         along = ((fx - bx) * ux + (fy - by) * uy) / n
         off = abs(((fx - bx) * uy - (fy - by) * ux) / n)
-        scores.append((0.0 if p["falls"] else 2.0) + min(along, 2.0) - 0.3 * off)
+        scores.append((0.0 if p["falls"] else UP) + min(along, 2.0) - 0.3 * off)
         details.append({"k": k, "along": round(along, 2), "off": round(off, 2), "falls": p["falls"]})
     return sum(scores) / len(scores), {"trials": details}
