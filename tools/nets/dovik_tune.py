@@ -7,8 +7,8 @@ generation: batch b plays starts b * TRIALS ... b * TRIALS + TRIALS - 1), the sa
 a batch. Score per trial: UP when the robot stayed up (the most the ball can add, twice over), plus how far
 the ball went toward the target (at most 2 m), less 0.3 per metre it went off the line; the mean.
 
-    taskset -c 0-6 /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 156 --jobs 3 \
-        --popsize 12 --netns NAME --workdir DIR
+    taskset -c 0-6 /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 168 --jobs 3 \
+        --popsize 12 --seed 22 --netns NAME --workdir DIR
 then check the search's centre (DIR/center/dovik_kick.csv) and best with tools/nets/dovik_measure.py
 against the committed table on fresh trials (a batch's dozen trials say little), copy the chosen table over
 tools/nets/dovik_kick.csv and run tools/nets/make_dovik_kick.py.
