@@ -1,21 +1,24 @@
 """Tuning problem (tools/tune/tune.py) for type 4's kick out of the walk, the table of
 tools/nets/dovik_kick.csv: the behaviour runner's `--kick dovik` walks up to a ball the trainer placed
-and kicks as the field player does (again and again until the ball has gone a metre), playing the
-candidate table (`--dovik-table`). Trials: the first TRIALS starts of tools/nets/dovik_measure.py (seed 1),
-the same for every candidate. Score per trial: 2 when the robot stayed up, plus how far the ball went
-toward the target (at most 2 m), less 0.3 per metre it went off the line; the mean.
+and kicks as the field player does (again and again until the ball has gone a metre, then 2 s of ball
+play), playing the candidate table (`--dovik-table`). Trials: TRIALS starts of tools/nets/dovik_measure.py
+drawn with seed SEED (not the measuring seed 1), fresh for every batch of the search (a CMA-ES
+generation: batch b plays starts b * TRIALS ... b * TRIALS + TRIALS - 1), the same for every candidate of
+a batch. Score per trial: UP when the robot stayed up (the most the ball can add, twice over), plus how far
+the ball went toward the target (at most 2 m), less 0.3 per metre it went off the line; the mean.
 
-    /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 30 --jobs 3 --popsize 6
-then check the best few with tools/nets/dovik_measure.py (20 or more trials each, main's build alongside:
-a dozen trials say little), copy the chosen table over tools/nets/dovik_kick.csv and run
-tools/nets/make_dovik_kick.py.
+    taskset -c 0-6 /usr/bin/python3 tools/tune/tune.py tools/nets/dovik_tune.py --evals 168 --jobs 3 \
+        --popsize 12 --seed 22 --netns NAME --workdir DIR
+then check the search's centre (DIR/center/dovik_kick.csv) and best with tools/nets/dovik_measure.py
+against the committed table on fresh trials (a batch's dozen trials say little), copy the chosen table over
+tools/nets/dovik_kick.csv and run tools/nets/make_dovik_kick.py.
 
 The table: while the right hip pitch less the right knee is more than SWITCH degrees, the right leg is
-lifted high in its swing (about 119; a leg just landed in front reads 75-80, so it never strikes again)
-and kicks: early it is pulled toward the strike pose, late toward a landing pose in front (both legs: gain
-per degree); the left hip leans back (LEAN early, the stance's hip late) while its knee and ankle hold
-early and go to the walk's stance late. Otherwise the kick plays one step of the walk instead (poses read
-from the walk in runner logs), so that a later start finds the right leg swinging.
+taken to be lifted in its swing and kicks: early it is pulled toward the strike pose (gain STRIKE_GAIN per
+degree), late toward a landing pose in front (LAND_GAIN); the left hip leans back (LEAN early, the stance's
+hip late) while its knee and ankle hold early and go to the stance late. Otherwise the kick plays one step
+of the walk instead (poses read from the walk in runner logs, STEP_GAIN), so that a later start finds the
+right leg swinging.
 """
 import math
 import os
@@ -26,27 +29,30 @@ sys.path.insert(0, HERE)
 import dovik_measure  # noqa: E402
 
 NAME = "dovik"
-TRIALS = 12
+TRIALS = 10
+SEED = 2
+UP = 4.0
 PARAMS = [
-    {"name": "strike_hip", "start": 60, "step": 8, "low": 30, "high": 100},
-    {"name": "strike_knee", "start": -20, "step": 10, "low": -90, "high": 0},
-    {"name": "strike_ankle", "start": 10, "step": 8, "low": -40, "high": 50},
-    {"name": "land_hip", "start": 55, "step": 8, "low": 10, "high": 80},
-    {"name": "land_knee", "start": -25, "step": 10, "low": -90, "high": 0},
-    {"name": "land_ankle", "start": -10, "step": 8, "low": -40, "high": 50},
-    {"name": "lean_hip", "start": 10, "step": 6, "low": 0, "high": 40},
-    {"name": "stand_hip", "start": 15, "step": 6, "low": 0, "high": 50},
-    {"name": "stand_knee", "start": -56, "step": 8, "low": -90, "high": -20},
-    {"name": "stand_ankle", "start": 33, "step": 6, "low": 0, "high": 60},
-    {"name": "gain", "start": 0.08, "step": 0.02, "low": 0.02, "high": 0.2},
-    {"name": "switch", "start": 112, "step": 4, "low": 90, "high": 125},
+    {"name": "strike_hip", "start": 60, "step": 5, "low": 30, "high": 100},
+    {"name": "strike_knee", "start": -20, "step": 6, "low": -90, "high": 0},
+    {"name": "strike_ankle", "start": 10, "step": 5, "low": -40, "high": 50},
+    {"name": "land_hip", "start": 55, "step": 5, "low": 10, "high": 80},
+    {"name": "land_knee", "start": -25, "step": 6, "low": -90, "high": 0},
+    {"name": "land_ankle", "start": -10, "step": 5, "low": -40, "high": 50},
+    {"name": "lean_hip", "start": 10, "step": 4, "low": 0, "high": 40},
+    {"name": "stand_hip", "start": 15, "step": 4, "low": 0, "high": 50},
+    {"name": "stand_knee", "start": -56, "step": 5, "low": -90, "high": -20},
+    {"name": "stand_ankle", "start": 33, "step": 4, "low": 0, "high": 60},
+    {"name": "strike_gain", "start": 0.08, "step": 0.012, "low": 0.02, "high": 0.2},
+    {"name": "land_gain", "start": 0.08, "step": 0.012, "low": 0.02, "high": 0.2},
+    {"name": "step_gain", "start": 0.05, "step": 0.008, "low": 0.01, "high": 0.15},
+    {"name": "switch", "start": 112, "step": 3, "low": 90, "high": 125},
 ]
 NAMES = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6", "rleg6",
          "larm1", "rarm1", "larm2", "rarm2", "larm3", "rarm3", "larm4", "rarm4", "ltoe", "rtoe"]
 # one step of the walk, from the left leg swinging to the right leg swinging: (hip, knee, ankle) pitch
-# targets of the left and right legs, early and late, gain 0.05 per degree
+# targets of the left and right legs, early and late
 STEP = {"left": ((28, -57, 32), (15, -56, 43)), "right": ((37, -82, 46), (45, -74, 32))}
-STEP_GAIN = 0.05
 HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_dovik_kick.py's network.\n"
           "# joint,name,early,late,early_target,early_gain,late_target,late_gain: speeds as fractions of the\n"
           "# joint speed limit (6.14 rad/s), early = steps 0-2, late = steps 3-6; gains per degree toward the\n"
@@ -58,19 +64,19 @@ HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_do
 def blocks(p):
     """Rows {joint: (early, late, early_target, early_gain, late_target, late_gain)} of the two blocks."""
     r = lambda v: round(v, 3) + 0.0
-    g = r(p["gain"])
+    ge, gl, gs = r(p["strike_gain"]), r(p["land_gain"]), r(p["step_gain"])
     kick = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
     for k, j in enumerate((7, 9, 11)):  # right hip, knee, ankle pitch
-        kick[j] = (0, 0, r(p[("strike_hip", "strike_knee", "strike_ankle")[k]]), g,
-                   r(p[("land_hip", "land_knee", "land_ankle")[k]]), g)
+        kick[j] = (0, 0, r(p[("strike_hip", "strike_knee", "strike_ankle")[k]]), ge,
+                   r(p[("land_hip", "land_knee", "land_ankle")[k]]), gl)
     for k, j in enumerate((6, 8, 10)):  # left: the hip leans back early, knee and ankle hold; the stance late
-        kick[j] = (0, 0, r(p["lean_hip"]) if j == 6 else 0, g if j == 6 else 0,
-                   r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), g)
+        kick[j] = (0, 0, r(p["lean_hip"]) if j == 6 else 0, ge if j == 6 else 0,
+                   r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), gl)
     step = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
     for side, first in (("left", 6), ("right", 7)):
         early, late = STEP[side]
         for k in range(3):
-            step[first + 2 * k] = (0, 0, early[k], STEP_GAIN, late[k], STEP_GAIN)
+            step[first + 2 * k] = (0, 0, early[k], gs, late[k], gs)
     return kick, step
 
 
@@ -85,14 +91,19 @@ def write(params, directory):
                 f.write("%d,%s,%s\n" % (j, NAMES[j - 2], ",".join("%g" % v for v in rows[j])))
 
 
+def trials(batch):
+    """The starts (dovik_measure's trial numbers under SEED) of a batch: fresh for every batch."""
+    return range(batch * TRIALS, (batch + 1) * TRIALS)
+
+
 def evaluate(directory, ctx):
     scores, details = [], []
     table = os.path.join(directory, "dovik_kick.csv")
-    for k in range(TRIALS):
-        (bx, by), _, (tx, ty) = dovik_measure.start(1, k)
-        runner = dovik_measure.runner_command(ctx.program("runner"), 1, k, table)
+    for k in trials(ctx.batch):
+        (bx, by), _, (tx, ty) = dovik_measure.start(SEED, k)
+        runner = dovik_measure.runner_command(ctx.program("runner"), SEED, k, table)
         res = ctx.run_trial([runner], dovik_measure.SECONDS, run_dir=os.path.join(directory, "trial%d" % k),
-                            **dovik_measure.trial_options(1, k))
+                            **dovik_measure.trial_options(SEED, k))
         p = res["players"][0]
         if not p["connected"]:
             raise RuntimeError("runner did not connect: %s" % res["errors"])
@@ -101,6 +112,6 @@ def evaluate(directory, ctx):
         n = math.hypot(ux, uy)
         along = ((fx - bx) * ux + (fy - by) * uy) / n
         off = abs(((fx - bx) * uy - (fy - by) * ux) / n)
-        scores.append((0.0 if p["falls"] else 2.0) + min(along, 2.0) - 0.3 * off)
-        details.append({"along": round(along, 2), "off": round(off, 2), "falls": p["falls"]})
+        scores.append((0.0 if p["falls"] else UP) + min(along, 2.0) - 0.3 * off)
+        details.append({"k": k, "along": round(along, 2), "off": round(off, 2), "falls": p["falls"]})
     return sum(scores) / len(scores), {"trials": details}

@@ -1,7 +1,9 @@
 """The tuning driver's own logic on a toy problem, without a server: both searches approach the
 optimum, a stopped search resumes to the same record as an uninterrupted one, a failing
 evaluation is recorded and passed over, concurrent evaluations never share a namespace, a
-record of another search is refused, and a namespace prefix of the caller's own is used or refused."""
+record of another search is refused, and a namespace prefix of the caller's own is used or refused;
+evaluations learn their batch, and every batch leaves a progress line, the best so far and the
+search's centre on disk."""
 import json
 import os
 import subprocess
@@ -33,7 +35,7 @@ def evaluate(directory, ctx):
             p = json.load(f)
         if p["a"] < -0.5:
             raise RuntimeError("toy failure")
-        return -sum((p[k] - OPT[k]) ** 2 for k in OPT), {"c": p["c"]}
+        return -sum((p[k] - OPT[k]) ** 2 for k in OPT), {"c": p["c"], "batch": ctx.batch}
     finally:
         os.close(fd)
         os.unlink(marker)
@@ -50,6 +52,11 @@ def expect(cond, text):
 def tune(tmp, *args):
     cmd = [sys.executable, TUNE, os.path.join(tmp, "toy.py"), "--quiet", "--workdir", tmp] + list(args)
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def progress(log):
+    with open(os.path.splitext(log)[0] + ".progress.jsonl") as f:
+        return [json.loads(line) for line in f]
 
 
 def records(path):
@@ -80,6 +87,17 @@ with tempfile.TemporaryDirectory(prefix="tune-test-") as tmp:
         results.append("%s best %.4f in %d evaluations" % (method, best["score"], len(recs)))
         with open(os.path.join(tmp, "best", "candidate.json")) as f:
             expect(json.load(f) == best["params"], "%s: best/ does not hold the best candidate" % method)
+        # batches: what each evaluation was told, one progress line each, the centre inside the bounds
+        told = [r["details"]["batch"] for r in sorted(good, key=lambda r: r["index"])]
+        lines = progress(log)
+        expect(told == sorted(told) and told[0] == 0, "%s: evaluations told batches %s" % (method, told[:20]))
+        expect([ln["batch"] for ln in lines] == list(range(len(lines))) and len(lines) == max(told) + 1,
+               "%s: %d progress lines for batches 0-%d" % (method, len(lines), max(told)))
+        expect(lines[-1]["best"]["score"] == best["score"], "%s: the progress's best is not the best" % method)
+        with open(os.path.join(tmp, "center", "candidate.json")) as f:
+            center = json.load(f)
+        expect(center == lines[-1]["center"] and center["c"] <= 0.45 + 1e-12,
+               "%s: center/ is not the last centre, or outside the bounds: %s" % (method, center))
 
     # resume: 9 then 21 evaluations give the record of 21 in one go; failed ones are retried
     whole, parts = os.path.join(tmp, "whole.jsonl"), os.path.join(tmp, "parts.jsonl")
@@ -93,6 +111,7 @@ with tempfile.TemporaryDirectory(prefix="tune-test-") as tmp:
     a = [(r["index"], r["params"], r["score"]) for r in records(whole)]
     b = sorted((r["index"], r["params"], r["score"]) for r in records(parts))
     expect(sorted(a) == b, "resumed record differs from the uninterrupted one")
+    expect(progress(parts) == progress(whole), "the resumed search's progress differs from the uninterrupted one")
 
     p = tune(tmp, "--evals", "21", "--jobs", "3", "--seed", "2", "--log", whole)
     expect(p.returncode == 2 and "another search" in p.stderr, "a record of another search was not refused")

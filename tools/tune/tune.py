@@ -87,9 +87,10 @@ class Problem:
 class Context:
     """What evaluate() gets besides the candidate directory."""
 
-    def __init__(self, netns, index, build_dir):
+    def __init__(self, netns, index, build_dir, batch=0):
         self.netns = netns                  # this evaluation's own network namespace
         self.index = index                  # evaluation number (0, 1, ...)
+        self.batch = batch                  # the search's batch (a CMA-ES generation): 0, 1, ...
         self.source_dir = SOURCE_DIR
         self.build_dir = build_dir
         self.trial = os.environ.get("REALSERVER_TRIAL") or os.path.join(
@@ -164,6 +165,9 @@ class CoordinateSearch:
                     points.append(y)
         return points
 
+    def center(self):
+        return self.x
+
     def tell(self, points, scores):
         if not self.started:
             self.started = True
@@ -222,6 +226,9 @@ class CMAES:
         z = self.rng.standard_normal((self.lam, self.n))
         ys = self.mean + self.sigma * (z * self.D) @ self.B.T
         return [self.problem.clip(y) for y in ys]
+
+    def center(self):
+        return self.problem.clip(self.mean)
 
     def tell(self, points, scores):
         np = self.np
@@ -295,6 +302,7 @@ class Driver:
         self.build_dir = os.path.abspath(args.build or os.path.join(SOURCE_DIR, "build"))
         self.workdir = os.path.abspath(args.workdir or os.path.join(self.build_dir, "tune", problem.name))
         self.log_path = os.path.abspath(args.log or os.path.join(self.workdir, "evals.jsonl"))
+        self.progress_path = os.path.splitext(self.log_path)[0] + ".progress.jsonl"
         self.slots = queue.Queue()
         for i in range(args.jobs):
             self.slots.put("%s-%d" % (args.netns or "tune-" + problem.name, i))
@@ -308,16 +316,16 @@ class Driver:
                 "popsize": self.args.popsize,
                 "params": [[p.name, p.start, p.step, p.low, p.high] for p in self.problem.params]}
 
-    def evaluate(self, index, values):
+    def evaluate(self, index, values, batch):
         netns = self.slots.get()
         directory = os.path.join(self.workdir, "eval-%d" % index)
         t0 = time.monotonic()
-        rec = {"index": index, "params": values, "netns": netns}
+        rec = {"index": index, "batch": batch, "params": values, "netns": netns}
         try:
             shutil.rmtree(directory, ignore_errors=True)
             os.makedirs(directory)
             self.problem.module.write(dict(values), directory)
-            score, details = self.problem.module.evaluate(directory, Context(netns, index, self.build_dir))
+            score, details = self.problem.module.evaluate(directory, Context(netns, index, self.build_dir, batch))
             score = float(score)
             if math.isnan(score):
                 raise TuneError("score is NaN")
@@ -356,7 +364,10 @@ class Driver:
             with open(self.log_path, "w") as f:
                 f.write(json.dumps({"header": self.header()}) + "\n")
         search = METHODS[self.args.method](self.problem, self.args.seed, self.args.popsize)
-        index = 0
+        index, batch = 0, 0
+        # rewritten on every run: a resumed search replays its batches into it
+        with open(self.progress_path, "w"):
+            pass
         with concurrent.futures.ThreadPoolExecutor(max_workers=self.args.jobs) as pool:
             while index < self.args.evals and not search.done():
                 points = search.ask()[:self.args.evals - index]
@@ -370,7 +381,7 @@ class Driver:
                                             "proposes; use another --log" % (index, self.log_path))
                         futures.append((old, True))
                     else:
-                        futures.append((pool.submit(self.evaluate, index, values), False))
+                        futures.append((pool.submit(self.evaluate, index, values, batch), False))
                     index += 1
                 recs = []
                 for item, reused in futures:
@@ -380,15 +391,34 @@ class Driver:
                     self.note(rec, reused)
                     recs.append(rec)
                 search.tell(points, [r["score"] for r in recs])
+                self.progress(batch, recs, self.problem.to_values(search.center()))
+                batch += 1
         return self.best
+
+    def progress(self, batch, recs, center):
+        """One line per batch in LOG.progress.jsonl; the best so far and the search's centre are
+        written out (best/, center/), so that a search stopped at any time leaves both on disk."""
+        scores = [r["score"] for r in recs if r["score"] is not None]
+        line = {"batch": batch, "evaluations": len(recs), "failed": len(recs) - len(scores),
+                "mean_score": sum(scores) / len(scores) if scores else None,
+                "batch_best": max(scores) if scores else None, "center": center,
+                "best": {k: self.best[k] for k in ("index", "batch", "score", "params") if k in self.best}
+                if self.best else None}
+        with open(self.progress_path, "a") as f:
+            f.write(json.dumps(line) + "\n")
+        self.write_best()
+        self.write_files("center", center)
 
     def write_best(self):
         if self.best is None:
             return None
-        directory = os.path.join(self.workdir, "best")
+        return self.write_files("best", self.best["params"])
+
+    def write_files(self, name, params):
+        directory = os.path.join(self.workdir, name)
         shutil.rmtree(directory, ignore_errors=True)
         os.makedirs(directory)
-        self.problem.module.write(dict(self.best["params"]), directory)
+        self.problem.module.write(dict(params), directory)
         return directory
 
 
