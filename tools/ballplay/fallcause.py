@@ -294,6 +294,51 @@ def split_key(fall, how, near=NEAR):
     return "%d-%d s" % (start, start + PHASE)
 
 
+def paired(diffs, covariate):
+    """Mean of per-game differences with its t, and the intercept of diffs regressed on the covariate's per-game
+    differences with its t: the difference left once the covariate is accounted for. A t is None where its spread
+    is zero; the intercept is None with fewer than three games or a covariate that never varies."""
+    # Spreads below this share of the values' own size are rounding, not spread.
+    tiny = lambda spread, values: spread <= 1e-12 * (1.0 + sum(v * v for v in values))
+    n = len(diffs)
+    if n < 2:
+        return (diffs[0] if diffs else None), None, None, None
+    m = sum(diffs) / n
+    sd = math.sqrt(sum((d - m) ** 2 for d in diffs) / (n - 1))
+    t = None if tiny(sd * sd, diffs) else m / (sd / math.sqrt(n))
+    mx = sum(covariate) / n
+    sxx = sum((x - mx) ** 2 for x in covariate)
+    if n < 3 or tiny(sxx, covariate):
+        return m, t, None, None
+    slope = sum((x - mx) * (d - m) for x, d in zip(covariate, diffs)) / sxx
+    c = m - slope * mx
+    s2 = sum((d - c - slope * x) ** 2 for x, d in zip(covariate, diffs)) / (n - 2)
+    se = math.sqrt(s2 * (1.0 / n + mx * mx / sxx))
+    return m, t, c, (None if tiny(s2, diffs) else c / se)
+
+
+def paired_lines(games):
+    """Per robot type, the second build's falls minus the first's per game (games holding both builds), raw and with
+    the difference in the ball's share of play in each build's own third as covariate. games: per game a dict
+    build -> (Counter of falls per type, own-third share or None)."""
+    builds = sorted({b for g in games for b in g})
+    if len(builds) != 2:
+        return []
+    a, b = builds
+    both = [g for g in games if a in g and b in g]
+    types = sorted({t for g in both for side in g.values() for t in side[0]}, key=str)
+    fmt = lambda v, spec: "-" if v is None else spec % v
+    lines = ["%s minus %s per game (%d games with both)" % (b, a, len(both))]
+    for t in types:
+        d = [g[b][0][t] - g[a][0][t] for g in both]
+        shared = [g for g in both if g[a][1] is not None and g[b][1] is not None]
+        m, tm, _, _ = paired(d, [0.0] * len(d))
+        _, _, c, tc = paired([g[b][0][t] - g[a][0][t] for g in shared], [g[b][1] - g[a][1] for g in shared])
+        lines.append("  type %s: %s falls (t %s); with the ball's own-third share as covariate %s (t %s)" % (
+            t, fmt(m, "%+.2f"), fmt(tm, "%.2f"), fmt(c, "%+.2f"), fmt(tc, "%.2f")))
+    return lines
+
+
 def natural(text):
     """Sort key that orders the numbers in text by value (unum 2 before unum 10)."""
     return [int(x) if x.isdigit() else x for x in re.split(r"(\d+)", text)]
@@ -375,6 +420,9 @@ def main(argv=None):
     ap.add_argument("--near", type=float, default=NEAR, help="metres counted as near (%(default)s)")
     ap.add_argument("--json", help="write every fall to this file")
     ap.add_argument("--list", action="store_true", help="print every fall")
+    ap.add_argument("--paired", action="store_true",
+                    help="two builds in every game: per type the per-game difference in falls, raw and with the "
+                         "ball's own-third share as covariate")
     ap.add_argument("--split", action="append", choices=SPLITS, default=[],
                     help="also count falls per type by the uniform, the nearest robot within --near (team-mate or "
                          "opponent, its type), the field third the robot fell in or the ball was in (in its team's "
@@ -382,13 +430,20 @@ def main(argv=None):
     a = ap.parse_args(argv)
     if a.window <= 0 or a.near <= 0:
         ap.error("--window and --near must be positive")
-    falls, games, thirds = [], [], collections.Counter()
+    falls, games, thirds, pergame = [], [], collections.Counter(), []
     for g in a.games:
         try:
             these = game_falls(g, a.window, a.near)
             games.append(game_exposure(g, these, a.window))
-            thirds.update(ball_thirds(g))
+            here = ball_thirds(g)
+            thirds.update(here)
             falls += these
+            sides = {}
+            for build in {k[0] for k in games[-1][0]}:
+                n = sum(v for (bb, _), v in here.items() if bb == build)
+                sides[build] = (collections.Counter(f["type"] for f in these if f["build"] == build),
+                                here[(build, "own third")] / n if n else None)
+            pergame.append(sides)
         except ValueError as e:
             print("skipped:", e, file=sys.stderr)
     if a.list:
@@ -398,6 +453,8 @@ def main(argv=None):
                 99 if f["ball"] is None else f["ball"], 99 if f["other"] is None else f["other"], f["who"] or "-",
                 " moved" if f["moved"] else "", " > ".join(f["sequence"])))
     print(table(falls, games, a.near, a.split, thirds))
+    if a.paired:
+        print("\n".join(paired_lines(pergame) or ["--paired needs exactly two builds"]))
     if a.json:
         with open(a.json, "w") as f:
             json.dump(falls, f, indent=1)

@@ -180,12 +180,31 @@ with tempfile.TemporaryDirectory() as tmp:
            and "ball in its own third / middle / far third: 0.0 / 33.3 / 66.7 % of play" in text
            and text.index("unum 4") < text.index("unum 10") and "team-mate type 4" in text
            and "falls by third" not in text, "split tables or thirds misprinted:\n" + text)
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        fallcause.main([os.path.join(tmp, "g4"), "--paired"])
+    expect("new.build minus base.build per game (1 games with both)" in out.getvalue()
+           and "type 2: +1.00 falls (t -); with the ball's own-third share as covariate - (t -)" in out.getvalue(),
+           "one paired game misprinted:\n" + out.getvalue())
     with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
         try:
             fallcause.main([os.path.join(tmp, "g4"), "--split", "colour"])
             expect(False, "an unknown split is accepted")
         except SystemExit as e:
             expect(e.code == 2, "an unknown split exits %s" % e.code)
+
+# Per-game differences between two builds, raw and with a covariate: (mean, its t, intercept, its t).
+for name, diffs, cov, want in [
+        ("a worked case", [1, 3, 2, 5, 4], [0, 1, 2, 3, 4], (3.0, 4.243, 1.4, 1.650)),
+        ("all of it the covariate's", [2, 4, 0, 2, 6], [0.1, 0.2, 0.0, 0.1, 0.3], (2.8, 2.746, 0.0, None)),
+        ("no spread", [1, 1, 1], [0.0, 0.1, 0.2], (1.0, None, 1.0, None)),
+        ("a covariate that never varies", [1, 2, 3], [0.1, 0.1, 0.1], (2.0, 3.464, None, None)),
+        ("two games: no intercept", [1, 3], [0.0, 0.1], (2.0, 2.0, None, None)),
+        ("one game", [2], [0.0], (2, None, None, None)),
+        ("no game", [], [], (None, None, None, None))]:
+    got = fallcause.paired(diffs, cov)
+    same = all((g is None) == (w is None) and (w is None or abs(g - w) < 1e-3) for g, w in zip(got, want))
+    expect(same, "%s: %s, not %s" % (name, got, want))
 
 if failures:
     print("\n".join(failures))
