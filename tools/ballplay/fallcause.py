@@ -9,16 +9,18 @@ the last behaviour there that the player's own reaction to falling did not start
 falling reflex come after the robot has begun to go over). The scene trace adds whether the ball or another robot
 came within NEAR metres in the window, and whether the robot was moved by the referee (a jump) at the fall.
 
-    fallcause.py [--window 1.5] [--near 0.6] [--json out.json] [--list] GAME_DIR ...
+    fallcause.py [--window 1.5] [--near 0.6] [--split HOW ...] [--json out.json] [--list] GAME_DIR ...
 
 Prints falls per cause per robot type, the time each behaviour ran, and each kick file's runs with the kicker's falls
-in and after them, for each build (the player program's folder with the one above) on its own."""
+in and after them, for each build (the player program's folder with the one above) on its own; --split counts the
+falls again by uniform, nearest robot, field third or game phase."""
 import argparse
 import collections
 import csv
 import json
 import math
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,6 +36,11 @@ CARRY_ON = {"busy", "unfinished", "none", "playoff-busy"}
 KICK_PARTS = {"IKPose", "OmniWalkPrevCtrl"}
 # A robot jumping this far between two scene samples was moved by the referee, not by its legs.
 JUMP = 0.5
+# The field's thirds end this far either side of the centre line (the server's field is 30 m long).
+THIRD = 5.0
+# Game phases are counted in bins of this many seconds.
+PHASE = 30.0
+SPLITS = ("unum", "near", "third", "ball-third", "phase")
 
 
 def read_behaviours(path):
@@ -128,6 +135,24 @@ def jumped(samples, t, span=0.2):
     return any(math.hypot(b[2] - a[2], b[3] - a[3]) > JUMP for a, b in zip(near, near[1:]))
 
 
+def third(x):
+    """The field third of x in a team's own frame (it attacks towards +x), or None without a position."""
+    if x is None:
+        return None
+    return "own third" if x < -THIRD else "far third" if x > THIRD else "middle"
+
+
+def own_x(key, x):
+    """x in the frame of robot key's team: the right team attacks towards -x."""
+    return -x if key.startswith("Right") else x
+
+
+def position_at(samples, t):
+    """(x, y) of the scene sample nearest harness time t, or None."""
+    best = min(samples, key=lambda s: abs(s[0] - t)) if samples else None
+    return None if best is None else (best[2], best[3])
+
+
 def argv_value(argv, flag):
     try:
         return argv[argv.index(flag) + 1]
@@ -148,6 +173,8 @@ def game_falls(folder, window=WINDOW, near=NEAR):
         raise ValueError("%s: result without players (%s)" % (folder, result.get("error", "")))
     scene_path = os.path.join(folder, "trace.csv")
     scene = read_scene(scene_path) if os.path.exists(scene_path) else {}
+    # Every robot's type, the keepers' included, to name who was near.
+    types = {p.get("robot"): p.get("robot_type") for p in players if isinstance(p, dict)}
     falls = []
     for p, team, build in field_players(result):
         rows = read_behaviours(os.path.join(folder, "%s-%s.csv" % (team, p["unum"]))) if team else None
@@ -160,11 +187,16 @@ def game_falls(folder, window=WINDOW, near=NEAR):
             c, seq = cause(rows, gt - window, gt) if rows else (None, [])
             kicks = [lab for lab in seq if is_kick(lab)]
             ball, other, who = nearest(scene, p["robot"], t - window, t) if scene else (math.inf, math.inf, None)
+            at, ball_at = position_at(samples, t), position_at(scene.get("ball", []), t)
             falls.append({"game": os.path.basename(os.path.normpath(folder)), "build": build,
                           "type": p.get("robot_type"), "robot": p["robot"], "t": t, "game_time": gt,
                           "cause": c or "untraced", "sequence": seq, "kick": kicks[-1] if kicks else None,
                           "ball": None if ball == math.inf else round(ball, 3),
                           "other": None if other == math.inf else round(other, 3), "who": who,
+                          "who_type": types.get(who), "who_keeper": bool(who) and who.endswith("-1"),
+                          "who_mate": bool(who) and who.split("-")[0] == p["robot"].split("-")[0],
+                          "x": None if at is None else round(own_x(p["robot"], at[0]), 3),
+                          "ball_x": None if ball_at is None else round(own_x(p["robot"], ball_at[0]), 3),
                           "ball_near": ball <= near, "robot_near": other <= near,
                           "moved": jumped(samples, t)})
     return falls
@@ -219,9 +251,103 @@ def game_exposure(folder, falls=(), window=WINDOW):
     return players, seconds, starts, kicks
 
 
-def table(falls, games, near=NEAR):
-    """Text tables per build: falls per cause (rows) and robot type (columns) with what was near; then the time
-    each behaviour ran, how often it started and its falls per minute, per type."""
+def ball_thirds(folder):
+    """Per (build, third) the scene samples in play (after the kick-off) with the ball in that build's own third,
+    the middle or its far third: where the ball spends a game decides how much contact play each line of the
+    team meets (the defenders' falls follow the ball into the own third)."""
+    with open(os.path.join(folder, "result.json")) as f:
+        result = json.load(f)
+    sides = {}
+    for p, _, build in field_players(result):
+        sides[p["robot"].split("-")[0]] = build
+    counts = collections.Counter()
+    path = os.path.join(folder, "trace.csv")
+    if not os.path.exists(path):
+        return counts
+    with open(path, newline="") as f:
+        for r in csv.DictReader(f):
+            if r.get("object") != "ball" or r.get("play_mode") in (None, "", "BeforeKickOff"):
+                continue
+            try:
+                x = float(r["x"])
+            except (TypeError, ValueError):
+                continue
+            for side, build in sides.items():
+                counts[(build, third(own_x(side, x)))] += 1
+    return counts
+
+
+def split_key(fall, how, near=NEAR):
+    """The group a fall belongs to when falls are split by how (one of SPLITS)."""
+    if how == "unum":
+        return "unum %s" % fall["robot"].split("-")[-1]
+    if how == "near":
+        if not fall.get("robot_near") or fall.get("who_type") is None:
+            return "nobody within %.1f m" % near
+        return "%s type %s%s" % ("team-mate" if fall.get("who_mate") else "opponent", fall["who_type"],
+                                 " (keeper)" if fall.get("who_keeper") else "")
+    if how == "third":
+        return third(fall.get("x")) or "unknown"
+    if how == "ball-third":
+        return "ball in " + (third(fall.get("ball_x")) or "unknown")
+    start = int(fall["game_time"] // PHASE * PHASE)
+    return "%d-%d s" % (start, start + PHASE)
+
+
+def paired(diffs, covariate):
+    """Mean of per-game differences with its t, and the intercept of diffs regressed on the covariate's per-game
+    differences with its t: the difference left once the covariate is accounted for. A t is None where its spread
+    is zero; the intercept is None with fewer than three games or a covariate that never varies."""
+    # Spreads below this share of the values' own size are rounding, not spread.
+    tiny = lambda spread, values: spread <= 1e-12 * (1.0 + sum(v * v for v in values))
+    n = len(diffs)
+    if n < 2:
+        return (diffs[0] if diffs else None), None, None, None
+    m = sum(diffs) / n
+    sd = math.sqrt(sum((d - m) ** 2 for d in diffs) / (n - 1))
+    t = None if tiny(sd * sd, diffs) else m / (sd / math.sqrt(n))
+    mx = sum(covariate) / n
+    sxx = sum((x - mx) ** 2 for x in covariate)
+    if n < 3 or tiny(sxx, covariate):
+        return m, t, None, None
+    slope = sum((x - mx) * (d - m) for x, d in zip(covariate, diffs)) / sxx
+    c = m - slope * mx
+    s2 = sum((d - c - slope * x) ** 2 for x, d in zip(covariate, diffs)) / (n - 2)
+    se = math.sqrt(s2 * (1.0 / n + mx * mx / sxx))
+    return m, t, c, (None if tiny(s2, diffs) else c / se)
+
+
+def paired_lines(games):
+    """Per robot type, the second build's falls minus the first's per game (games holding both builds), raw and with
+    the difference in the ball's share of play in each build's own third as covariate. games: per game a dict
+    build -> (Counter of falls per type, own-third share or None)."""
+    builds = sorted({b for g in games for b in g})
+    if len(builds) != 2:
+        return []
+    a, b = builds
+    both = [g for g in games if a in g and b in g]
+    types = sorted({t for g in both for side in g.values() for t in side[0]}, key=str)
+    fmt = lambda v, spec: "-" if v is None else spec % v
+    lines = ["%s minus %s per game (%d games with both)" % (b, a, len(both))]
+    for t in types:
+        d = [g[b][0][t] - g[a][0][t] for g in both]
+        shared = [g for g in both if g[a][1] is not None and g[b][1] is not None]
+        m, tm, _, _ = paired(d, [0.0] * len(d))
+        _, _, c, tc = paired([g[b][0][t] - g[a][0][t] for g in shared], [g[b][1] - g[a][1] for g in shared])
+        lines.append("  type %s: %s falls (t %s); with the ball's own-third share as covariate %s (t %s)" % (
+            t, fmt(m, "%+.2f"), fmt(tm, "%.2f"), fmt(c, "%+.2f"), fmt(tc, "%.2f")))
+    return lines
+
+
+def natural(text):
+    """Sort key that orders the numbers in text by value (unum 2 before unum 10)."""
+    return [int(x) if x.isdigit() else x for x in re.split(r"(\d+)", text)]
+
+
+def table(falls, games, near=NEAR, splits=(), thirds=None):
+    """Text tables per build: falls per cause (rows) and robot type (columns) with what was near, split as asked;
+    the ball's share of play in each third of the field; then the time each behaviour ran, how often it started
+    and its falls per minute, per type."""
     lines = []
     players, seconds, starts, kicks = (collections.Counter() for _ in range(4))
     for p, s, st, k in games:
@@ -248,6 +374,18 @@ def table(falls, games, near=NEAR):
                                                      sum(f["kick"] is not None for f in these)))
         lines.append("  %-44s" % "all" + "".join("%8d" % sum(1 for f in mine if f["type"] == t) for t in types)
                      + "%6d" % len(mine))
+        for how in splits:
+            lines.append("  %-44s" % ("falls by " + how) + "".join("%8s" % ("type %s" % t) for t in types) + "   all")
+            keys = collections.Counter(split_key(f, how, near) for f in mine)
+            for k in sorted(keys, key=natural):
+                lines.append("  %-44s" % k[:44] + "".join(
+                    "%8d" % sum(1 for f in mine if f["type"] == t and split_key(f, how, near) == k) for t in types)
+                    + "%6d" % keys[k])
+        if thirds:
+            n = sum(v for (bb, _), v in thirds.items() if bb == b)
+            if n:
+                lines.append("  ball in its own third / middle / far third: %s %% of play" % " / ".join(
+                    "%.1f" % (100.0 * thirds[(b, w)] / n) for w in ("own third", "middle", "far third")))
         labels = collections.Counter()
         for (bb, _, lab), sec in seconds.items():
             if bb == b:
@@ -282,15 +420,30 @@ def main(argv=None):
     ap.add_argument("--near", type=float, default=NEAR, help="metres counted as near (%(default)s)")
     ap.add_argument("--json", help="write every fall to this file")
     ap.add_argument("--list", action="store_true", help="print every fall")
+    ap.add_argument("--paired", action="store_true",
+                    help="two builds in every game: per type the per-game difference in falls, raw and with the "
+                         "ball's own-third share as covariate")
+    ap.add_argument("--split", action="append", choices=SPLITS, default=[],
+                    help="also count falls per type by the uniform, the nearest robot within --near (team-mate or "
+                         "opponent, its type), the field third the robot fell in or the ball was in (in its team's "
+                         "frame), or the game phase (%d s bins); repeatable" % PHASE)
     a = ap.parse_args(argv)
     if a.window <= 0 or a.near <= 0:
         ap.error("--window and --near must be positive")
-    falls, games = [], []
+    falls, games, thirds, pergame = [], [], collections.Counter(), []
     for g in a.games:
         try:
             these = game_falls(g, a.window, a.near)
             games.append(game_exposure(g, these, a.window))
+            here = ball_thirds(g)
+            thirds.update(here)
             falls += these
+            sides = {}
+            for build in {k[0] for k in games[-1][0]}:
+                n = sum(v for (bb, _), v in here.items() if bb == build)
+                sides[build] = (collections.Counter(f["type"] for f in these if f["build"] == build),
+                                here[(build, "own third")] / n if n else None)
+            pergame.append(sides)
         except ValueError as e:
             print("skipped:", e, file=sys.stderr)
     if a.list:
@@ -299,7 +452,9 @@ def main(argv=None):
                 f["game"], f["build"], f["type"], f["robot"], f["t"], f["cause"],
                 99 if f["ball"] is None else f["ball"], 99 if f["other"] is None else f["other"], f["who"] or "-",
                 " moved" if f["moved"] else "", " > ".join(f["sequence"])))
-    print(table(falls, games, a.near))
+    print(table(falls, games, a.near, a.split, thirds))
+    if a.paired:
+        print("\n".join(paired_lines(pergame) or ["--paired needs exactly two builds"]))
     if a.json:
         with open(a.json, "w") as f:
             json.dump(falls, f, indent=1)

@@ -65,7 +65,7 @@ expect([fallcause.is_kick(x) for x in ["KICK_IN_MOTION/dovik", "IKPose/long-kick
        == [True, True, False, True, False], "kick family misread")
 
 
-def game(folder, players, scene, behaviours, result_extra=None):
+def game(folder, players, scene, behaviours, result_extra=None, mode=lambda t: "PlayOn"):
     os.makedirs(folder)
     result = {"players": players}
     result.update(result_extra or {})
@@ -75,7 +75,7 @@ def game(folder, players, scene, behaviours, result_extra=None):
         f.write("t,object,x,y,z,up_z,play_mode,game_time\n")
         for t, obj, x, y in scene:
             # The harness's clock runs 0.12 s ahead of the game's.
-            f.write("%.3f,%s,%.3f,%.3f,0.3,1.0,PlayOn,%.3f\n" % (t, obj, x, y, t - 0.12))
+            f.write("%.3f,%s,%.3f,%.3f,0.3,1.0,%s,%.3f\n" % (t, obj, x, y, mode(t), t - 0.12))
     for name, text in behaviours.items():
         with open(os.path.join(folder, name), "w") as f:
             f.write(text)
@@ -142,6 +142,69 @@ with tempfile.TemporaryDirectory() as tmp:
         expect(len(json.load(f)) == 2, "json falls")
     with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
         expect(fallcause.main([os.path.join(tmp, "g3")]) == 1, "no usable game is not a failure")
+
+# Splits and the ball's thirds, in each team's own frame (the right team defends +x). The ball waits on the centre
+# spot before the kick-off (not counted), lies in the right team's third until 9 s, then on the centre spot.
+with tempfile.TemporaryDirectory() as tmp:
+    scene = []
+    for i in range(300):
+        t = round(0.04 * (i + 1), 3)
+        scene += [(t, "ball", 12.0 if 3.0 < t <= 9.0 else 0.0, 0.0), (t, "Right-1", 14.5, 0.0),
+                  (t, "Right-3", 12.5, 0.0), (t, "Right-7", 12.5, 0.3), (t, "Left-4", 14.2, 0.0),
+                  (t, "Left-10", -12.0, 5.0)]
+    beta = {"build": "/w/base/build", "team": "Beta", "side": "Right"}
+    game(os.path.join(tmp, "g4"),
+         [player(1, 0, [], **beta), player(3, 0, [8.0], **beta), player(7, 4, [], **beta),
+          player(4, 2, [11.0]), player(10, 0, [11.5])],
+         scene, {}, mode=lambda t: "BeforeKickOff" if t <= 3.0 else "PlayOn")
+    by = {f["robot"]: f for f in fallcause.game_falls(os.path.join(tmp, "g4"))}
+    for robot, want in [
+            ("Right-3", ["unum 3", "team-mate type 4", "own third", "ball in own third"]),
+            ("Left-4", ["unum 4", "opponent type 0 (keeper)", "far third", "ball in middle"]),
+            ("Left-10", ["unum 10", "nobody within 0.6 m", "own third", "ball in middle"])]:
+        got = [fallcause.split_key(by[robot], how) for how in ("unum", "near", "third", "ball-third")] \
+            if robot in by else None
+        expect(got == want, "%s split as %s, not %s" % (robot, got, want))
+    for gt, want in [(0.0, "0-30 s"), (29.99, "0-30 s"), (95.0, "90-120 s")]:
+        got = fallcause.split_key({"game_time": gt}, "phase")
+        expect(got == want, "phase of %s: %s" % (gt, got))
+    thirds = fallcause.ball_thirds(os.path.join(tmp, "g4"))
+    expect(dict(thirds) == {("base.build", "own third"): 150, ("base.build", "middle"): 75,
+                            ("new.build", "far third"): 150, ("new.build", "middle"): 75},
+           "ball thirds %s" % dict(thirds))
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        rc = fallcause.main([os.path.join(tmp, "g4"), "--split", "unum", "--split", "near"])
+    text = out.getvalue()
+    expect(rc == 0 and "ball in its own third / middle / far third: 66.7 / 33.3 / 0.0 % of play" in text
+           and "ball in its own third / middle / far third: 0.0 / 33.3 / 66.7 % of play" in text
+           and text.index("unum 4") < text.index("unum 10") and "team-mate type 4" in text
+           and "falls by third" not in text, "split tables or thirds misprinted:\n" + text)
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        fallcause.main([os.path.join(tmp, "g4"), "--paired"])
+    expect("new.build minus base.build per game (1 games with both)" in out.getvalue()
+           and "type 2: +1.00 falls (t -); with the ball's own-third share as covariate - (t -)" in out.getvalue(),
+           "one paired game misprinted:\n" + out.getvalue())
+    with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+        try:
+            fallcause.main([os.path.join(tmp, "g4"), "--split", "colour"])
+            expect(False, "an unknown split is accepted")
+        except SystemExit as e:
+            expect(e.code == 2, "an unknown split exits %s" % e.code)
+
+# Per-game differences between two builds, raw and with a covariate: (mean, its t, intercept, its t).
+for name, diffs, cov, want in [
+        ("a worked case", [1, 3, 2, 5, 4], [0, 1, 2, 3, 4], (3.0, 4.243, 1.4, 1.650)),
+        ("all of it the covariate's", [2, 4, 0, 2, 6], [0.1, 0.2, 0.0, 0.1, 0.3], (2.8, 2.746, 0.0, None)),
+        ("no spread", [1, 1, 1], [0.0, 0.1, 0.2], (1.0, None, 1.0, None)),
+        ("a covariate that never varies", [1, 2, 3], [0.1, 0.1, 0.1], (2.0, 3.464, None, None)),
+        ("two games: no intercept", [1, 3], [0.0, 0.1], (2.0, 2.0, None, None)),
+        ("one game", [2], [0.0], (2, None, None, None)),
+        ("no game", [], [], (None, None, None, None))]:
+    got = fallcause.paired(diffs, cov)
+    same = all((g is None) == (w is None) and (w is None or abs(g - w) < 1e-3) for g, w in zip(got, want))
+    expect(same, "%s: %s, not %s" % (name, got, want))
 
 if failures:
     print("\n".join(failures))
