@@ -9,6 +9,10 @@
       the walk beside it, started as a game starts it: game-like starts, long runs, moving targets; RAMP, FROM: the
       walk's forward command rises from FROM to SPEED over the first RAMP seconds of the skill's run; ball: from a
       stand with the ball on the way, as the ball push starts the sprint
+  server_jobs.py start run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [SLOW]]]   the clone with the walk beside
+      it, started as game positioning hands the run over: out of a walk heading straight on, the point 3-6 m away
+      45-180 degrees off, moving on in half of those; every fourth episode the usual 10 m start instead; SLOW: the
+      walk's forward command falls from full at SLOW degrees off the point to none at 90 (server_rollout --slow-off)
   server_jobs.py eval walk|sprint|run TYPE RUNS [--nets DIR] [--stop]   runs to a 10 m target
   server_jobs.py rot COUNT SEED OUTDIR NETS BETA [SPEED [NOISES [steer]]]   type-4 sprint-turn, the walk beside it
   server_jobs.py stops sprint|run TYPE COUNT SEED NETS[,NETS...] [OUTDIR] [walk]   stops from full speed, network
@@ -100,6 +104,31 @@ def game(skill, rtype, count, seed, outdir, nets, beta, held=None, ramp=None, ra
                  "" if ramp_from is None else " --ramp-from %g" % ramp_from, place))
 
 
+# As game positioning hands over to the run (traced games: the run starts once the point is 3.1 m away, out of
+# a walk heading elsewhere, the point anywhere around, and it moves on): episode k (random.Random(SEED)) walks
+# straight on for 0.5-2 s (server_rollout --walk-ahead), then the run toward a point 3-6 m away 45-180 degrees
+# to either side, moving sideways at 0.1-0.4 m/s in every other such episode; a stop on arrival (even k) or after
+# 4-12 s (odd k). Every fourth episode (k % 4 == 3) is the usual start instead (10 m at -90..90 degrees, from a
+# stand or after 2 s of the walk toward it), so that a network retrained on these records still sees that one.
+def start(skill, rtype, count, seed, outdir, nets, beta, held=None, slow=None):
+    rng = random.Random(seed)
+    for k in range(count):
+        b = rng.uniform(-90, 90)
+        stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(4, 12)
+        if k % 4 == 3:
+            d, walk, ahead, drift = 10.0, rng.choice((0, 2)), False, 0.0
+        else:
+            b = math.copysign(45 + abs(b) * 1.5, b)
+            d = rng.uniform(3, 6)
+            walk, ahead = rng.uniform(0.5, 2), True
+            drift = rng.choice((-1, 1)) * rng.uniform(0.1, 0.4) if rng.random() < 0.5 else 0.0
+        print("start-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --distance %.1f --walk-first %.2f%s "
+              "--drift %.2f --seed %d %s --nets %s --out %s/g%s%d-%d-%d.f32 %s"
+              % (skill, rtype, k, skill, beta, rtype, b, d, walk, " --walk-ahead" if ahead else "", drift,
+                 seed * 1000 + k, stop, nets, outdir, skill, rtype, seed, k, " ".join(hold(held)) if held else "")
+              + ("" if slow is None else " --slow-off %g" % slow))
+
+
 # The sprint-turn runs a network every cycle, so its teacher is the unheld walk at full speed.
 # Episode k: every fourth the gait alone (held in the skill's gait phase) straight ahead, the
 # others a target at a bearing uniform in [-90, 90] degrees. NETS "-": the compiled-in networks;
@@ -180,6 +209,10 @@ def main(argv):
         ramp = [float(v) for v in argv[10:12]] if held and len(argv) > 11 else [None, None]
         game(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, *ramp,
              ball=ball)
+    elif len(argv) >= 8 and argv[0] == "start":
+        held = (float(argv[9]) if len(argv) > 9 else 0.45) if argv[8:9] == ["hold"] else None
+        slow = float(argv[10]) if held and len(argv) > 10 else None
+        start(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, slow)
     elif len(argv) >= 6 and argv[0] == "rot":
         rot(int(argv[1]), int(argv[2]), argv[3], argv[4], float(argv[5]), *([float(argv[6])] if argv[6:] else []),
             *argv[7:9])

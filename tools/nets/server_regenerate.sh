@@ -8,7 +8,7 @@
 # start from. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
 #   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
-#       [--fast|--game|--stops]
+#       [--fast|--game|--stops|--start]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
 # --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
@@ -20,6 +20,11 @@
 # --stops: the held walk's own stops from full speed (jobs/stops-teach1.jobs), on which the stop files of commit
 # $stops_base are fine-tuned with the fade into the crouch done by stop step 6; only the files that measured
 # better are written (stops_files below: none).
+# --start: the run's rounds started as game positioning hands it over (jobs/TYPE-start*.jobs: out of a walk heading
+# straight on, the point 3-6 m away 45-180 degrees off; the held walk beside the clone turning toward a point well
+# off before it walks on), each fine-tuning the run file of commit $start_base on every start record so far (the
+# records of the earlier rounds are no longer at hand); none is written (start_files below: no file fell less where
+# games start the run without running slower in the usual runs), the rounds' networks stay in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +37,7 @@ quick=0
 fast=0
 game=0
 stops=0
+start=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --types) types=$2; shift ;;
@@ -42,7 +48,8 @@ while [ $# -gt 0 ]; do
     --fast) fast=1 ;;
     --game) game=1 ;;
     --stops) stops=1 ;;
-    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game|--stops]" >&2
+    --start) start=1 ;;
+    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game|--stops|--start]" >&2
        exit 2 ;;
   esac
   shift
@@ -56,7 +63,8 @@ data=$work/records
 mkdir -p "$data" "$out/data/skills/neuralEngine"
 epochs=60
 game_epochs=30
-[ "$quick" = 1 ] && epochs=1 && game_epochs=1
+start_epochs=15
+[ "$quick" = 1 ] && epochs=1 && game_epochs=1 && start_epochs=1
 prefix=${NETS_NETNS_PREFIX:-tune-nets}
 parallel=${NETS_PARALLEL:-3}
 # The held walk's labels. Stops: the first two clones were taught the walk on the spot for 6
@@ -179,6 +187,34 @@ if [ "$stops" = 1 ]; then
     for f in $(stops_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
   done
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
+  exit 0
+fi
+# The start rounds fine-tune the run files as they were at this commit (lr 2e-4, 15 epochs; tools/nets/README.md).
+start_base=a149f4b
+start_files() { :; }
+if [ "$start" = 1 ]; then
+  for type in $types; do
+    base=$work/start$type-0
+    mkdir -p "$base"
+    cp "$root"/data/skills/neuralEngine/*.bin "$base/"
+    for f in $(type_files "$type"); do
+      git -C "$root" show "$start_base:data/skills/neuralEngine/$f" >"$base/$f"
+    done
+    nets=$base
+    round=0
+    for list in "$here"/jobs/"$type"-start*.jobs; do
+      [ -e "$list" ] || continue
+      next=$work/start$type-$((round + 1))
+      cp -r "$base" "$next"
+      # The rollout's own limit is 35 s; a trial cut before it leaves a record cut mid-row.
+      run_jobs "$list" "$nets" 45
+      RUN_ONLY=1 INIT_DIR=$base TRAIN_ARGS="--lr 2e-4" "$here/server_train.sh" "$type" "$data" "$next" "$start_epochs"
+      nets=$next
+      round=$((round + 1))
+    done
+    "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
+    for f in $(start_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+  done
   exit 0
 fi
 if [ "$fast" = 1 ]; then

@@ -66,6 +66,7 @@ struct Options {
   float holdGain = 1;      // and its held command scaled so
   float ramp = 0;          // teacher (sprint, run): seconds over which its forward command rises to --speed
   float rampFrom = 0.45f;  // from this forward command (or --speed if lower)
+  float slowOff = -1;      // teacher: forward command falls from full at this bearing error (degrees) to none at 90
   float period = 0.14f;    // teacher (sprint, run): the walk's step period; 0.12 holds two network steps a step
   bool hold = false;       // teacher: the walk's command held for each network step
   float dagger = -1;       // skill: share of network steps the shadowed walk takes (< 0: no shadow walk)
@@ -76,6 +77,8 @@ struct Options {
   bool turnFromInput = false;  // sprint-turn teacher: turn by the network's target input
   bool walkAfterStop = false;  // a finished stop hands over to the main walk on the spot (as in games)
   float walkFirst = 0;     // skill: seconds of the player's walk toward the target before the skill, as a game hands over
+  bool walkAhead = false;  // that walk heads straight on along the start heading (the game's run takes over a walk
+                           // heading elsewhere, its point well off)
   float drift = 0;         // the target moves along y at this speed (m/s) from the skill's start, as a ball does
 };
 
@@ -224,7 +227,7 @@ class Rollout {
  private:
   void aim();
   void begin(agent::TovAgentH& a);
-  void walkToTarget(agent::TovAgentH& a);
+  void walkToTarget(agent::TovAgentH& a, const Vector& to);
   void teacherStep(agent::TovAgentH& a, float now);
   void skillStep(agent::TovAgentH& a, float now);
   void write(float now, int decision, int step);
@@ -237,7 +240,7 @@ class Rollout {
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
   float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1,
         stopDone = -1;
-  Vector target, origin;
+  Vector target, origin, ahead;
   std::unique_ptr<NeuralSprint> sprint;
   std::unique_ptr<NeuralRun> run;
   std::unique_ptr<NeuralSprintRot> rot;
@@ -264,6 +267,13 @@ float rampedSpeed(float since) {
   const float from = std::fmin(opt.rampFrom, opt.speed);
   if (!(opt.ramp > 0) || since >= opt.ramp) return opt.speed;
   return from + (opt.speed - from) * std::fmax(0.0f, since) / opt.ramp;
+}
+
+// The teacher's forward command at bearing error `err` (degrees): with --slow-off A full up to A, none from 90 on
+// (it turns on the spot toward a point well off instead of walking a wide arc round it).
+float offSpeed(float forward, float err) {
+  if (!(opt.slowOff >= 0)) return forward;
+  return forward * std::fmax(0.0f, std::fmin(1.0f, (90.0f - std::fabs(err)) / (90.0f - opt.slowOff)));
 }
 
 void recordCycle() { rollout.written(); }
@@ -297,7 +307,7 @@ void Rollout::shadow() {
     if (stopping)
       a.ZMPWalkOmniCall(0, 0, 0, 0.2, 0.065, opt.period);
     else
-      a.ZMPWalkOmniCall(rampedSpeed(Singleton<WorldState>::getInstance().clockTime - walkStart), 0,
+      a.ZMPWalkOmniCall(offSpeed(rampedSpeed(Singleton<WorldState>::getInstance().clockTime - walkStart), err), 0,
                         std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err)), 0.2, 0.065,
                         opt.period);
     a.omniWalkZMP->execute();
@@ -445,15 +455,17 @@ void Rollout::aim() {
   origin = own();
   const float b = Deg2Rad(opt.bearing + Singleton<WorldState>::getInstance().getMe()->orientation);
   target = origin + Vector(opt.distance * std::cos(b), opt.distance * std::sin(b));
+  const float h = Deg2Rad(Singleton<WorldState>::getInstance().getMe()->orientation);
+  ahead = origin + Vector(10.0f * std::cos(h), 10.0f * std::sin(h));
 }
 
 // As the player's goToStrategicPoint walks before it hands over to a skill.
-void Rollout::walkToTarget(agent::TovAgentH& a) {
+void Rollout::walkToTarget(agent::TovAgentH& a, const Vector& to) {
   const Vector p = own();
-  const float direction = (target - p).getDirection();
+  const float direction = (to - p).getDirection();
   const Vector next =
-      a.omniMidLevel->pathPlanningtotarget(target, direction, 0, false, false, false, Circle(Vector(0, 0), 0));
-  a.pathController(target, direction, next, p.getDistanceTo(target), true, 0, 0);
+      a.omniMidLevel->pathPlanningtotarget(to, direction, 0, false, false, false, Circle(Vector(0, 0), 0));
+  a.pathController(to, direction, next, p.getDistanceTo(to), true, 0, 0);
 }
 
 void Rollout::begin(agent::TovAgentH& a) {
@@ -588,7 +600,7 @@ void Rollout::decide(agent::TovAgentH& a) {
     }
     if (opt.mode != Mode::Walk && now - walkSince < opt.walkFirst) {
       if (a.currentBehavior != a.omniWalkZMP) a.currentBehavior = nullptr;
-      walkToTarget(a);
+      walkToTarget(a, opt.walkAhead ? ahead : target);
       return;
     }
     begin(a);
@@ -734,7 +746,7 @@ void Rollout::teacherStep(agent::TovAgentH& a, float now) {
     float err = GetNormalizeAngleDeg(to.getDirection() - Singleton<WorldState>::getInstance().getMe()->orientation);
     if (std::fabs(err) <= 1) err = 0;
     const float turn = std::fmax(-opt.maxTurn, std::fmin(opt.maxTurn, opt.turnGain * err));
-    a.ZMPWalkOmniCall(rampedSpeed(now - moveStart), 0, turn, 0.2, 0.065, opt.period);
+    a.ZMPWalkOmniCall(offSpeed(rampedSpeed(now - moveStart), err), 0, turn, 0.2, 0.065, opt.period);
   }
   recorder.inner = a.currentBehavior;
   recorder.hold = opt.hold;
@@ -785,7 +797,8 @@ void usage() {
                "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
                "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
-               "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--ramp-from F] [--walk-first S] [--drift V] [--out FILE]\n");
+               "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--ramp-from F] [--slow-off A]\n"
+               "  [--walk-first S [--walk-ahead]] [--drift V] [--out FILE]\n");
 }
 
 bool parse(int argc, char** argv) {
@@ -829,6 +842,7 @@ bool parse(int argc, char** argv) {
     else if (k == "--turn-gain" && next(v)) opt.turnGain = std::strtof(v, nullptr);
     else if (k == "--max-turn" && next(v)) opt.maxTurn = std::strtof(v, nullptr);
     else if (k == "--period" && next(v)) opt.period = std::strtof(v, nullptr);
+    else if (k == "--slow-off" && next(v)) opt.slowOff = std::strtof(v, nullptr);
     else if (k == "--ramp" && next(v)) opt.ramp = std::strtof(v, nullptr);
     else if (k == "--ramp-from" && next(v)) opt.rampFrom = std::strtof(v, nullptr);
     else if (k == "--hold-lead" && next(v)) opt.holdLead = std::strtof(v, nullptr);
@@ -836,6 +850,7 @@ bool parse(int argc, char** argv) {
     else if (k == "--seed" && next(v)) opt.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
     else if (k == "--nets" && next(v)) opt.nets = v;
     else if (k == "--walk-first" && next(v)) opt.walkFirst = std::strtof(v, nullptr);
+    else if (k == "--walk-ahead") opt.walkAhead = true;
     else if (k == "--drift" && next(v)) opt.drift = std::strtof(v, nullptr);
     else if (k == "--out" && next(v)) opt.out = v;
     else return false;
@@ -843,10 +858,12 @@ bool parse(int argc, char** argv) {
   if (opt.type != 0 && opt.type != 2 && opt.type != 4) return false;
   if (opt.mode == Mode::Rot && (opt.type != 4 || opt.stop)) return false;
   if (!(opt.period >= 0.08f && opt.period <= 0.3f)) return false;
+  if (opt.slowOff != -1 && !(opt.slowOff >= 0 && opt.slowOff < 90)) return false;
   if (!(opt.ramp >= 0 && opt.ramp <= 10) || !(opt.rampFrom >= 0 && opt.rampFrom <= 0.7f)) return false;
   if (!(opt.holdLead >= 0 && opt.holdLead <= 6) || !(opt.holdGain > 0 && opt.holdGain <= 2)) return false;
   if (!(opt.walkFirst >= 0 && opt.walkFirst <= 20) || !(opt.drift >= -1 && opt.drift <= 1)) return false;
   if (opt.mode == Mode::Walk && opt.walkFirst > 0) return false;
+  if (opt.walkAhead && !(opt.walkFirst > 0)) return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;
 }

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""server_rollout refuses start options that cannot hold (before it looks for a server): a walk straight on
+without a walk before the skill, a teacher slowing outside 0-90 degrees, a walk before the teacher's own walk.
+  test_server_rollout.py PROGRAM"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import checks  # noqa: E402
+
+REFUSED = [
+    ["--run", "--walk-ahead"],
+    ["--run", "--walk-first", "0", "--walk-ahead"],
+    ["--run", "--walk-first", "1", "--walk-ahead", "--slow-off", "90"],
+    ["--run", "--slow-off", "-5"],
+    ["--run", "--slow-off", "nan"],
+    ["--walk", "--teach", "run", "--walk-first", "1"],
+]
+
+
+def main(argv):
+    failures = []
+    for args in REFUSED:
+        try:
+            r = subprocess.run([argv[1]] + args, capture_output=True, text=True, timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("%s: not refused (still running after 20 s)" % args)
+            continue
+        if r.returncode != 2 or "usage" not in r.stderr:
+            failures.append("%s: exit %d %s" % (args, r.returncode, r.stderr[-200:]))
+    return checks.report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
