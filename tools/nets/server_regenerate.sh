@@ -139,30 +139,37 @@ type_files() {
     4) echo "S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   esac
 }
-game_files() { :; }
-if [ "$game" = 1 ]; then
+# Rounds that fine-tune a type's files as they were at commit BASE (its files of type_files), one round per job
+# list jobs/TYPE-KIND*.jobs, each retrained from BASE's files on every record so far (server_train.sh with the
+# given VAR=VALUE settings); FILES_FN names the last round's files written to --out.
+fine_tune_rounds() {  # kind base seconds epochs files_fn [VAR=VALUE ...]
+  local kind=$1 commit=$2 seconds=$3 rounds_epochs=$4 files_fn=$5 type f list next round
+  shift 5
   for type in $types; do
-    base=$work/game$type-0
+    base=$work/$kind$type-0
     mkdir -p "$base"
     cp "$root"/data/skills/neuralEngine/*.bin "$base/"
     for f in $(type_files "$type"); do
-      git -C "$root" show "$game_base:data/skills/neuralEngine/$f" >"$base/$f"
+      git -C "$root" show "$commit:data/skills/neuralEngine/$f" >"$base/$f"
     done
     nets=$base
     round=0
-    for list in "$here"/jobs/"$type"-game*.jobs; do
+    for list in "$here"/jobs/"$type"-"$kind"*.jobs; do
       [ -e "$list" ] || continue
-      next=$work/game$type-$((round + 1))
+      next=$work/$kind$type-$((round + 1))
       cp -r "$base" "$next"
-      run_jobs "$list" "$nets" 60
-      INIT_DIR=$base TRAIN_ARGS="--lr 5e-4" STOP_LABELS=$final_stops "$here/server_train.sh" "$type" "$data" "$next" \
-        "$game_epochs"
+      run_jobs "$list" "$nets" "$seconds"
+      env INIT_DIR="$base" "$@" "$here/server_train.sh" "$type" "$data" "$next" "$rounds_epochs"
       nets=$next
       round=$((round + 1))
     done
     "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
-    for f in $(game_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
+    for f in $($files_fn "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
   done
+}
+game_files() { :; }
+if [ "$game" = 1 ]; then
+  fine_tune_rounds game "$game_base" 60 "$game_epochs" game_files TRAIN_ARGS="--lr 5e-4" STOP_LABELS="$final_stops"
   exit 0
 fi
 # The stop rounds fine-tune the stop files as they were at this commit.
@@ -193,28 +200,8 @@ fi
 start_base=a149f4b
 start_files() { :; }
 if [ "$start" = 1 ]; then
-  for type in $types; do
-    base=$work/start$type-0
-    mkdir -p "$base"
-    cp "$root"/data/skills/neuralEngine/*.bin "$base/"
-    for f in $(type_files "$type"); do
-      git -C "$root" show "$start_base:data/skills/neuralEngine/$f" >"$base/$f"
-    done
-    nets=$base
-    round=0
-    for list in "$here"/jobs/"$type"-start*.jobs; do
-      [ -e "$list" ] || continue
-      next=$work/start$type-$((round + 1))
-      cp -r "$base" "$next"
-      # The rollout's own limit is 35 s; a trial cut before it leaves a record cut mid-row.
-      run_jobs "$list" "$nets" 45
-      RUN_ONLY=1 INIT_DIR=$base TRAIN_ARGS="--lr 2e-4" "$here/server_train.sh" "$type" "$data" "$next" "$start_epochs"
-      nets=$next
-      round=$((round + 1))
-    done
-    "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
-    for f in $(start_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
-  done
+  # The rollout's own limit is 35 s; a trial cut before it leaves a record cut mid-row.
+  fine_tune_rounds start "$start_base" 45 "$start_epochs" start_files RUN_ONLY=1 TRAIN_ARGS="--lr 2e-4"
   exit 0
 fi
 if [ "$fast" = 1 ]; then
