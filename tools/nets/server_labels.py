@@ -3,7 +3,7 @@
 (each record: the skill's observation, then its 20 network outputs).
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
-      [--posture-ramp A B] [--end-pose ID:DEG,...] [--repeat-early K S]
+      [--posture-ramp A B] [--end-pose ID:DEG,...] [--repeat-early K S] [--after-start]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -23,7 +23,10 @@ that what takes over after the stop starts where the stop ended. Stop steps afte
 by the skill and are left out; rows of a cycle where the robot was falling
 (posture 2-9) and the steps after it are left out too. --repeat-early K S (sprint): the network steps
 whose step count is at most S (the sprint counts up from its start) appear K times, after all the others
-in file order, so that the start, where the clone falls most, weighs more.
+in file order, so that the start, where the clone falls most, weighs more. --after-start (run): only the
+network steps after the run's start (its step count, which runs down from 50 over its first 50 network
+steps, at 0): short runs are mostly the teacher's first seconds, while it still gathers speed, and labels
+from there alone taught the run a slower gait straight on.
 """
 import sys
 
@@ -100,7 +103,11 @@ def main(argv):
         argv = argv[:i] + argv[i + 3:]
         if repeat[0] < 1:
             sys.exit("server_labels: --repeat-early K S needs K >= 1")
+    after_start = "--after-start" in argv
+    argv = [a for a in argv if a != "--after-start"]
     kind, out = argv[0], argv[1]
+    if after_start and kind != "run":
+        sys.exit("server_labels: --after-start is for the run (its step count runs down to 0 after its start)")
     if repeat and kind != "sprint":
         sys.exit("server_labels: --repeat-early is for the sprint (its step counts up from the start)")
     xs, ys = [], []
@@ -114,13 +121,18 @@ def main(argv):
     if not xs:
         sys.exit("server_labels: no network steps in the records")
     data = np.hstack([np.array(xs, np.float64), np.array(ys, np.float64)]).astype("<f4")
+    if after_start:
+        data = data[data[:, 0] < 0.5]
+        if not len(data):
+            sys.exit("server_labels: no network steps after the run's start in the records")
     if repeat:
         early = data[data[:, 0] <= repeat[1]]
         data = np.concatenate([data] + [early] * (repeat[0] - 1))
     if not np.all(np.isfinite(data)):
         sys.exit("server_labels: non-finite value")
     data.tofile(out)
-    print("server_labels %s: %d samples from %d files" % (kind, len(xs), len(argv) - 2), file=sys.stderr)
+    kept = " (%d after the run's start)" % len(data) if after_start else ""
+    print("server_labels %s: %d samples from %d files%s" % (kind, len(xs), len(argv) - 2, kept), file=sys.stderr)
     return 0
 
 

@@ -199,9 +199,19 @@ fi
 # The start rounds fine-tune the run files as they were at this commit (lr 2e-4, 15 epochs; tools/nets/README.md).
 start_base=a149f4b
 start_files() { :; }
+no_files() { :; }
 if [ "$start" = 1 ]; then
   # The rollout's own limit is 35 s; a trial cut before it leaves a record cut mid-row.
-  fine_tune_rounds start "$start_base" 45 "$start_epochs" start_files RUN_ONLY=1 TRAIN_ARGS="--lr 2e-4"
+  fine_tune_rounds start "$start_base" 45 "$start_epochs" no_files RUN_ONLY=1 TRAIN_ARGS="--lr 2e-4"
+  # The written run: the same records, labelled only after the run's start (the rounds' own networks, trained on
+  # every step of short runs, ran slower straight on than the files they started from).
+  for type in $types; do
+    final=$work/start$type-final
+    cp -r "$work/start$type-0" "$final"
+    RUN_ONLY=1 RUN_LABELS=--after-start INIT_DIR=$work/start$type-0 TRAIN_ARGS="--lr 2e-4" "$here/server_train.sh" \
+      "$type" "$data" "$final" "$start_epochs"
+    for f in $(start_files "$type"); do cp "$final/$f" "$out/data/skills/neuralEngine/$f"; done
+  done
   exit 0
 fi
 if [ "$fast" = 1 ]; then

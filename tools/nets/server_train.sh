@@ -4,7 +4,7 @@
 #   tools/nets/server_train.sh TYPE RECORDS_DIR OUT_DIR [EPOCHS]
 # Episodes whose number ends in 9 are held out. LABELS=--hold: records of the held teacher;
 # STOP_LABELS: further server_labels.py options for the stop networks (e.g. --posture-ramp 2 8);
-# SPRINT_LABELS: the same for the sprint (e.g. --repeat-early 3 33);
+# SPRINT_LABELS: the same for the sprint (e.g. --repeat-early 3 33); RUN_LABELS: for the run (e.g. --after-start);
 # STOPS_ONLY=1: the stop networks alone (the other files in OUT_DIR are left as they are);
 # SPRINT_ONLY=1: the sprint alone; RUN_ONLY=1: the run alone.
 # INIT_DIR: each network starts from the file of the same name there and keeps its input
@@ -37,7 +37,7 @@ train() {  # kind n_in file records...
   [ "${SPRINT_ONLY:-0}" = 1 ] && [ "$kind" != sprint ] && return 0
   [ "${RUN_ONLY:-0}" = 1 ] && [ "$kind" != run ] && return 0
   local extra=""
-  case "$kind" in *stop) extra=${STOP_LABELS:-} ;; sprint) extra=${SPRINT_LABELS:-} ;; esac
+  case "$kind" in *stop) extra=${STOP_LABELS:-} ;; sprint) extra=${SPRINT_LABELS:-} ;; run) extra=${RUN_LABELS:-} ;; esac
   # shellcheck disable=SC2086
   "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-} $extra
   local init=()

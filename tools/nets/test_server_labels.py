@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The stop labels of server_labels.py on a small record: the walk's steps on the spot fade into the
-posture that ends the stop (the start posture, or --end-pose's), and bad --end-pose arguments are refused."""
+posture that ends the stop (the start posture, or --end-pose's), and bad --end-pose arguments are refused; the
+run's labels with --after-start keep only the network steps after its start."""
 import contextlib
 import io
 import os
@@ -41,6 +42,46 @@ def run(*args):
         except SystemExit as e:
             return e.code if isinstance(e.code, int) else 1, str(e.code) + err.getvalue()
     return status, err.getvalue()
+
+
+def run_record(counts):
+    """One run network step (three cycles) per step count given, the run's observation starting with it."""
+    rows = np.zeros((3 * len(counts), server_labels.ROW), np.float32)
+    for s, count in enumerate(counts):
+        rows[3 * s, 2] = 1
+        rows[3 * s:3 * s + 3, 148] = count
+    return rows
+
+
+class RunLabels(unittest.TestCase):
+    def test_after_start_keeps_the_steps_after_the_start(self):
+        # (step counts in the record, options, step counts labelled; None: refused)
+        cases = [
+            (list(range(50, 0, -1)) + [0] * 7, [], list(range(50, 0, -1)) + [0] * 7),
+            (list(range(50, 0, -1)) + [0] * 7, ["--after-start"], [0] * 7),
+            ([3, 2, 1], ["--after-start"], None),
+            ([0, 0], ["--after-start", "--repeat-early", "2", "0"], None),
+        ]
+        for counts, options, want in cases:
+            with tempfile.TemporaryDirectory() as tmp:
+                rec, out = os.path.join(tmp, "r.f32"), os.path.join(tmp, "l.f32")
+                run_record(counts).astype("<f4").tofile(rec)
+                status, message = run("run", out, rec, "--hold", *options)
+                if want is None:
+                    self.assertNotEqual(status, 0, options)
+                    self.assertIn("server_labels", message, options)
+                    continue
+                self.assertEqual(status, 0, message)
+                data = np.fromfile(out, dtype="<f4").reshape(-1, 68 + 20)
+                self.assertEqual(list(data[:, 0]), want, options)
+
+    def test_after_start_is_for_the_run(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            rec = os.path.join(tmp, "r.f32")
+            stop_record().astype("<f4").tofile(rec)
+            status, message = run("runstop", os.path.join(tmp, "l.f32"), rec, "--after-start")
+            self.assertNotEqual(status, 0)
+            self.assertIn("for the run", message)
 
 
 class StopLabels(unittest.TestCase):
