@@ -23,8 +23,9 @@
 # --start: the run's rounds started as game positioning hands it over (jobs/TYPE-start*.jobs: out of a walk heading
 # straight on, the point 3-6 m away 45-180 degrees off; the held walk beside the clone turning toward a point well
 # off before it walks on), each fine-tuning the run file of commit $start_base on every start record so far (the
-# records of the earlier rounds are no longer at hand); none is written (start_files below: no file fell less where
-# games start the run without running slower in the usual runs), the rounds' networks stay in --work.
+# records of the earlier rounds are no longer at hand); the final run of each type (trained on every start
+# record with the labels after the run's start) stays in --work too: start_files below writes none (type 4's is a
+# candidate for games, tools/nets/README.md).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
