@@ -23,9 +23,8 @@
 # --start: the run's rounds started as game positioning hands it over (jobs/TYPE-start*.jobs: out of a walk heading
 # straight on, the point 3-6 m away 45-180 degrees off; the held walk beside the clone turning toward a point well
 # off before it walks on), each fine-tuning the run file of commit $start_base on every start record so far (the
-# records of the earlier rounds are no longer at hand); the final run of each type (trained on every start
-# record with the labels after the run's start) stays in --work too: start_files below writes none (type 4's is a
-# candidate for games, tools/nets/README.md).
+# records of the earlier rounds are no longer at hand); the written run (start_files below: type 4's) is trained
+# on every start record with the labels after the run's start only; the rounds' networks stay in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -199,7 +198,11 @@ if [ "$stops" = 1 ]; then
 fi
 # The start rounds fine-tune the run files as they were at this commit (lr 2e-4, 15 epochs; tools/nets/README.md).
 start_base=a149f4b
-start_files() { :; }
+start_files() {
+  case "$1" in
+    4) echo "W_3d6b.Run4.bin" ;;
+  esac
+}
 no_files() { :; }
 if [ "$start" = 1 ]; then
   # The rollout's own limit is 35 s; a trial cut before it leaves a record cut mid-row.
