@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Type 4's kick out of the walk (`Dovik`) and the walk restarted after it, read from runner logs written with
+`--log --log-joints` (tools/nets/dovik_measure.py --log-joints --log-dir DIR keeps them as NAME-K.log):
+
+    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
+
+Each pattern is one group (a build or table). Per group:
+- where the falls begin: the first running cycle with the torso leaning over 30 degrees or a posture other than
+  upright, placed in a kick, in the walk 0-0.2 / 0.2-0.4 / 0.4-1 s / later after the last hand-back, or before any
+  kick;
+- every kick by the block its switch chose at the start (the cycle before the kick: joint A less joint B above the
+  switch angle, as in the table; 1 strike, 2 the walk step), first or later in its trial, and what followed its
+  hand-back within 1 s (a fall, another kick, the walk on);
+- the state at the hand-backs that were not falling already (lean under 20 degrees): medians of the forward
+  inclination, the up component of the torso's forward axis (fz), its change over the last two cycles, and the
+  leg pitch joints and their last-cycle change, for those that stayed up for 1 s or until the next kick against
+  those that fell 0.1-1 s later.
+Lines that do not parse (another runner's format, a cut line) are skipped.
+"""
+import argparse
+import collections
+import glob
+import json
+import re
+import statistics
+import sys
+
+LINE = re.compile(r"t=([\d.]+) run=\S+ phase=(\S+) behaviour=(\S+) posture=(\d+) fz=(-?[\d.]+) lz=(-?[\d.]+)"
+                  r".* g=(-?\d+) .*J=([-\d,]+) W=(\S+) dstep=(-?\d+)")
+KICK = "KICK_IN_MOTION"
+LEAN = 30  # degrees: a fall begins
+CALM = 20  # degrees: a hand-back not falling already
+# (name, joint id) of the leg pitch joints
+LEG = (("Lhip", 6), ("Rhip", 7), ("Lknee", 8), ("Rknee", 9), ("Lankle", 10), ("Rankle", 11))
+
+
+def parse(line):
+    """One running cycle of a runner log with joints, or None."""
+    m = LINE.match(line)
+    if not m or m.group(2) != "run":
+        return None
+    joints = [v for v in m.group(8).split(",") if v]
+    walk = m.group(9).split(",")
+    if len(joints) != 22 or len(walk) != 8:
+        return None
+    try:
+        return {"t": float(m.group(1)), "behaviour": m.group(3), "posture": int(m.group(4)),
+                "fz": float(m.group(5)), "lz": float(m.group(6)), "g": int(m.group(7)),
+                "J": {j: float(v) for j, v in zip(range(2, 24), joints)}, "support": walk[3]}
+    except ValueError:
+        return None
+
+
+def read(path):
+    with open(path, errors="replace") as f:
+        return [r for r in map(parse, f) if r is not None]
+
+
+def falling(r):
+    return abs(r["g"]) > LEAN or r["posture"] != 0
+
+
+def onset(rows):
+    """Where the trial's first fall begins, or None when it stayed up."""
+    last_end, in_kick, started = None, False, False
+    for i, r in enumerate(rows):
+        kick = r["behaviour"] == KICK
+        if kick:
+            started = True
+        elif i and rows[i - 1]["behaviour"] == KICK:
+            last_end = r["t"]
+        if not falling(r):
+            continue
+        if not started:
+            return "before any kick"
+        if kick:
+            return "in a kick"
+        dt = r["t"] - last_end
+        for edge, name in ((0.2, "walk 0-0.2 s after"), (0.4, "walk 0.2-0.4 s after"), (1.0, "walk 0.4-1 s after")):
+            if dt < edge - 1e-6:
+                return name
+        return "walk 1 s+ after"
+    return None
+
+
+def after(rows, i):
+    """What followed the hand-back at row i within 1 s: (what, seconds to a fall or None)."""
+    for r in rows[i:]:
+        if r["t"] - rows[i]["t"] > 1.0:
+            return "walk on", None
+        if r["behaviour"] == KICK:
+            return "kick again", None
+        if falling(r):
+            return "fell", r["t"] - rows[i]["t"]
+    return "run ended", None
+
+
+def kicks(rows, switch):
+    """Per kick: (block, first, what followed its hand-back, seconds to a fall or None)."""
+    a, b, deg = switch
+    out = []
+    for i in range(1, len(rows)):
+        if rows[i]["behaviour"] != KICK or rows[i - 1]["behaviour"] == KICK:
+            continue
+        before = rows[i - 1]["J"]
+        block = 1 if before[a] - before[b] > deg else 2
+        end = next((k for k in range(i, len(rows)) if rows[k]["behaviour"] != KICK), None)
+        if end is None:
+            what, dt = ("fell in the kick", None) if any(falling(r) for r in rows[i:]) else ("run ended", None)
+        elif any(falling(r) for r in rows[i:end]):
+            what, dt = "fell in the kick", None
+        else:
+            what, dt = after(rows, end)
+        out.append((block, not out, what, dt))
+    return out
+
+
+def handbacks(rows):
+    """The state at each hand-back not already falling, with its outcome: (state, fell 0.1-1 s later) or the
+    outcome None for a hand-back whose fall began within 0.1 s."""
+    out = []
+    for i in range(2, len(rows)):
+        r = rows[i]
+        if r["behaviour"] == KICK or rows[i - 1]["behaviour"] != KICK or abs(r["g"]) >= CALM:
+            continue
+        what, dt = after(rows, i)
+        if what == "fell" and dt < 0.1:
+            continue
+        state = {"g": r["g"], "fz": r["fz"], "dfz": round(r["fz"] - rows[i - 2]["fz"], 3)}
+        for name, j in LEG:
+            state[name] = r["J"][j]
+            state["d" + name] = r["J"][j] - rows[i - 1]["J"][j]
+        out.append((state, what == "fell"))
+    return out
+
+
+def summarise(paths, switch):
+    where = collections.Counter()
+    by_kick = collections.Counter()
+    states = {"up": [], "fell": []}
+    trials = fell = 0
+    for p in paths:
+        rows = read(p)
+        if not rows:
+            continue
+        trials += 1
+        w = onset(rows)
+        if w:
+            fell += 1
+            where[w] += 1
+        for block, first, what, dt in kicks(rows, switch):
+            if what == "fell":
+                what = "fell %.1f-%.1f s after" % ((0, 0.2) if dt < 0.2 else (0.2, 0.4) if dt < 0.4 else (0.4, 1.0))
+            by_kick["block %d %s: %s" % (block, "first" if first else "later", what)] += 1
+        for state, f in handbacks(rows):
+            states["fell" if f else "up"].append(state)
+    medians = {k: ({n: statistics.median(s[n] for s in v) for n in v[0]} if v else {}) for k, v in states.items()}
+    return {"trials": trials, "fell": fell, "where": dict(sorted(where.items())), "kicks": dict(sorted(by_kick.items())),
+            "handbacks": {k: len(v) for k, v in states.items()}, "medians": medians}
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("groups", nargs="+", help="a glob of runner logs per group")
+    ap.add_argument("--switch", default="7,9,112", help="A,B,DEGREES: the table's switch (default the committed)")
+    ap.add_argument("--json")
+    a = ap.parse_args(argv)
+    try:
+        sa, sb, sd = a.switch.split(",")
+        switch = (int(sa), int(sb), float(sd))
+        if not (2 <= switch[0] <= 23 and 2 <= switch[1] <= 23):
+            raise ValueError
+    except ValueError:
+        ap.error("--switch needs A,B,DEGREES with joint ids 2..23")
+    out = {}
+    for g in a.groups:
+        paths = sorted(glob.glob(g))
+        if not paths:
+            print("dovik_handback: no file matches %s" % g, file=sys.stderr)
+            return 2
+        s = out[g] = summarise(paths, switch)
+        print("%s: %d trials, %d fell" % (g, s["trials"], s["fell"]))
+        print("  falls begin: %s" % json.dumps(s["where"]))
+        for k, v in s["kicks"].items():
+            print("  %s %d" % (k, v))
+        for k in ("up", "fell"):
+            m = s["medians"][k]
+            print("  hand-backs then %s (%d): %s" % (k, s["handbacks"][k],
+                                                     " ".join("%s=%g" % (n, round(v, 2)) for n, v in m.items())))
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump(out, f, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

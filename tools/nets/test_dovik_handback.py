@@ -1,0 +1,108 @@
+"""The kick log reader on made-up runner logs: where a fall begins against the kicks, which block each kick
+started in and what followed its hand-back, the hand-back state's outcome, and lines it must skip."""
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import dovik_handback as hb  # noqa: E402
+
+failures = []
+
+
+def expect(cond, text):
+    if not cond:
+        failures.append(text)
+
+
+def line(t, behaviour, g=5, posture=0, rhip=30, rknee=-60, phase="run"):
+    joints = [0] * 22
+    joints[7 - 2], joints[9 - 2] = rhip, rknee
+    return ("t=%.2f run=1.00 phase=%s behaviour=%s posture=%d fz=-0.10 lz=0.00 g=%d acc=0.0,0.0,9.8 game=1.00 "
+            "J=%s, W=0.020,0.140,0.000,11,0.000,0.000,0.000,0.000 dstep=7 vis=0"
+            % (t, phase, behaviour, posture, g, ",".join(str(v) for v in joints)))
+
+
+WALK, KICK = "SKILL_OMNI_WALK_ZMP", hb.KICK
+
+
+def trial(events, t0=10.0):
+    """Lines from (behaviour, cycles, options) runs, 0.02 s a cycle."""
+    out, t = [], t0
+    for behaviour, cycles, opts in events:
+        for _ in range(cycles):
+            out.append(line(t, behaviour, **opts))
+            t += 0.02
+    return out
+
+
+STRIKE = {"rhip": 60, "rknee": -60}  # 120 past the committed switch's 112: the strike block
+STEP = {"rhip": 30, "rknee": -60}    # 90: the walk-step block
+LEANING = {"g": 35}
+
+# (name, events, where the fall begins, [(block, first, what)] per kick)
+CASES = [
+    ("stays up", [(WALK, 10, STRIKE), (KICK, 8, {}), (WALK, 60, {})],
+     None, [(1, True, "walk on")]),
+    ("falls in the walk's first single-support step",
+     [(WALK, 10, STEP), (KICK, 8, {}), (WALK, 15, {}), (WALK, 5, LEANING)],
+     "walk 0.2-0.4 s after", [(2, True, "fell")]),
+    ("a cascade, then a fall in the second kick",
+     [(WALK, 10, STEP), (KICK, 8, {}), (WALK, 1, STRIKE), (KICK, 4, {}), (KICK, 4, LEANING)],
+     "in a kick", [(2, True, "kick again"), (1, False, "fell in the kick")]),
+    ("timed from the last hand-back", [(WALK, 10, STRIKE), (KICK, 8, {}), (WALK, 60, STEP), (KICK, 8, {}),
+                                       (WALK, 15, {}), (WALK, 5, LEANING)],
+     "walk 0.2-0.4 s after", [(1, True, "walk on"), (2, False, "fell")]),
+    ("falls before any kick", [(WALK, 5, {}), (WALK, 3, {"posture": 7})], "before any kick", []),
+    ("a fall 1 s after the hand-back is the walk's", [(WALK, 3, STRIKE), (KICK, 8, {}), (WALK, 60, {}),
+                                                      (WALK, 2, LEANING)],
+     "walk 1 s+ after", [(1, True, "walk on")]),
+]
+
+for name, events, where, want in CASES:
+    rows = [hb.parse(x) for x in trial(events)]
+    expect(all(rows), "%s: every made-up line parses" % name)
+    expect(hb.onset(rows) == where, "%s: fall begins %r, want %r" % (name, hb.onset(rows), where))
+    got = [(b, f, w) for b, f, w, _ in hb.kicks(rows, (7, 9, 112))]
+    expect(got == want, "%s: kicks %r, want %r" % (name, got, want))
+
+# a fall 0.3 s after the hand-back is timed from the hand-back, not from the kick's start
+rows = [hb.parse(x) for x in trial([(WALK, 10, STEP), (KICK, 8, {}), (WALK, 15, {}), (WALK, 5, LEANING)])]
+(_, _, _, dt), = hb.kicks(rows, (7, 9, 112))
+expect(abs(dt - 0.30) < 1e-6, "the fall comes 0.30 s after the hand-back, not %r" % dt)
+
+# hand-back states: one that stays up, one that falls 0.3 s later; one falling within 0.1 s and one handed back
+# already leaning are left out
+rows = [hb.parse(x) for x in trial([(WALK, 10, STRIKE), (KICK, 8, {}), (WALK, 60, {}),
+                                    (WALK, 10, STRIKE), (KICK, 8, {}), (WALK, 15, {}), (WALK, 5, LEANING)])]
+outcomes = [f for _, f in hb.handbacks(rows)]
+expect(outcomes == [False, True], "hand-backs up then fell: %r" % outcomes)
+rows = [hb.parse(x) for x in trial([(WALK, 10, STRIKE), (KICK, 8, {}), (WALK, 2, {}), (WALK, 5, LEANING)])]
+expect(hb.handbacks(rows) == [], "a hand-back falling within 0.1 s is left out")
+rows = [hb.parse(x) for x in trial([(WALK, 10, STRIKE), (KICK, 8, LEANING), (WALK, 5, LEANING)])]
+expect(hb.handbacks(rows) == [], "a hand-back already leaning is left out")
+
+# lines to skip: the stand phase, a log without joints, a cut line, a joint list one short, text for a number
+good = line(10.0, WALK)
+BAD = [line(10.0, WALK, phase="stand"), good.split(" J=")[0], good[:len(good) // 2],
+       good.replace("J=0,", "J=", 1), good.replace("fz=-0.10", "fz=-0.1x")]
+for b in BAD:
+    expect(hb.parse(b) is None, "skipped: %s" % b)
+
+# a group of files: a file of garbage counts no trial, the summary keeps the rest
+with tempfile.TemporaryDirectory(prefix="dovik-handback-test-") as d:
+    with open(os.path.join(d, "a-1.log"), "w") as f:
+        f.write("\n".join(trial(CASES[1][1])) + "\n")
+    with open(os.path.join(d, "a-2.log"), "w") as f:
+        f.write("summary ran=kick\n\x00\x01 not a log\n")
+    s = hb.summarise(sorted([os.path.join(d, "a-1.log"), os.path.join(d, "a-2.log")]), (7, 9, 112))
+    expect(s["trials"] == 1 and s["fell"] == 1, "summary counts the parsed trial only: %r" % s)
+    expect(s["where"] == {"walk 0.2-0.4 s after": 1}, "summary's onset: %r" % s["where"])
+    expect(s["kicks"] == {"block 2 first: fell 0.2-0.4 s after": 1}, "summary's kicks: %r" % s["kicks"])
+    expect(hb.main([os.path.join(d, "none-*.log")]) == 2, "a pattern matching nothing is an error")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("ok")
