@@ -40,6 +40,7 @@ The summary ends with the server's falls per skill and type, by the skill's stat
 """
 import argparse
 import concurrent.futures
+import glob
 import json
 import math
 import os
@@ -345,6 +346,11 @@ def main(argv):
     if a.logs:
         os.makedirs(a.logs, exist_ok=True)
     data_dirs = [("" if d == "-" else os.path.abspath(d)) for d in a.data_dir.split(",")] if a.data_dir else [""]
+    # The runner replaces only the data keys of the same path: network files elsewhere in the directory would leave
+    # the shipped ones in place and measure them under the directory's name.
+    for d in data_dirs:
+        if d and not glob.glob(os.path.join(d, "skills", "neuralEngine", "*.bin")):
+            ap.error("--data-dir %s: no network files under skills/neuralEngine/ (the layout of data/)" % d)
     runners = [os.path.abspath(r) for r in a.runner.split(",")] if a.runner else [""]
     types = [int(t) for t in a.types.split(",")]
     jobs = []

@@ -9,6 +9,7 @@ import math
 import os
 import shlex
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -70,6 +71,25 @@ def main():
         except SystemExit as e:
             if e.code != 2 or "--walk-first" not in err.getvalue():
                 failures.append("--walk-ahead without --walk-first: exit %s, %r" % (e.code, err.getvalue()))
+    # A network set whose files are not where the runner looks for them (the layout of data/) is refused before any
+    # trial starts: the runner would run the shipped files under the set's name.
+    with tempfile.TemporaryDirectory() as tmp:
+        flat, laid = os.path.join(tmp, "flat"), os.path.join(tmp, "laid")
+        os.makedirs(flat)
+        os.makedirs(os.path.join(laid, "skills", "neuralEngine"))
+        for d in (flat, os.path.join(laid, "skills", "neuralEngine")):
+            open(os.path.join(d, "W_3d5_.Run0.bin"), "wb").close()
+        for what, sets, refused in (("files at the top", "-," + flat, True), ("an empty directory", tmp + "/none", True),
+                                    ("the layout of data/", "-," + laid, False)):
+            err = io.StringIO()
+            with contextlib.redirect_stderr(err):
+                try:
+                    skill_eval.main(["--data-dir=" + sets, "--types", "0", "--skills", "run", "--runs", "0"])
+                    code = 0
+                except SystemExit as e:
+                    code = e.code
+            if refused != (code == 2 and "skills/neuralEngine" in err.getvalue()):
+                failures.append("--data-dir with %s: exit %s, %r" % (what, code, err.getvalue()))
     for f in failures:
         print("FAIL", f)
     print("%d failures" % len(failures))
