@@ -4,6 +4,7 @@
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
       [--posture-ramp A B] [--end-pose ID:DEG,...] [--repeat-early K S] [--after-start]
+      [--own NET.bin [--shift ID:DEG,...]]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -27,10 +28,18 @@ in file order, so that the start, where the clone falls most, weighs more. --aft
 network steps after the run's start (its step count, which runs down from 50 over its first 50 network
 steps, at 0): short runs are mostly the teacher's first seconds, while it still gathers speed, and labels
 from there alone taught the run a slower gait straight on.
+--own NET.bin (stops): the label is that network's own output in the recorded state (records of the clone
+itself), not the walk's: the walk beside a clone steps in its own phase, not the clone's. --shift ID:DEG,...
+(with --own and --posture-ramp): those joints' targets moved by DEG, in full from step B on and by the ramp's
+share w before it, so the clone ends its stop in another pose while keeping its own steps until then.
 """
+import os
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netfile  # noqa: E402
 
 ROW = 8 + 20 + 20 + 20 + 80 + 68 + 78
 # NeuralSprint::kPosture and kOutScale (the run uses the same).
@@ -40,7 +49,22 @@ SCALE = np.array([90, 90, 45, 45, 100, 100, 130, 130, 75, 75, 45, 45, 120, 120, 
 OBS = {"sprint": (68, 80, 1), "sprintstop": (68, 80, 2), "run": (148, 68, 1), "runstop": (216, 78, 2)}
 
 
-def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None):
+def own_outputs(path, n_in):
+    """The evaluator's forward pass of a network file, as a function of a batch of observations."""
+    n, n_out, h, b = netfile.read(path)
+    if n != n_in or n_out != 20:
+        raise ValueError("%s: a %d-in %d-out network, not %d-in 20-out" % (path, n, n_out, n_in))
+    mean, std = np.array(b[0], np.float32), np.array(b[1], np.float32)
+    w1, w2, w3 = (np.array(b[k], np.float32).reshape(r, c) for k, r, c in ((3, h, n), (5, h, h), (7, n_out, h)))
+    b1, b2, b3 = (np.array(b[k], np.float32) for k in (2, 4, 6))
+
+    def forward(x):
+        x = np.clip((np.asarray(x, np.float32) - mean) / std, -5.0, 5.0)
+        return (np.tanh(np.tanh(x @ w1.T + b1) @ w2.T + b2) @ w3.T + b3).astype(np.float64)
+    return forward
+
+
+def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None, own=None, shift=None):
     start, n, want = OBS[kind]
     end_out = np.zeros(20) if end_pose is None else 7.0 * (end_pose - POSTURE) / SCALE
     xs, ys = [], []
@@ -58,7 +82,12 @@ def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None):
             out = np.zeros(20)
         if want == 2 and ramp is not None:
             w = min(1.0, max(0.0, (rows[i, 3] - ramp[0] + 1.0) / (ramp[1] - ramp[0] + 1.0)))
-            out = out * (1.0 - w) + w * end_out
+            if own is not None:
+                out = own(rows[i:i + 1, start:start + n])[0]
+                if shift is not None:
+                    out = out + w * 7.0 * shift / SCALE
+            else:
+                out = out * (1.0 - w) + w * end_out
         xs.append(rows[i, start:start + n])
         ys.append(out)
     return xs, ys
@@ -96,6 +125,30 @@ def main(argv):
         argv = argv[:i] + argv[i + 2:]
         if ramp is None:
             sys.exit("server_labels: --end-pose needs --posture-ramp")
+    own = shift = None
+    if "--own" in argv:
+        i = argv.index("--own")
+        if argv[0] not in ("sprintstop", "runstop") or ramp is None or end_pose is not None or posture_after is not None:
+            sys.exit("server_labels: --own is for the stops, with --posture-ramp and without --end-pose")
+        try:
+            own = own_outputs(argv[i + 1], OBS[argv[0]][1])
+        except (ValueError, IndexError, OSError) as e:
+            sys.exit("server_labels: --own: %s" % e)
+        argv = argv[:i] + argv[i + 2:]
+    if "--shift" in argv:
+        i = argv.index("--shift")
+        if own is None:
+            sys.exit("server_labels: --shift needs --own")
+        shift = np.zeros(20)
+        try:
+            for item in argv[i + 1].split(","):
+                j, deg = item.split(":")
+                if not 2 <= int(j) <= 21 or not np.isfinite(float(deg)):
+                    raise ValueError(j)
+                shift[int(j) - 2] = float(deg)
+        except (ValueError, IndexError):
+            sys.exit("server_labels: --shift ID:DEG,... with joint ids 2-21")
+        argv = argv[:i] + argv[i + 2:]
     repeat = None
     if "--repeat-early" in argv:
         i = argv.index("--repeat-early")
@@ -115,7 +168,7 @@ def main(argv):
         rows = np.fromfile(path, dtype="<f4")
         if len(rows) % ROW:
             sys.exit("server_labels: %s is not a record file" % path)
-        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp, end_pose)
+        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp, end_pose, own, shift)
         xs += x
         ys += y
     if not xs:

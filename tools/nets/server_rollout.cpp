@@ -73,6 +73,7 @@ struct Options {
   unsigned seed = 1;
   std::string nets;        // directory of network files (skill mode)
   std::string out;         // records (float32), teacher and skill modes
+  std::string stopTrace;   // skill mode: one text line per cycle from the stop's start to the episode's end
   bool gaitOnly = false;   // sprint-turn: held in its gait phase (the type-4 gait alone)
   bool turnFromInput = false;  // sprint-turn teacher: turn by the network's target input
   bool walkAfterStop = false;  // a finished stop hands over to the main walk on the spot (as in games)
@@ -138,6 +139,7 @@ bool loadPolicy(const std::string& path, PolicyTables& p) {
 
 Options opt;
 std::FILE* records = nullptr;
+std::FILE* stopTrace = nullptr;
 
 bool lying(unsigned posture) { return posture >= 6 && posture <= 9; }
 
@@ -236,6 +238,7 @@ class Rollout {
   bool endsOnArrival(float now, const Vector& p);
   bool stopStarts(float now);
   bool stopEnds(float now);
+  void traceStop(float now);
 
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
   float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1,
@@ -522,6 +525,19 @@ bool Rollout::standing() {
   return body.agentState <= 1 && g.length() < 25.0f;
 }
 
+// Why a stop stands late or falls: s after the stop's start, 1 once the skill handed over, the gyro (deg/s), the
+// accelerometer, the body's posture state, the leg joints' angles (ids 2-13).
+void Rollout::traceStop(float now) {
+  if (stopTrace == nullptr) return;
+  const AgentModel& body = Singleton<AgentModel>::getInstance();
+  const Vector3f g = body.getGyroRate();
+  const Vector3f acc = body.getAccRate();
+  std::fprintf(stopTrace, "%.2f %d %.1f %.1f %.1f %.2f %.2f %.2f %u", now - stopAt, stopDone >= 0 ? 1 : 0, g.x, g.y,
+               g.z, acc.x, acc.y, acc.z, body.agentState);
+  for (int i = 2; i <= 13; ++i) std::fprintf(stopTrace, " %.1f", NeuralSkillSupport::jointAngle(i));
+  std::fputc('\n', stopTrace);
+}
+
 void Rollout::write(float now, int decision, int step) {
   if (records == nullptr || rot) return;
   const WorldState& ws = Singleton<WorldState>::getInstance();
@@ -571,6 +587,8 @@ void Rollout::finish(const char* why) {
   std::fflush(stdout);
   if (records) std::fclose(records);
   records = nullptr;
+  if (stopTrace) std::fclose(stopTrace);
+  stopTrace = nullptr;
   status = fell ? 1 : 0;
   done = true;
   phase = 4;
@@ -655,6 +673,7 @@ bool Rollout::stopStarts(float now) {
 
 // While stopping: notes when the robot stood still for 0.2 s; the episode ends 2.5 s after the stop began.
 bool Rollout::stopEnds(float now) {
+  traceStop(now);
   if (standing()) {
     if (stillSince < 0) stillSince = now;
     if (now - stillSince >= 0.2f && stoodAt < 0) stoodAt = stillSince;
@@ -798,7 +817,7 @@ void usage() {
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
                "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
                "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--ramp-from F] [--slow-off A]\n"
-               "  [--walk-first S [--walk-ahead]] [--drift V] [--out FILE]\n");
+               "  [--walk-first S [--walk-ahead]] [--drift V] [--out FILE] [--stop-trace FILE]\n");
 }
 
 bool parse(int argc, char** argv) {
@@ -853,6 +872,7 @@ bool parse(int argc, char** argv) {
     else if (k == "--walk-ahead") opt.walkAhead = true;
     else if (k == "--drift" && next(v)) opt.drift = std::strtof(v, nullptr);
     else if (k == "--out" && next(v)) opt.out = v;
+    else if (k == "--stop-trace" && next(v)) opt.stopTrace = v;
     else return false;
   }
   if (opt.type != 0 && opt.type != 2 && opt.type != 4) return false;
@@ -863,6 +883,7 @@ bool parse(int argc, char** argv) {
   if (!(opt.holdLead >= 0 && opt.holdLead <= 6) || !(opt.holdGain > 0 && opt.holdGain <= 2)) return false;
   if (!(opt.walkFirst >= 0 && opt.walkFirst <= 20) || !(opt.drift >= -1 && opt.drift <= 1)) return false;
   if (opt.mode == Mode::Walk && opt.walkFirst > 0) return false;
+  if (!opt.stopTrace.empty() && (opt.mode == Mode::Walk || opt.mode == Mode::Rot || !opt.stop)) return false;
   if (opt.walkAhead && !(opt.walkFirst > 0)) return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;
@@ -888,6 +909,13 @@ int main(int argc, char** argv) {
       records = std::fopen(opt.out.c_str(), "wb");
       if (records == nullptr) {
         std::perror(opt.out.c_str());
+        return 2;
+      }
+    }
+    if (!opt.stopTrace.empty()) {
+      stopTrace = std::fopen(opt.stopTrace.c_str(), "w");
+      if (stopTrace == nullptr) {
+        std::perror(opt.stopTrace.c_str());
         return 2;
       }
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The stop labels of server_labels.py on a small record: the walk's steps on the spot fade into the
 posture that ends the stop (the start posture, or --end-pose's), and bad --end-pose arguments are refused; the
-run's labels with --after-start keep only the network steps after its start."""
+run's labels with --after-start keep only the network steps after its start; --own labels a clone's stop with
+its own outputs, --shift moving its end pose along the ramp."""
 import contextlib
 import io
 import os
@@ -13,6 +14,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import netfile  # noqa: E402
 import server_labels  # noqa: E402
 
 CROUCH = "6:30.04,7:30.04,8:-84.15,9:-84.15,10:54.11,11:54.11"
@@ -119,6 +121,59 @@ class StopLabels(unittest.TestCase):
                 status, message = run("runstop", out, rec, *options)
                 self.assertNotEqual(status, 0, options)
                 self.assertIn("server_labels", message, options)
+
+
+class OwnLabels(unittest.TestCase):
+    SHIFT = "8:26,9:26,10:-18.5,11:-18.5"
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.rec = os.path.join(self.tmp.name, "r.f32")
+        self.out = os.path.join(self.tmp.name, "l.f32")
+        stop_record().astype("<f4").tofile(self.rec)
+        # A clone whose output is the same in every state: knees 10 degrees bent beyond the start posture.
+        self.bias = [0.0] * 20
+        self.bias[6] = self.bias[7] = -10 * 7 / server_labels.SCALE[6]
+        self.net = os.path.join(self.tmp.name, "stop.bin")
+        netfile.write_neutral(self.net, 78, 20, 8, self.bias)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def targets(self, *options):
+        status, message = run("runstop", self.out, self.rec, "--posture-ramp", "2", "8", "--own", self.net, *options)
+        self.assertEqual(status, 0, message)
+        data = np.fromfile(self.out, dtype="<f4").reshape(-1, 78 + 20).astype(np.float64)
+        return data[:, 0], data[:, 78:] / 7 * server_labels.SCALE + server_labels.POSTURE
+
+    def test_own_outputs_shifted_along_the_ramp(self):
+        own = np.array(self.bias) / 7 * server_labels.SCALE + server_labels.POSTURE
+        shift = np.zeros(20)
+        shift[[6, 7, 8, 9]] = [26, 26, -18.5, -18.5]
+        for options, moved in (((), 0), (("--shift", self.SHIFT), 1)):
+            steps, targets = self.targets(*options)
+            self.assertEqual(len(steps), 14)
+            for s, target in zip(steps, targets):
+                w = min(1.0, max(0.0, (s - 1) / 7))
+                np.testing.assert_allclose(target, own + moved * w * shift, atol=1e-3, err_msg="step %d" % s)
+
+    def test_bad_own_arguments_are_refused(self):
+        wide = os.path.join(self.tmp.name, "wide.bin")
+        netfile.write_neutral(wide, 80, 20, 8)
+        cases = [
+            ("runstop", ["--own", self.net]),
+            ("runstop", ["--posture-ramp", "2", "8", "--own", wide]),
+            ("runstop", ["--posture-ramp", "2", "8", "--own", os.path.join(self.tmp.name, "none.bin")]),
+            ("runstop", ["--posture-ramp", "2", "8", "--end-pose", CROUCH, "--own", self.net]),
+            ("runstop", ["--posture-ramp", "2", "8", "--shift", self.SHIFT]),
+            ("runstop", ["--posture-ramp", "2", "8", "--own", self.net, "--shift", "1:5"]),
+            ("runstop", ["--posture-ramp", "2", "8", "--own", self.net, "--shift", "8:nan"]),
+            ("run", ["--posture-ramp", "2", "8", "--own", self.net]),
+        ]
+        for kind, options in cases:
+            status, message = run(kind, self.out, self.rec, *options)
+            self.assertNotEqual(status, 0, options)
+            self.assertIn("server_labels", message, options)
 
 
 if __name__ == "__main__":

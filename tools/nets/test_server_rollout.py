@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """server_rollout refuses start options that cannot hold (before it looks for a server): a walk straight on
-without a walk before the skill, a teacher slowing outside 0-90 degrees, a walk before the teacher's own walk.
+without a walk before the skill, a teacher slowing outside 0-90 degrees, a walk before the teacher's own walk, a stop
+trace without a skill's stop.
   test_server_rollout.py PROGRAM"""
 import os
 import subprocess
@@ -16,6 +17,10 @@ REFUSED = [
     ["--run", "--slow-off", "-5"],
     ["--run", "--slow-off", "nan"],
     ["--walk", "--teach", "run", "--walk-first", "1"],
+    ["--run", "--stop-trace", "/dev/null"],
+    ["--walk", "--teach", "run", "--stop", "--stop-trace", "/dev/null"],
+    ["--sprint-rot", "--type", "4", "--stop-trace", "/dev/null"],
+    ["--sprint", "--stop-after", "4", "--stop-trace"],
 ]
 
 
