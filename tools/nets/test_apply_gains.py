@@ -18,11 +18,7 @@ import netfile  # noqa: E402
 
 
 def run(args):
-    """apply_gains' exit status (a message to sys.exit counts as 1)."""
-    try:
-        return apply_gains.main(args)
-    except SystemExit as e:
-        return e.code if isinstance(e.code, int) else 1
+    return checks.exit_status(apply_gains.main, args)
 
 
 def main():

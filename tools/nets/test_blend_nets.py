@@ -16,11 +16,7 @@ import netfile  # noqa: E402
 
 
 def run(args):
-    """blend_nets' exit status (a message to sys.exit counts as 1)."""
-    try:
-        return blend_nets.main(args)
-    except SystemExit as e:
-        return e.code if isinstance(e.code, int) else 1
+    return checks.exit_status(blend_nets.main, args)
 
 
 def net(path, rng, n_in=4, n_out=3, h=6, norm=None):
