@@ -145,6 +145,16 @@ type_files() {
     4) echo "S_12h7j.Sprint4.bin W_3d6b.Run4.bin Z_4_.RunStop4.bin" ;;
   esac
 }
+# DIR: the shipped network files, with FILE... as they were at COMMIT (where a rerun's rounds start from).
+files_at() {  # dir commit file...
+  local dir=$1 commit=$2 f
+  shift 2
+  mkdir -p "$dir"
+  cp "$root"/data/skills/neuralEngine/*.bin "$dir/"
+  for f in "$@"; do
+    git -C "$root" show "$commit:data/skills/neuralEngine/$f" >"$dir/$f"
+  done
+}
 # Rounds that fine-tune a type's files as they were at commit BASE (its files of type_files), one round per job
 # list jobs/TYPE-KIND*.jobs, each retrained from BASE's files on every record so far (server_train.sh with the
 # given VAR=VALUE settings); FILES_FN names the last round's files written to --out.
@@ -153,11 +163,8 @@ fine_tune_rounds() {  # kind base seconds epochs files_fn [VAR=VALUE ...]
   shift 5
   for type in $types; do
     base=$work/$kind$type-0
-    mkdir -p "$base"
-    cp "$root"/data/skills/neuralEngine/*.bin "$base/"
-    for f in $(type_files "$type"); do
-      git -C "$root" show "$commit:data/skills/neuralEngine/$f" >"$base/$f"
-    done
+    # shellcheck disable=SC2046
+    files_at "$base" "$commit" $(type_files "$type")
     nets=$base
     round=0
     for list in "$here"/jobs/"$type"-"$kind"*.jobs; do
@@ -189,11 +196,9 @@ if [ "$stops" = 1 ]; then
   for type in $types; do
     base=$work/stops$type-0
     nets=$work/stops$type-1
-    mkdir -p "$base" "$nets"
-    cp "$root"/data/skills/neuralEngine/*.bin "$base/"
-    for f in $(type_files "$type") T_12a4_.SprintStop0.bin; do
-      git -C "$root" show "$stops_base:data/skills/neuralEngine/$f" >"$base/$f"
-    done
+    # shellcheck disable=SC2046
+    files_at "$base" "$stops_base" $(type_files "$type") T_12a4_.SprintStop0.bin
+    mkdir -p "$nets"
     cp "$base"/*.bin "$nets/"
     STOPS_ONLY=1 INIT_DIR=$base TRAIN_ARGS="--lr 5e-4" STOP_LABELS=${final_stops/--posture-ramp 2 8/--posture-ramp 2 6} \
       "$here/server_train.sh" "$type" "$data" "$nets" "$game_epochs"
@@ -224,11 +229,8 @@ own_tried() {
 }
 if [ "$own" = 1 ]; then
   base=$work/own-0
-  mkdir -p "$base"
-  cp "$root"/data/skills/neuralEngine/*.bin "$base/"
-  for f in T_12a4_.SprintStop0.bin T_12a2_.SprintStop2.bin Z_2.RunStop0.bin Z_5.RunStop2.bin Z_4_.RunStop4.bin; do
-    git -C "$root" show "$own_base:data/skills/neuralEngine/$f" >"$base/$f"
-  done
+  files_at "$base" "$own_base" T_12a4_.SprintStop0.bin T_12a2_.SprintStop2.bin Z_2.RunStop0.bin Z_5.RunStop2.bin \
+    Z_4_.RunStop4.bin
   grep -E "^stop0-[a-z]+($(echo $types | tr ' ' '|'))-" "$here/jobs/stops-own1.jobs" >"$work/own.jobs"
   run_jobs "$work/own.jobs" - 16
   nets=$work/own-1
