@@ -2,7 +2,7 @@
 """Type 4's kick out of the walk (`Dovik`) and the walk restarted after it, read from runner logs written with
 `--log --log-joints` (tools/nets/dovik_measure.py --log-joints --log-dir DIR keeps them as NAME-K.log):
 
-    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
+    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--planted 7,11,8] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
 
 Each pattern is one group (a build or table). Per group:
 - where the falls begin: the first running cycle with the torso leaning over 30 degrees or a posture other than

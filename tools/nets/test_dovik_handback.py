@@ -130,6 +130,13 @@ with tempfile.TemporaryDirectory(prefix="dovik-handback-test-") as d:
     expect(s["starts"] == {"first block 2 not planted": {"kicks": 1, "lean past 20 in it": 0, "after it": 1}},
            "summary's starts: %r" % s["starts"])
     expect(hb.main([os.path.join(d, "none-*.log")]) == 2, "a pattern matching nothing is an error")
+    # a malformed test on the command line is a usage error, not a traceback
+    for opt, bad in (("--planted", "7,11"), ("--planted", "7,30,8"), ("--switch", "7,x,112")):
+        try:
+            hb.main([opt, bad, os.path.join(d, "a-1.log")])
+            expect(False, "%s %s accepted" % (opt, bad))
+        except SystemExit as e:
+            expect(e.code == 2, "%s %s: exit %r" % (opt, bad, e.code))
 
 if failures:
     print("\n".join(failures))
