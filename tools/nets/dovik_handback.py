@@ -2,7 +2,7 @@
 """Type 4's kick out of the walk (`Dovik`) and the walk restarted after it, read from runner logs written with
 `--log --log-joints` (tools/nets/dovik_measure.py --log-joints --log-dir DIR keeps them as NAME-K.log):
 
-    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
+    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--planted 7,11,8] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
 
 Each pattern is one group (a build or table). Per group:
 - where the falls begin: the first running cycle with the torso leaning over 30 degrees or a posture other than
@@ -14,7 +14,12 @@ Each pattern is one group (a build or table). Per group:
 - the state at the hand-backs that were not falling already (lean under 20 degrees): medians of the forward
   inclination, the up component of the torso's forward axis (fz), its change over the last two cycles, and the
   leg pitch joints and their last-cycle change, for those that stayed up for 1 s or until the next kick against
-  those that fell 0.1-1 s later.
+  those that fell 0.1-1 s later;
+- every kick by how it started: first in its trial, restarted within 0.1 s of the last hand-back (a cascade: the
+  ball still within 0.25 m) or later out of the walk; its block; the right leg planted in front or not (right hip
+  less right ankle above --planted's angle at the start: a leg just landed reads above it, a swinging one below);
+  the lean at the start; and whether the torso first leaned past 20 degrees in it, or after it before the next
+  kick (the falls begin there; the lean at 30 degrees that marks a fall above comes a cycle or more later).
 Lines that do not parse (another runner's format, a cut line) are skipped.
 """
 import argparse
@@ -29,7 +34,8 @@ LINE = re.compile(r"t=([\d.]+) run=\S+ phase=(\S+) behaviour=(\S+) posture=(\d+)
                   r".* g=(-?\d+) .*J=([-\d,]+) W=(\S+) dstep=(-?\d+)")
 KICK = "KICK_IN_MOTION"
 LEAN = 30  # degrees: a fall begins
-CALM = 20  # degrees: a hand-back not falling already
+CALM = 20  # degrees: a hand-back not falling already; a kick's lean past it starts the fall
+CASCADE = 0.1  # seconds from the last hand-back: a restart while the ball is still within reach
 # (name, joint id) of the leg pitch joints
 LEG = (("Lhip", 6), ("Rhip", 7), ("Lknee", 8), ("Rknee", 9), ("Lankle", 10), ("Rankle", 11))
 
@@ -115,6 +121,35 @@ def kicks(rows, switch):
     return out
 
 
+def starts(rows, switch, planted):
+    """Per kick: (kind, block, planted in front, lean at the start, where the lean first passed CALM: "in",
+    "after" (before the next kick) or None)."""
+    a, b, deg = switch
+    pa, pb, pdeg = planted
+    past = next((i for i, r in enumerate(rows) if abs(r["g"]) > CALM or r["posture"] != 0), None)
+    spans = []
+    for i in range(1, len(rows)):
+        if rows[i]["behaviour"] == KICK and rows[i - 1]["behaviour"] != KICK:
+            end = next((k for k in range(i, len(rows)) if rows[k]["behaviour"] != KICK), len(rows))
+            spans.append((i, end))
+    out = []
+    for n, (i, end) in enumerate(spans):
+        before = rows[i - 1]
+        if past is not None and past < i:
+            break  # the fall began before this kick
+        if n == 0:
+            kind = "first"
+        elif rows[i]["t"] - rows[spans[n - 1][1]]["t"] < CASCADE - 1e-6:
+            kind = "cascade"
+        else:
+            kind = "later"
+        nxt = spans[n + 1][0] if n + 1 < len(spans) else len(rows)
+        where = None if past is None else "in" if past < end else "after" if past < nxt else None
+        out.append((kind, 1 if before["J"][a] - before["J"][b] > deg else 2,
+                    before["J"][pa] - before["J"][pb] > pdeg, before["g"], where))
+    return out
+
+
 def handbacks(rows):
     """The state at each hand-back not already falling, with its outcome: (state, fell 0.1-1 s later) or the
     outcome None for a hand-back whose fall began within 0.1 s."""
@@ -134,8 +169,9 @@ def handbacks(rows):
     return out
 
 
-def summarise(paths, switch):
+def summarise(paths, switch, planted=(7, 11, 8)):
     where = collections.Counter()
+    by_start = collections.defaultdict(lambda: [0, 0, 0])
     by_kick = collections.Counter()
     states = {"up": [], "fell": []}
     trials = fell = 0
@@ -152,37 +188,54 @@ def summarise(paths, switch):
             if what == "fell":
                 what = "fell %.1f-%.1f s after" % ((0, 0.2) if dt < 0.2 else (0.2, 0.4) if dt < 0.4 else (0.4, 1.0))
             by_kick["block %d %s: %s" % (block, "first" if first else "later", what)] += 1
+        for kind, block, front, g, past in starts(rows, switch, planted):
+            c = by_start["%s block %d %s%s" % (kind, block, "planted" if front else "not planted",
+                                               ", lean 10+" if g >= 10 else "")]
+            c[0] += 1
+            c[1] += past == "in"
+            c[2] += past == "after"
         for state, f in handbacks(rows):
             states["fell" if f else "up"].append(state)
     medians = {k: ({n: statistics.median(s[n] for s in v) for n in v[0]} if v else {}) for k, v in states.items()}
     return {"trials": trials, "fell": fell, "where": dict(sorted(where.items())), "kicks": dict(sorted(by_kick.items())),
-            "handbacks": {k: len(v) for k, v in states.items()}, "medians": medians}
+            "handbacks": {k: len(v) for k, v in states.items()}, "medians": medians,
+            "starts": {k: dict(zip(("kicks", "lean past 20 in it", "after it"), v)) for k, v in sorted(by_start.items())}}
 
 
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("groups", nargs="+", help="a glob of runner logs per group")
     ap.add_argument("--switch", default="7,9,112", help="A,B,DEGREES: the table's switch (default the committed)")
+    ap.add_argument("--planted", default="7,11,8",
+                    help="A,B,DEGREES: a right leg planted in front at a kick's start (default right hip less right "
+                         "ankle above 8)")
     ap.add_argument("--json")
     a = ap.parse_args(argv)
-    try:
-        sa, sb, sd = a.switch.split(",")
-        switch = (int(sa), int(sb), float(sd))
-        if not (2 <= switch[0] <= 23 and 2 <= switch[1] <= 23):
-            raise ValueError
-    except ValueError:
-        ap.error("--switch needs A,B,DEGREES with joint ids 2..23")
+    tests = []
+    for opt in ("switch", "planted"):
+        try:
+            sa, sb, sd = getattr(a, opt).split(",")
+            t = (int(sa), int(sb), float(sd))
+            if not (2 <= t[0] <= 23 and 2 <= t[1] <= 23):
+                raise ValueError
+        except ValueError:
+            ap.error("--%s needs A,B,DEGREES with joint ids 2..23" % opt)
+        tests.append(t)
+    switch, planted = tests
     out = {}
     for g in a.groups:
         paths = sorted(glob.glob(g))
         if not paths:
             print("dovik_handback: no file matches %s" % g, file=sys.stderr)
             return 2
-        s = out[g] = summarise(paths, switch)
+        s = out[g] = summarise(paths, switch, planted)
         print("%s: %d trials, %d fell" % (g, s["trials"], s["fell"]))
         print("  falls begin: %s" % json.dumps(s["where"]))
         for k, v in s["kicks"].items():
             print("  %s %d" % (k, v))
+        for k, v in s["starts"].items():
+            print("  %s: %d kicks, lean past 20 in %d, after %d" % (k, v["kicks"], v["lean past 20 in it"],
+                                                                    v["after it"]))
         for k in ("up", "fell"):
             m = s["medians"][k]
             print("  hand-backs then %s (%d): %s" % (k, s["handbacks"][k],

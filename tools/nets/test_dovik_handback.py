@@ -16,9 +16,9 @@ def expect(cond, text):
         failures.append(text)
 
 
-def line(t, behaviour, g=5, posture=0, rhip=30, rknee=-60, phase="run"):
+def line(t, behaviour, g=5, posture=0, rhip=30, rknee=-60, rankle=40, phase="run"):
     joints = [0] * 22
-    joints[7 - 2], joints[9 - 2] = rhip, rknee
+    joints[7 - 2], joints[9 - 2], joints[11 - 2] = rhip, rknee, rankle
     return ("t=%.2f run=1.00 phase=%s behaviour=%s posture=%d fz=-0.10 lz=0.00 g=%d acc=0.0,0.0,9.8 game=1.00 "
             "J=%s, W=0.020,0.140,0.000,11,0.000,0.000,0.000,0.000 dstep=7 vis=0"
             % (t, phase, behaviour, posture, g, ",".join(str(v) for v in joints)))
@@ -67,6 +67,33 @@ for name, events, where, want in CASES:
     got = [(b, f, w) for b, f, w, _ in hb.kicks(rows, (7, 9, 112))]
     expect(got == want, "%s: kicks %r, want %r" % (name, got, want))
 
+# how each kick started and where the lean first passed 20 degrees: (name, events, [(kind, block, planted, lean,
+# where)] per kick)
+PLANTED = {"rhip": 55, "rknee": -66, "rankle": 24}  # the strike's landing: 121 reads as lifted, hip 31 above ankle
+SWINGING = {"rhip": 60, "rknee": -60, "rankle": 70}
+TIPPING = {"g": 25}
+START_CASES = [
+    ("a strike from a leg swinging, a fall after it",
+     [(WALK, 10, SWINGING), (KICK, 8, {}), (WALK, 10, {}), (WALK, 5, TIPPING)],
+     [("first", 1, False, 5, "after")]),
+    ("a cascade: restarted one cycle after the hand-back, the leg planted and leaning, past 20 in it",
+     [(WALK, 10, STEP), (KICK, 8, {}), (WALK, 1, dict(PLANTED, g=12)), (KICK, 3, {}), (KICK, 5, TIPPING)],
+     [("first", 2, False, 5, None), ("cascade", 1, True, 12, "in")]),
+    ("one walk cycle too many for a cascade; a kick after the lean passed 20 is not listed",
+     [(WALK, 10, STEP), (KICK, 8, {}), (WALK, 5, PLANTED), (KICK, 8, TIPPING), (WALK, 1, PLANTED), (KICK, 8, {})],
+     [("first", 2, False, 5, None), ("later", 1, True, 5, "in")]),
+    ("a lean past 20 in the walk after the next kick is not this kick's",
+     [(WALK, 10, SWINGING), (KICK, 8, {}), (WALK, 60, STEP), (KICK, 8, {}), (WALK, 5, {}), (WALK, 3, TIPPING)],
+     [("first", 1, False, 5, None), ("later", 2, False, 5, "after")]),
+    ("a posture other than upright counts as the lean past 20",
+     [(WALK, 10, PLANTED), (KICK, 4, {}), (KICK, 4, {"g": 3, "posture": 7})],
+     [("first", 1, True, 5, "in")]),
+]
+for name, events, want in START_CASES:
+    rows = [hb.parse(x) for x in trial(events)]
+    got = hb.starts(rows, (7, 9, 112), (7, 11, 8))
+    expect(got == want, "%s: starts %r, want %r" % (name, got, want))
+
 # a fall 0.3 s after the hand-back is timed from the hand-back, not from the kick's start
 rows = [hb.parse(x) for x in trial([(WALK, 10, STEP), (KICK, 8, {}), (WALK, 15, {}), (WALK, 5, LEANING)])]
 (_, _, _, dt), = hb.kicks(rows, (7, 9, 112))
@@ -100,7 +127,16 @@ with tempfile.TemporaryDirectory(prefix="dovik-handback-test-") as d:
     expect(s["trials"] == 1 and s["fell"] == 1, "summary counts the parsed trial only: %r" % s)
     expect(s["where"] == {"walk 0.2-0.4 s after": 1}, "summary's onset: %r" % s["where"])
     expect(s["kicks"] == {"block 2 first: fell 0.2-0.4 s after": 1}, "summary's kicks: %r" % s["kicks"])
+    expect(s["starts"] == {"first block 2 not planted": {"kicks": 1, "lean past 20 in it": 0, "after it": 1}},
+           "summary's starts: %r" % s["starts"])
     expect(hb.main([os.path.join(d, "none-*.log")]) == 2, "a pattern matching nothing is an error")
+    # a malformed test on the command line is a usage error, not a traceback
+    for opt, bad in (("--planted", "7,11"), ("--planted", "7,30,8"), ("--switch", "7,x,112")):
+        try:
+            hb.main([opt, bad, os.path.join(d, "a-1.log")])
+            expect(False, "%s %s accepted" % (opt, bad))
+        except SystemExit as e:
+            expect(e.code == 2, "%s %s: exit %r" % (opt, bad, e.code))
 
 if failures:
     print("\n".join(failures))
