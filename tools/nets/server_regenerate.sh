@@ -8,7 +8,7 @@
 # start from. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
 #   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
-#       [--fast|--game|--stops|--start|--own-stops]
+#       [--fast|--game|--stops|--start|--own-stops [--records DIR]]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
 # --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
@@ -22,8 +22,10 @@
 # better are written (stops_files below: none).
 # --own-stops: the clones' own stops from full speed (jobs/stops-own1.jobs: the stop files of commit $own_base, the
 # stand pose after them, the walk beside the clone never taking over), each stop file fine-tuned on its own records
-# labelled with its own outputs, the end pose moved along the fade from the stand pose's crouch halfway toward the
-# walk's stance (server_labels.py --own --shift); the files of own_files below are written.
+# labelled with its own outputs, the end pose moved along the fade from the stand pose's crouch (server_labels.py
+# --own --shift, own_shift below); the files of own_files below are written. --records DIR: the
+# stops recorded before (DIR/d*.f32) instead of new trials, which the server never repeats: the same records give
+# the same files byte for byte.
 # --start: the run's rounds started as game positioning hands it over (jobs/TYPE-start*.jobs: out of a walk heading
 # straight on, the point 3-6 m away 45-180 degrees off; the held walk beside the clone turning toward a point well
 # off before it walks on), each fine-tuning the run file of commit $start_base on every start record so far (the
@@ -43,6 +45,7 @@ game=0
 stops=0
 start=0
 own=0
+own_records=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --types) types=$2; shift ;;
@@ -55,11 +58,16 @@ while [ $# -gt 0 ]; do
     --stops) stops=1 ;;
     --start) start=1 ;;
     --own-stops) own=1 ;;
-    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game|--stops|--start|--own-stops]" >&2
+    --records) own_records=$2; shift ;;
+    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game|--stops|--start|--own-stops [--records DIR]]" >&2
        exit 2 ;;
   esac
   shift
 done
+if [ -n "$own_records" ] && [ "$own" != 1 ]; then
+  echo "$0: --records needs --own-stops" >&2
+  exit 2
+fi
 py=${PYTHON:-/usr/bin/python3}
 if [ -z "$work" ]; then
   work=$(mktemp -d)
@@ -209,9 +217,19 @@ if [ "$stops" = 1 ]; then
 fi
 # The own stops fine-tune the stop files as they were at this commit, on their own records.
 own_base=fe759e1
-# Knees 13 degrees straighter, hips 4 and ankles 9 less bent than the stand pose's crouch (torso still upright):
-# the walk that takes over in games stands at knees about -57, the stand pose crouches at -84.
-own_shift="6:-4,7:-4,8:13,9:13,10:-9,11:-9"
+# The end pose each file's stop is moved to (server_labels.py --shift), from the stand pose's crouch.
+own_shift() {
+  case "$1" in
+    # Knees 13 degrees straighter, hips 4 and ankles 9 less bent (torso still upright): the walk that takes over
+    # in games stands at knees about -57, the stand pose crouches at -84.
+    Z_4_.*) echo "6:-4,7:-4,8:13,9:13,10:-9,11:-9" ;;
+    # Hips 6 degrees less bent, the torso leaning back: the sprint stops that fell after the hand-over came to it
+    # leaning about 20 degrees forward.
+    T_*) echo "6:-6,7:-6" ;;
+    # One leg (joints 6, 8, 10: hip 26, knee -75 at the hand-over against the other's 32, -82) bent like the other.
+    Z_5.*) echo "6:3,8:-4,10:1" ;;
+  esac
+}
 # Written: type 4's run stop, the one file that stood within 1.5 s more often side by side (tools/nets/README.md);
 # the others trained so are in --work/own-1. Type 0's sprint stop is shared with type 4's sprint and learns from both
 # types' records.
@@ -223,7 +241,7 @@ own_files() {
 own_tried() {
   case "$1" in
     0) echo "T_12a4_.SprintStop0.bin" ;;
-    2) echo "Z_5.RunStop2.bin" ;;
+    2) echo "T_12a2_.SprintStop2.bin Z_5.RunStop2.bin" ;;
     4) echo "Z_4_.RunStop4.bin" ;;
   esac
 }
@@ -231,25 +249,30 @@ if [ "$own" = 1 ]; then
   base=$work/own-0
   files_at "$base" "$own_base" T_12a4_.SprintStop0.bin T_12a2_.SprintStop2.bin Z_2.RunStop0.bin Z_5.RunStop2.bin \
     Z_4_.RunStop4.bin
-  grep -E "^stop0-[a-z]+($(echo $types | tr ' ' '|'))-" "$here/jobs/stops-own1.jobs" >"$work/own.jobs"
-  run_jobs "$work/own.jobs" - 16
+  if [ -n "$own_records" ]; then
+    cp "$own_records"/d*.f32 "$data/"
+  else
+    grep -E "^stop0-[a-z]+($(echo $types | tr ' ' '|'))-" "$here/jobs/stops-own1.jobs" >"$work/own.jobs"
+    run_jobs "$work/own.jobs" - 16
+  fi
   nets=$work/own-1
   cp -r "$base" "$nets"
   for type in $types; do
     for f in $(own_tried "$type"); do
       case "$f" in
-        T_*) kind=sprintstop n=80 records=$(ls "$data"/dsprint[04]-*.f32) ;;
+        T_12a4_*) kind=sprintstop n=80 records=$(ls "$data"/dsprint[04]-*.f32) ;;
+        T_*) kind=sprintstop n=80 records=$(ls "$data"/dsprint"$type"-*.f32) ;;
         *) kind=runstop n=78 records=$(ls "$data"/drun"$type"-*.f32) ;;
       esac
       # shellcheck disable=SC2086
       "$py" "$here/server_labels.py" "$kind" "$work/own-$f.f32" $records --posture-ramp 2 8 --own "$base/$f" \
-        --shift "$own_shift"
+        --shift "$(own_shift "$f")"
       OPENBLAS_NUM_THREADS=1 "$py" "$here/train_clone.py" "$work/own-$f.f32" "$n" "$nets/$f" --epochs "$game_epochs" \
         --lr 5e-4 --init "$base/$f" 2>&1 | tail -n 1 >&2
     done
     for f in $(own_files "$type"); do cp "$nets/$f" "$out/data/skills/neuralEngine/$f"; done
   done
-  "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
+  [ -e "$work/trials.jsonl" ] && "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   exit 0
 fi
 # The start rounds fine-tune the run files as they were at this commit (lr 2e-4, 15 epochs; tools/nets/README.md).
