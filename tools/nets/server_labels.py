@@ -4,7 +4,7 @@
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
       [--posture-ramp A B] [--end-pose ID:DEG,...] [--repeat-early K S] [--after-start]
-      [--own NET.bin [--shift ID:DEG,...]]
+      [--own NET.bin [--shift ID:DEG,...] [--own-within DEG]]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -32,6 +32,10 @@ from there alone taught the run a slower gait straight on.
 itself), not the walk's: the walk beside a clone steps in its own phase, not the clone's. --shift ID:DEG,...
 (with --own and --posture-ramp): those joints' targets moved by DEG, in full from step B on and by the ramp's
 share w before it, so the clone ends its stop in another pose while keeping its own steps until then.
+--own NET.bin (run): the network steps are labelled with that network's own outputs, with --own-within DEG only
+those whose observed bearing to the point is within DEG: a fine-tune then learns the walk's labels where the
+point lies further off and keeps the file's gait elsewhere. The turning walk's labels alone, taken in, shrank
+the hip and ankle pitch swing of type 0's run straight on and slowed it (tools/nets/README.md).
 """
 import os
 import sys
@@ -125,16 +129,35 @@ def main(argv):
         argv = argv[:i] + argv[i + 2:]
         if ramp is None:
             sys.exit("server_labels: --end-pose needs --posture-ramp")
-    own = shift = None
+    own = shift = within = None
+    if "--own-within" in argv:
+        i = argv.index("--own-within")
+        try:
+            within = float(argv[i + 1])
+        except (ValueError, IndexError):
+            within = float("nan")
+        if not within > 0 or not np.isfinite(within):
+            sys.exit("server_labels: --own-within DEG needs a bearing in degrees above 0")
+        argv = argv[:i] + argv[i + 2:]
     if "--own" in argv:
         i = argv.index("--own")
-        if argv[0] not in ("sprintstop", "runstop") or ramp is None or end_pose is not None or posture_after is not None:
-            sys.exit("server_labels: --own is for the stops, with --posture-ramp and without --end-pose")
+        if argv[0] == "run":
+            if ramp is not None or end_pose is not None or posture_after is not None:
+                sys.exit("server_labels: --own for the run takes no stop options")
+        elif argv[0] not in ("sprintstop", "runstop") or ramp is None or end_pose is not None or posture_after is not None:
+            sys.exit("server_labels: --own is for the run, or for the stops with --posture-ramp and without --end-pose")
+        elif within is not None:
+            sys.exit("server_labels: --own-within is for the run")
         try:
             own = own_outputs(argv[i + 1], OBS[argv[0]][1])
         except (ValueError, IndexError, OSError) as e:
             sys.exit("server_labels: --own: %s" % e)
         argv = argv[:i] + argv[i + 2:]
+    if within is not None and own is None:
+        sys.exit("server_labels: --own-within needs --own")
+    run_own = own if argv[0] == "run" else None
+    if run_own is not None:
+        own = None
     if "--shift" in argv:
         i = argv.index("--shift")
         if own is None:
@@ -159,6 +182,7 @@ def main(argv):
     after_start = "--after-start" in argv
     argv = [a for a in argv if a != "--after-start"]
     kind, out = argv[0], argv[1]
+    n_in = OBS[kind][1]
     if after_start and kind != "run":
         sys.exit("server_labels: --after-start is for the run (its step count runs down to 0 after its start)")
     if repeat and kind != "sprint":
@@ -178,6 +202,11 @@ def main(argv):
         data = data[data[:, 0] < 0.5]
         if not len(data):
             sys.exit("server_labels: no network steps after the run's start in the records")
+    if run_own is not None:
+        # The whole batch at once, the observations as written.
+        m = np.ones(len(data), bool) if within is None else np.abs(data[:, 2].astype(np.float64)) < within
+        if m.any():
+            data[m, n_in:] = run_own(data[m, :n_in].astype(np.float64)).astype("<f4")
     if repeat:
         early = data[data[:, 0] <= repeat[1]]
         data = np.concatenate([data] + [early] * (repeat[0] - 1))

@@ -29,8 +29,9 @@
 # --start: the run's rounds started as game positioning hands it over (jobs/TYPE-start*.jobs: out of a walk heading
 # straight on, the point 3-6 m away 45-180 degrees off; the held walk beside the clone turning toward a point well
 # off before it walks on), each fine-tuning the run file of commit $start_base on every start record so far (the
-# records of the earlier rounds are no longer at hand); the written run (start_files below: type 4's) is trained
-# on every start record with the labels after the run's start only; the rounds' networks stay in --work.
+# records of the earlier rounds are no longer at hand); the written runs (start_files below: types 0 and 4) are trained
+# on every start record with the labels after the run's start only (type 0's keeping its gait near the heading and
+# on its anchor rounds' records); the rounds' networks stay in --work.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -279,10 +280,24 @@ fi
 start_base=a149f4b
 start_files() {
   case "$1" in
+    0) echo "W_3d5_.Run0.bin" ;;
     4) echo "W_3d6b.Run4.bin" ;;
   esac
 }
 no_files() { :; }
+run_file() {
+  case "$1" in
+    0) echo "W_3d5_.Run0.bin" ;;
+    2) echo "W_3d3_.Run2.bin" ;;
+    4) echo "W_3d6b.Run4.bin" ;;
+  esac
+}
+# A type with anchor rounds (jobs/TYPE-anchor*.jobs, run with the files of $start_base: type 0's teacher alone from
+# the game's start, and two rounds of the usual 10 m runs) keeps its file's gait where the point lies within this
+# many degrees: those start steps and every anchor step after the run's start (twice) are labelled with the file's
+# own outputs (type 0's fine-tunes without them ran 10-25 % slower straight on; tools/nets/README.md).
+start_own_within=30
+start_anchor_repeat=2
 if [ "$start" = 1 ]; then
   # The rollout's own limit is 35 s; a trial cut before it leaves a record cut mid-row.
   fine_tune_rounds start "$start_base" 45 "$start_epochs" no_files RUN_ONLY=1 TRAIN_ARGS="--lr 2e-4"
@@ -291,8 +306,19 @@ if [ "$start" = 1 ]; then
   for type in $types; do
     final=$work/start$type-final
     cp -r "$work/start$type-0" "$final"
-    RUN_ONLY=1 RUN_LABELS=--after-start INIT_DIR=$work/start$type-0 TRAIN_ARGS="--lr 2e-4" "$here/server_train.sh" \
-      "$type" "$data" "$final" "$start_epochs"
+    labels=--after-start
+    anchors=""
+    if compgen -G "$here/jobs/$type-anchor*.jobs" >/dev/null; then
+      anchors=$work/anchors$type
+      mkdir -p "$anchors"
+      kept=$data
+      data=$anchors
+      for list in "$here"/jobs/"$type"-anchor*.jobs; do run_jobs "$list" "$work/start$type-0" 45; done
+      data=$kept
+      labels="--after-start --own $work/start$type-0/$(run_file "$type") --own-within $start_own_within"
+    fi
+    RUN_ONLY=1 RUN_LABELS=$labels RUN_ANCHORS=$anchors RUN_ANCHOR_REPEAT=$start_anchor_repeat \
+      INIT_DIR=$work/start$type-0 TRAIN_ARGS="--lr 2e-4" "$here/server_train.sh" "$type" "$data" "$final" "$start_epochs"
     for f in $(start_files "$type"); do cp "$final/$f" "$out/data/skills/neuralEngine/$f"; done
   done
   exit 0

@@ -9,6 +9,9 @@
 # SPRINT_ONLY=1: the sprint alone; RUN_ONLY=1: the run alone.
 # INIT_DIR: each network starts from the file of the same name there and keeps its input
 # normalisation (train_clone.py --init); TRAIN_ARGS: further train_clone.py options (e.g. --lr 5e-4).
+# RUN_ANCHORS (with INIT_DIR): a directory of run records whose network steps after the run's start, labelled with
+# the INIT_DIR file's own outputs, are added RUN_ANCHOR_REPEAT times (default 1) to the run's data, so that a
+# fine-tune keeps the file's gait in the states they hold (the held-out episodes left out there too).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +43,15 @@ train() {  # kind n_in file records...
   case "$kind" in *stop) extra=${STOP_LABELS:-} ;; sprint) extra=${SPRINT_LABELS:-} ;; run) extra=${RUN_LABELS:-} ;; esac
   # shellcheck disable=SC2086
   "$py" "$here/server_labels.py" "$kind" "$work/$kind.f32" "$@" ${LABELS:-} $extra
+  if [ "$kind" = run ] && [ -n "${RUN_ANCHORS:-}" ]; then
+    if [ -z "${INIT_DIR:-}" ]; then echo "server_train.sh: RUN_ANCHORS needs INIT_DIR" >&2; exit 2; fi
+    local anchors k
+    anchors=$(records=$RUN_ANCHORS sel run "$type")
+    [ -n "$anchors" ] || { echo "server_train.sh: no run records of type $type in $RUN_ANCHORS" >&2; exit 2; }
+    # shellcheck disable=SC2086
+    "$py" "$here/server_labels.py" run "$work/anchors.f32" $anchors ${LABELS:-} --after-start --own "$INIT_DIR/$file"
+    for ((k = 0; k < ${RUN_ANCHOR_REPEAT:-1}; k++)); do cat "$work/anchors.f32" >>"$work/$kind.f32"; done
+  fi
   local init=()
   [ -n "${INIT_DIR:-}" ] && init=(--init "$INIT_DIR/$file")
   # shellcheck disable=SC2086

@@ -95,7 +95,10 @@ def main():
         if not str(e.code).startswith("Job lists"):
             failures.append("start without BETA: %s" % e.code)
     # The committed round lists rebuild from their header's command.
-    for path in sorted(glob.glob(os.path.join(HERE, "jobs", "*-start*.jobs"))):
+    lists = [p for kind in ("start", "anchor") for p in sorted(glob.glob(os.path.join(HERE, "jobs", "*-%s*.jobs" % kind)))]
+    if len(lists) < 8:
+        failures.append("only %d start and anchor lists found" % len(lists))
+    for path in lists:
         with open(path) as f:
             head, *body = f.read().splitlines()
         argv = shlex.split(head)[2:]

@@ -2,7 +2,8 @@
 """The stop labels of server_labels.py on a small record: the walk's steps on the spot fade into the
 posture that ends the stop (the start posture, or --end-pose's), and bad --end-pose arguments are refused; the
 run's labels with --after-start keep only the network steps after its start; --own labels a clone's stop with
-its own outputs, --shift moving its end pose along the ramp."""
+its own outputs, --shift moving its end pose along the ramp; the run's --own labels the steps with the point
+within --own-within of the heading with a file's own outputs in the recorded observation."""
 import contextlib
 import io
 import os
@@ -174,6 +175,74 @@ class OwnLabels(unittest.TestCase):
             status, message = run(kind, self.out, self.rec, *options)
             self.assertNotEqual(status, 0, options)
             self.assertIn("server_labels", message, options)
+
+
+class RunOwnLabels(unittest.TestCase):
+    BEARINGS = [0.0, 29.9, -29.9, 30.0, -45.0, 180.0]
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.rec = os.path.join(self.tmp.name, "r.f32")
+        self.out = os.path.join(self.tmp.name, "l.f32")
+        rows = run_record([0] * len(self.BEARINGS))
+        for s, b in enumerate(self.BEARINGS):
+            rows[3 * s:3 * s + 3, 150] = b
+        rows.astype("<f4").tofile(self.rec)
+        # Output 3 follows the observed bearing (input 2) through both layers, the others are their bias:
+        # a file read from the wrong observation slot or another step's row gives other outputs.
+        n, h = 68, 8
+        w1 = np.zeros((h, n))
+        w1[0, 2] = 1.0
+        w2 = np.zeros((h, h))
+        w2[0, 0] = 2.0
+        w3 = np.zeros((20, h))
+        w3[3, 0] = 1.5
+        self.bias = np.linspace(-1, 1, 20)
+        self.net = os.path.join(self.tmp.name, "run.bin")
+        std = [1.0] * n
+        std[2] = 100.0  # the bearing inside the evaluator's +-5 clip
+        netfile.write(self.net, n, 20, h, [0.0] * n, std, [0.0] * h, w1.ravel().tolist(), [0.0] * h,
+                      w2.ravel().tolist(), self.bias.tolist(), w3.ravel().tolist())
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_own_outputs_where_the_point_lies_within(self):
+        walk = 7.0 * (0.0 - server_labels.POSTURE) / server_labels.SCALE  # joints at 0, the walk commanding 0
+        # (options, bearing limit of the own labels: None = every step)
+        for options, within in (([], None), (["--own-within", "30"], 30.0), (["--own-within", "1e6"], None)):
+            status, message = run("run", self.out, self.rec, "--hold", "--own", self.net, *options)
+            self.assertEqual(status, 0, message)
+            data = np.fromfile(self.out, dtype="<f4").reshape(-1, 68 + 20).astype(np.float64)
+            self.assertEqual(list(data[:, 2]), [np.float32(b) for b in self.BEARINGS])
+            for b, label in zip(self.BEARINGS, data[:, 68:]):
+                if within is None or abs(b) < within:
+                    want = self.bias.copy()
+                    want[3] += 1.5 * np.tanh(2.0 * np.tanh(np.float32(b) / 100.0))
+                else:
+                    want = walk
+                np.testing.assert_allclose(label, want, atol=1e-5, err_msg="%s bearing %g" % (options, b))
+
+    def test_bad_run_own_arguments_are_refused(self):
+        wide = os.path.join(self.tmp.name, "wide.bin")
+        netfile.write_neutral(wide, 78, 20, 8)
+        cases = [
+            ("run", ["--own-within", "30"]),
+            ("run", ["--own", wide]),
+            ("run", ["--own", self.net, "--own-within", "0"]),
+            ("run", ["--own", self.net, "--own-within", "-5"]),
+            ("run", ["--own", self.net, "--own-within", "nan"]),
+            ("run", ["--own", self.net, "--own-within", "far"]),
+            ("run", ["--own", self.net, "--own-within"]),
+            ("run", ["--own", self.net, "--shift", "8:5"]),
+            ("runstop", ["--posture-ramp", "2", "8", "--own", wide, "--own-within", "30"]),
+            ("sprint", ["--own", self.net]),
+        ]
+        for kind, options in cases:
+            status, message = run(kind, self.out, self.rec, *options)
+            self.assertNotEqual(status, 0, (kind, options))
+            self.assertIn("server_labels", message, (kind, options))
+            self.assertFalse(os.path.exists(self.out), (kind, options))
 
 
 if __name__ == "__main__":

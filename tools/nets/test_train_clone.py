@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fine-tuning from a network file (train_clone.py --init, netfile.read): the start is the file's network
-exactly, and files of the wrong shape are refused."""
+exactly, and files of the wrong shape are refused; --output-layer keeps the hidden layers as they were."""
 import os
 import subprocess
 import sys
@@ -26,11 +26,11 @@ def evaluate(blocks, x):
     return h2 @ w3.reshape(n_out, H).T + b3
 
 
-def train(tmp, data, init, epochs, n_in=N_IN):
+def train(tmp, data, init, epochs, n_in=N_IN, extra=()):
     out = os.path.join(tmp, "out.bin")
     r = subprocess.run([sys.executable, os.path.join(HERE, "train_clone.py"), data, str(n_in), out,
-                        "--outputs", str(N_OUT), "--epochs", str(epochs), "--init", init],
-                       capture_output=True, text=True)
+                        "--outputs", str(N_OUT), "--epochs", str(epochs)] + (["--init", init] if init else []) +
+                       list(extra), capture_output=True, text=True)
     return r, out
 
 
@@ -66,6 +66,15 @@ def main():
                 failures.append("--init, 20 epochs: error %g from %g" % (tuned_err, start_err))
             if netfile.read(out)[3][:2] != read[3][:2]:
                 failures.append("--init: the input normalisation changed")
+            r, out = train(tmp, data, init, 20, extra=["--output-layer"])
+            head = netfile.read(out)[3]
+            head_err = np.abs(evaluate(head, x) - y).mean()
+            if r.returncode != 0 or head[:6] != read[3][:6] or not head_err < 0.8 * start_err:
+                failures.append("--output-layer: exit %d, hidden layers kept %s, error %g from %g" % (
+                    r.returncode, head[:6] == read[3][:6], head_err, start_err))
+        r, _ = train(tmp, data, "", 1, extra=["--output-layer"])
+        if r.returncode == 0 or "--init" not in r.stderr:
+            failures.append("--output-layer without --init: exit %d" % r.returncode)
         # Refused: a file of another shape, a truncated file.
         bad = os.path.join(tmp, "bad.bin")
         netfile.write(bad, N_IN + 1, N_OUT, H, *[[0.0] * n for n in (

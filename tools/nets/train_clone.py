@@ -6,7 +6,7 @@ compiled-in network in emit_tables.py's order (mean, stdev, kern1, bias1, kern2,
 kern3, bias3).
 
   train_clone.py DATA.f32 N_IN OUT [--outputs N_OUT] [--raw] [--epochs E] [--seed S] [--batch B] [--lr L]
-                 [--init FILE]
+                 [--init FILE] [--output-layer]
 
 Python 3 with numpy. The forward pass is the evaluator's: inputs normalised by the data's
 mean and deviation (deviation floored at 0.1), clipped to +-5, two tanh layers, linear
@@ -14,7 +14,8 @@ output. Targets are standardised for training and the scaling folded into the ou
 layer. MSE, Adam, fixed seed, 10 % validation split (reported, RMS in output units).
 --init FILE: start from that network file's weights and keep its input normalisation (fine-tuning a
 network on new records, so that what it learned from records no longer at hand stays where the new ones
-say nothing).
+say nothing). --output-layer (with --init): only the output layer learns; the hidden layers keep the
+file's features, so a fine-tune cannot reshape what the other states share with the new ones.
 """
 import argparse
 import os
@@ -39,7 +40,10 @@ def main(argv):
     ap.add_argument("--batch", type=int, default=128)
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--init", default="")
+    ap.add_argument("--output-layer", action="store_true")
     a = ap.parse_args(argv)
+    if a.output_layer and not a.init:
+        sys.exit("train_clone: --output-layer needs --init (a network whose hidden layers to keep)")
     N_OUT = a.outputs
     raw = np.fromfile(a.data, dtype="<f4").reshape(-1, a.n_in + N_OUT).astype(np.float64)
     if not np.all(np.isfinite(raw)):
@@ -107,7 +111,7 @@ def main(argv):
             grads[0] = g1.T @ x
             grads[1] = g1.sum(0)
             t += 1
-            for i in range(6):
+            for i in range(4 if a.output_layer else 0, 6):
                 M[i] = b1 * M[i] + (1 - b1) * grads[i]
                 V[i] = b2 * V[i] + (1 - b2) * grads[i] * grads[i]
                 mh = M[i] / (1 - b1 ** t)
