@@ -101,16 +101,24 @@ def after(rows, i):
     return "run ended", None
 
 
-def kicks(rows, switch):
-    """Per kick: (block, first, what followed its hand-back, seconds to a fall or None)."""
+def spans(rows, switch):
+    """Per kick: (its first row, the first row after it or None while it runs to the end, the block the switch
+    chose from the cycle before)."""
     a, b, deg = switch
     out = []
     for i in range(1, len(rows)):
         if rows[i]["behaviour"] != KICK or rows[i - 1]["behaviour"] == KICK:
             continue
         before = rows[i - 1]["J"]
-        block = 1 if before[a] - before[b] > deg else 2
         end = next((k for k in range(i, len(rows)) if rows[k]["behaviour"] != KICK), None)
+        out.append((i, end, 1 if before[a] - before[b] > deg else 2))
+    return out
+
+
+def kicks(rows, switch):
+    """Per kick: (block, first, what followed its hand-back, seconds to a fall or None)."""
+    out = []
+    for i, end, block in spans(rows, switch):
         if end is None:
             what, dt = ("fell in the kick", None) if any(falling(r) for r in rows[i:]) else ("run ended", None)
         elif any(falling(r) for r in rows[i:end]):
@@ -124,29 +132,23 @@ def kicks(rows, switch):
 def starts(rows, switch, planted):
     """Per kick: (kind, block, planted in front, lean at the start, where the lean first passed CALM: "in",
     "after" (before the next kick) or None)."""
-    a, b, deg = switch
     pa, pb, pdeg = planted
     past = next((i for i, r in enumerate(rows) if abs(r["g"]) > CALM or r["posture"] != 0), None)
-    spans = []
-    for i in range(1, len(rows)):
-        if rows[i]["behaviour"] == KICK and rows[i - 1]["behaviour"] != KICK:
-            end = next((k for k in range(i, len(rows)) if rows[k]["behaviour"] != KICK), len(rows))
-            spans.append((i, end))
+    ks = [(i, len(rows) if end is None else end, block) for i, end, block in spans(rows, switch)]
     out = []
-    for n, (i, end) in enumerate(spans):
+    for n, (i, end, block) in enumerate(ks):
         before = rows[i - 1]
         if past is not None and past < i:
             break  # the fall began before this kick
         if n == 0:
             kind = "first"
-        elif rows[i]["t"] - rows[spans[n - 1][1]]["t"] < CASCADE - 1e-6:
+        elif rows[i]["t"] - rows[ks[n - 1][1]]["t"] < CASCADE - 1e-6:
             kind = "cascade"
         else:
             kind = "later"
-        nxt = spans[n + 1][0] if n + 1 < len(spans) else len(rows)
+        nxt = ks[n + 1][0] if n + 1 < len(ks) else len(rows)
         where = None if past is None else "in" if past < end else "after" if past < nxt else None
-        out.append((kind, 1 if before["J"][a] - before["J"][b] > deg else 2,
-                    before["J"][pa] - before["J"][pb] > pdeg, before["g"], where))
+        out.append((kind, block, before["J"][pa] - before["J"][pb] > pdeg, before["g"], where))
     return out
 
 

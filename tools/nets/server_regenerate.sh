@@ -278,13 +278,6 @@ if [ "$own" = 1 ]; then
 fi
 # The start rounds fine-tune the run files as they were at this commit (lr 2e-4, 15 epochs; tools/nets/README.md).
 start_base=a149f4b
-start_files() {
-  case "$1" in
-    0) echo "W_3d5_.Run0.bin" ;;
-    4) echo "W_3d6b.Run4.bin" ;;
-  esac
-}
-no_files() { :; }
 run_file() {
   case "$1" in
     0) echo "W_3d5_.Run0.bin" ;;
@@ -292,6 +285,12 @@ run_file() {
     4) echo "W_3d6b.Run4.bin" ;;
   esac
 }
+start_files() {
+  case "$1" in
+    0 | 4) run_file "$1" ;;
+  esac
+}
+no_files() { :; }
 # A type with anchor rounds (jobs/TYPE-anchor*.jobs, run with the files of $start_base: type 0's teacher alone from
 # the game's start, and two rounds of the usual 10 m runs) keeps its file's gait where the point lies within this
 # many degrees: those start steps and every anchor step after the run's start (twice) are labelled with the file's
