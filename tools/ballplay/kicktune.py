@@ -56,6 +56,9 @@ COMMON = [
     {"name": "lx", "start": 0.0, "step": 0.02, "low": -0.02, "high": 0.1},
     {"name": "twist", "start": 0.0, "step": 4.0, "low": 0.0, "high": 20.0},
     {"name": "bdz", "start": 0.0, "step": 0.01, "low": -0.03, "high": 0.03},
+    # scx: the strike's centre of mass that far ahead of the standing sole's centre, so the standing leg carries the
+    # body forward through the strike and adds its speed to the foot's
+    {"name": "scx", "start": 0.0, "step": 0.01, "low": -0.03, "high": 0.04},
     {"name": "sdz", "start": 0.0, "step": 0.01, "low": -0.04, "high": 0.02},
     {"name": "restep", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
     {"name": "land", "start": 0.3, "step": 0.06, "low": 0.1, "high": 0.6},
@@ -81,6 +84,13 @@ COMMON = [
     # side placement make up for)
     {"name": "yawp", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
     {"name": "jy1", "start": -45.0, "step": 8.0, "low": -90.0, "high": 1.0},
+    # stand: 1 sets the standing leg's hip pitch, knee and ankle pitch in the strike target (lh1, lk1, la1; the starts
+    # are what type 2's strike solves to). The strike's targets are given at once and a joint leaves its speed limit
+    # about 18 degrees before its target: a target farther on keeps it at the limit through the contact
+    {"name": "stand", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
+    {"name": "lh1", "start": -5.31, "step": 4.0, "low": -40.0, "high": 40.0},
+    {"name": "lk1", "start": -51.98, "step": 4.0, "low": -100.0, "high": 0.0},
+    {"name": "la1", "start": 38.11, "step": 4.0, "low": -20.0, "high": 60.0},
     # arms: shoulder pitch of each arm in the draw-back (ab*) and in the strike (as*); their counter-swing
     {"name": "abl", "start": -60.0, "step": 15.0, "low": -120.0, "high": 30.0},
     {"name": "abr", "start": -110.0, "step": 15.0, "low": -120.0, "high": 30.0},
@@ -197,11 +207,15 @@ def block(kick, p, tuned=None):
     bextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["bdz"]) if p["bdz"] else "",
                        " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else "")
     sextra = " hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else ""
+    if p.get("scx", 0.0):
+        sextra += " comx=%s" % f(p["scx"])
     if p.get("joint", 0) > 0:
         bextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh0"]), f(p["jk0"]), f(p["ja0"]))
         sextra += " rleg3=%s rleg4=%s rleg5=%s" % (f(p["jh1"]), f(p["jk1"]), f(p["ja1"]))
         if p.get("yawp", 0) > 0:
             sextra += " rleg1=%s" % f(p["jy1"])
+    if p.get("stand", 0) > 0:
+        sextra += " lleg3=%s lleg4=%s lleg5=%s" % (f(p["lh1"]), f(p["lk1"]), f(p["la1"]))
     lines += [
         "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
         "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"

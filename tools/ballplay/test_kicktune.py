@@ -79,6 +79,48 @@ for lx, ex in [(0.0, 0.0), (0.02, -0.02), (0.02, 0.0)]:
 expect(ends[0.02, -0.02] == ends[0.0, 0.0], "feet not back under the hips: %s" % ends[0.02, -0.02])
 expect(ends[0.02, 0.0] != ends[0.0, 0.0], "the step forward left no trace in the settle")
 
+# The standing leg's strike targets (stand): each given angle replaces the solved one in the strike and nothing else
+# changes; the start values are what type 2's strike solves to, so they write its kick unchanged.
+with tempfile.TemporaryDirectory() as d:
+    kicktune.generate("long2", dict(P, dlean=-20.0, lx=0.02, sy=0.03), d)
+    with open(os.path.join(d, "movs", "type2", "kick", "oKick20RightRPF.xml")) as fh:
+        solved = fh.read()
+for change in [{}, {"lh1": -10.0}, {"lk1": -44.0, "la1": 30.0}]:
+    with tempfile.TemporaryDirectory() as d:
+        kicktune.generate("long2", dict(P, dlean=-20.0, lx=0.02, sy=0.03, stand=1, **change), d)
+        with open(os.path.join(d, "movs", "type2", "kick", "oKick20RightRPF.xml")) as fh:
+            got = fh.read()
+    want = solved
+    kick = re.search(r'<slot name="KICK".*?</slot>', want, re.S).group(0)
+    new_kick = kick
+    for name, joint in (("lh1", "lleg3"), ("lk1", "lleg4"), ("la1", "lleg5")):
+        if name in change:
+            new_kick = re.sub(r'(id="&%s;" angle=")[-\d.]+' % joint, r"\g<1>%s" % motiongen.fmt(change[name]),
+                              new_kick)
+    want = want.replace(kick, new_kick)
+    expect(got == want, "standing leg targets %s: the file differs elsewhere or keeps the solved angle" % change)
+
+
+# comx: the balance puts the centre of mass that far ahead of the standing sole's centre (torso upright here).
+def com_ahead(comx):
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as fh:
+        fh.write("pose a hip=(0,0,0.24) lfoot=(0,0.035,0.05) rfoot=(0.05,-0.055,0.08) balance=left comy=0.01"
+                 " comx=%g\n" % comx)
+    try:
+        gen = motiongen.Generator()
+        gen.read(fh.name, "comx")
+        body = motiongen.R.Body(gen.model.resolve("a", motiongen.Context(), "comx"))
+    finally:
+        os.unlink(fh.name)
+    sole = motiongen.R.vadd(body.parts["lfoot"][1], motiongen.R.mvec(body.parts["lfoot"][0],
+                                                                     (motiongen.R.ANKLE_TO_FOOT_X, 0, 0)))
+    return body.com()[0] - sole[0]
+
+
+for comx in (0.02, -0.015):
+    moved = com_ahead(comx) - com_ahead(0.0)
+    expect(abs(moved - comx) < 0.001, "comx %g moved the centre of mass %.4f m forward" % (comx, moved))
+
 # Bad command lines and settings end with a message, not a traceback: (arguments, environment, words of the message).
 for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py write KICK DIR"),
                         (["write", "long0"], {}, "kicktune.py write KICK DIR"),
@@ -97,7 +139,8 @@ for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py wri
     expect(r.returncode != 0 and says in out and "Traceback" not in out,
            "%s %s: exit %d, %r" % (args, env, r.returncode, out[-200:]))
 
-print("kicktune: easing of the strike lean, the arms' defaults and bad command lines checked")
+print("kicktune: easing of the strike lean, the arms' defaults, the standing leg's strike targets, comx and bad "
+      "command lines checked")
 for text in failures:
     print("FAILED: %s" % text)
 sys.exit(1 if failures else 0)

@@ -166,7 +166,7 @@ class Model:
                 spec = {"mirror": val}
             elif key in ("hip",):
                 spec[key] = parse_tuple(val, where)
-            elif key in ("lean", "roll", "comy"):
+            elif key in ("lean", "roll", "comy", "comx"):
                 spec[key] = parse_number(val, where)
             elif key == "balance":
                 if val not in ("left", "right", "both", "none"):
@@ -251,6 +251,8 @@ class Model:
                 cy = sum(c[1] for c in centres) / len(centres)
                 # comy: the centre of mass that far inward of a single sole's centre
                 cy += {"left": -1, "right": 1, "both": 0}[balance] * spec.get("comy", 0.0)
+                # comx: that far ahead of it (a kick's strike carrying the body forward over the standing foot)
+                cx += spec.get("comx", 0.0)
                 ex, ey = cx - com[0], cy - com[1]
                 if abs(ex) < 1e-5 and abs(ey) < 1e-5:
                     break
