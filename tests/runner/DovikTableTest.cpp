@@ -129,6 +129,42 @@ TEST(DovikTable, TheFirstBlockWhoseSwitchHoldsPlays) {
   fs::remove(f);
 }
 
+// A pitch line gates the block before it on the torso tipping forward (the
+// gyro's x rate negated, input 27), whatever the joints: joint 7 at 0.1 while
+// tipping forward faster than 100 degrees per second, else the joint switch's
+// 0.2 (joint 7 leading joint 6 by more than 10) or 0.3.
+TEST(DovikTable, APitchLineGatesOnTheTorsoTippingForward) {
+  const fs::path f = fs::temp_directory_path() / ("dovik-pitch-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::ofstream out(f);
+    for (const char* speed : {"0.1", "0.2", "0.3"}) {
+      if (std::string(speed) == "0.2") out << "pitch,100\n";
+      if (std::string(speed) == "0.3") out << "switch,7,6,10\n";
+      for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? speed : "0") << "," << (j == 7 ? speed : "0") << "\n";
+    }
+  }
+  DovikTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  const struct { float gyroX, hip6, hip7, want; } rows[] = {
+      {-150, 20, 45, 0.1f},   // tipping forward fast, leading: the pitch block
+      {-150, 45, 45, 0.1f},   // tipping forward fast, level: still the pitch block
+      {-2000, 45, 45, 0.1f},  // past the network's clip: still forward
+      {-100, 20, 45, 0.2f},   // 100 exactly: the joint switch decides
+      {150, 20, 45, 0.2f},    // tipping back: the joint switch decides
+      {150, 45, 45, 0.3f},
+      {-100.5f, 45, 45, std::tanh(0.5f * std::atanh(0.1f) + 0.5f * std::atanh(0.3f))},  // half way
+  };
+  std::vector<float> in(67, 0.0f);
+  for (const auto& r : rows) {
+    in[27] = r.gyroX;
+    in[3 + 6] = r.hip6;
+    in[3 + 7] = r.hip7;
+    EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << r.gyroX << " " << r.hip6;
+  }
+  fs::remove(f);
+}
+
 TEST(DovikTable, MalformedTablesAreRefused) {
   std::string rows;
   for (int j = 2; j <= 23; ++j) rows += std::to_string(j) + ",joint,0,0\n";
@@ -148,6 +184,12 @@ TEST(DovikTable, MalformedTablesAreRefused) {
       {"a switch on joint 24", rows + "switch,24,6,10\n" + rows},
       {"a second switch without a third block", rows + "switch,7,6,10\n" + rows + "switch,7,9,100\n"},
       {"three switches", rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
+      {"a pitch line without a rate", rows + "pitch\n" + rows},
+      {"a pitch rate that is no number", rows + "pitch,fast\n" + rows},
+      {"a pitch rate past 900", rows + "pitch,1000\n" + rows},
+      {"a pitch line with joints", rows + "pitch,7,6,10\n" + rows},
+      {"a pitch line before the rows", "pitch,100\n" + rows + rows},
+      {"a pitch line and two switches", rows + "pitch,100\n" + rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
   };
   const fs::path f = fs::temp_directory_path() / ("dovik-bad-" + std::to_string(::getpid()) + ".csv");
   for (const auto& c : cases) {

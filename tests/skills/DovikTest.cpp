@@ -77,6 +77,7 @@ TEST_F(DovikTest, SpeedsFromOutputsAndTheToeHold) {
   ASSERT_EQ(d.ranges.size(), 22u);
   setAngle(22, 10);
   setAngle(23, -4);
+  Singleton<AgentModel>::getInstance().setGyroRate(Vector3f(-120, 5, 7));
   for (int i = 0; i < 22; ++i) dovikOut[i] = i == 0 ? 1.0f : (i == 1 ? -1.0f : 0.0f);
   d.init();
   const std::string text = cycle(d, true);
@@ -95,6 +96,9 @@ TEST_F(DovikTest, SpeedsFromOutputsAndTheToeHold) {
   for (int i = 33; i < 66; ++i) EXPECT_EQ(dovikIn[i], 0.0f) << i;
   EXPECT_EQ(dovikIn[66], 0.0f);
   EXPECT_FLOAT_EQ(dovikIn[3 + 22], 10.0f);  // joint 22's angle
+  // A table's pitch line reads the gyro's x rate as input 27, after the 24 joints.
+  EXPECT_FLOAT_EQ(dovikIn[27], -120.0f);
+  EXPECT_FLOAT_EQ(dovikIn[28], 5.0f);
 }
 
 TEST_F(DovikTest, OtherRobotTypesAreRefused) {

@@ -2,7 +2,7 @@
 """Type 4's kick out of the walk (`Dovik`) and the walk restarted after it, read from runner logs written with
 `--log --log-joints` (tools/nets/dovik_measure.py --log-joints --log-dir DIR keeps them as NAME-K.log):
 
-    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--planted 7,11,8] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
+    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--planted 7,11,8] [--at-look] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
 
 Each pattern is one group (a build or table). Per group:
 - where the falls begin: the first running cycle with the torso leaning over 30 degrees or a posture other than
@@ -20,6 +20,10 @@ Each pattern is one group (a build or table). Per group:
   less right ankle above --planted's angle at the start: a leg just landed reads above it, a swinging one below);
   the lean at the start; and whether the torso first leaned past 20 degrees in it, or after it before the next
   kick (the falls begin there; the lean at 30 degrees that marks a fall above comes a cycle or more later).
+With --at-look the block and the planted test read the kick's first cycle with vision instead of the cycle before
+it: the table first acts there (the kick's step 2), and the joints have moved on the walk's last speeds meanwhile (a
+cascaded start's right knee straightens from -66 to about -48, so most cascaded kicks the cycle before reads as
+lifted play the walk step). A kick without a vision cycle falls back to the cycle before.
 Lines that do not parse (another runner's format, a cut line) are skipped.
 """
 import argparse
@@ -31,7 +35,7 @@ import statistics
 import sys
 
 LINE = re.compile(r"t=([\d.]+) run=\S+ phase=(\S+) behaviour=(\S+) posture=(\d+) fz=(-?[\d.]+) lz=(-?[\d.]+)"
-                  r".* g=(-?\d+) .*J=([-\d,]+) W=(\S+) dstep=(-?\d+)")
+                  r".* g=(-?\d+) .*J=([-\d,]+) W=(\S+) dstep=(-?\d+)(?: vis=(\d))?")
 KICK = "KICK_IN_MOTION"
 LEAN = 30  # degrees: a fall begins
 CALM = 20  # degrees: a hand-back not falling already; a kick's lean past it starts the fall
@@ -52,7 +56,8 @@ def parse(line):
     try:
         return {"t": float(m.group(1)), "behaviour": m.group(3), "posture": int(m.group(4)),
                 "fz": float(m.group(5)), "lz": float(m.group(6)), "g": int(m.group(7)),
-                "J": {j: float(v) for j, v in zip(range(2, 24), joints)}, "support": walk[3]}
+                "J": {j: float(v) for j, v in zip(range(2, 24), joints)}, "support": walk[3],
+                "vis": m.group(11) == "1"}
     except ValueError:
         return None
 
@@ -101,24 +106,34 @@ def after(rows, i):
     return "run ended", None
 
 
-def spans(rows, switch):
+def look(rows, i, end, at_look):
+    """The row whose joints a kick starting at row i is classed by: the cycle before it, or with at_look its
+    first cycle with vision (the table's first act) when it has one."""
+    if at_look:
+        k = next((k for k in range(i, len(rows) if end is None else end) if rows[k]["vis"]), None)
+        if k is not None:
+            return rows[k]
+    return rows[i - 1]
+
+
+def spans(rows, switch, at_look=False):
     """Per kick: (its first row, the first row after it or None while it runs to the end, the block the switch
-    chose from the cycle before)."""
+    chose from the cycle before, or from its first look)."""
     a, b, deg = switch
     out = []
     for i in range(1, len(rows)):
         if rows[i]["behaviour"] != KICK or rows[i - 1]["behaviour"] == KICK:
             continue
-        before = rows[i - 1]["J"]
         end = next((k for k in range(i, len(rows)) if rows[k]["behaviour"] != KICK), None)
-        out.append((i, end, 1 if before[a] - before[b] > deg else 2))
+        state = look(rows, i, end, at_look)["J"]
+        out.append((i, end, 1 if state[a] - state[b] > deg else 2))
     return out
 
 
-def kicks(rows, switch):
+def kicks(rows, switch, at_look=False):
     """Per kick: (block, first, what followed its hand-back, seconds to a fall or None)."""
     out = []
-    for i, end, block in spans(rows, switch):
+    for i, end, block in spans(rows, switch, at_look):
         if end is None:
             what, dt = ("fell in the kick", None) if any(falling(r) for r in rows[i:]) else ("run ended", None)
         elif any(falling(r) for r in rows[i:end]):
@@ -129,15 +144,16 @@ def kicks(rows, switch):
     return out
 
 
-def starts(rows, switch, planted):
+def starts(rows, switch, planted, at_look=False):
     """Per kick: (kind, block, planted in front, lean at the start, where the lean first passed CALM: "in",
     "after" (before the next kick) or None)."""
     pa, pb, pdeg = planted
     past = next((i for i, r in enumerate(rows) if abs(r["g"]) > CALM or r["posture"] != 0), None)
-    ks = [(i, len(rows) if end is None else end, block) for i, end, block in spans(rows, switch)]
+    ks = [(i, len(rows) if end is None else end, block) for i, end, block in spans(rows, switch, at_look)]
     out = []
     for n, (i, end, block) in enumerate(ks):
         before = rows[i - 1]
+        state = look(rows, i, end, at_look)
         if past is not None and past < i:
             break  # the fall began before this kick
         if n == 0:
@@ -148,7 +164,7 @@ def starts(rows, switch, planted):
             kind = "later"
         nxt = ks[n + 1][0] if n + 1 < len(ks) else len(rows)
         where = None if past is None else "in" if past < end else "after" if past < nxt else None
-        out.append((kind, block, before["J"][pa] - before["J"][pb] > pdeg, before["g"], where))
+        out.append((kind, block, state["J"][pa] - state["J"][pb] > pdeg, before["g"], where))
     return out
 
 
@@ -171,7 +187,7 @@ def handbacks(rows):
     return out
 
 
-def summarise(paths, switch, planted=(7, 11, 8)):
+def summarise(paths, switch, planted=(7, 11, 8), at_look=False):
     where = collections.Counter()
     by_start = collections.defaultdict(lambda: [0, 0, 0])
     by_kick = collections.Counter()
@@ -186,11 +202,11 @@ def summarise(paths, switch, planted=(7, 11, 8)):
         if w:
             fell += 1
             where[w] += 1
-        for block, first, what, dt in kicks(rows, switch):
+        for block, first, what, dt in kicks(rows, switch, at_look):
             if what == "fell":
                 what = "fell %.1f-%.1f s after" % ((0, 0.2) if dt < 0.2 else (0.2, 0.4) if dt < 0.4 else (0.4, 1.0))
             by_kick["block %d %s: %s" % (block, "first" if first else "later", what)] += 1
-        for kind, block, front, g, past in starts(rows, switch, planted):
+        for kind, block, front, g, past in starts(rows, switch, planted, at_look):
             c = by_start["%s block %d %s%s" % (kind, block, "planted" if front else "not planted",
                                                ", lean 10+" if g >= 10 else "")]
             c[0] += 1
@@ -211,6 +227,8 @@ def main(argv):
     ap.add_argument("--planted", default="7,11,8",
                     help="A,B,DEGREES: a right leg planted in front at a kick's start (default right hip less right "
                          "ankle above 8)")
+    ap.add_argument("--at-look", action="store_true",
+                    help="class each kick by its first cycle with vision, where the table first acts")
     ap.add_argument("--json")
     a = ap.parse_args(argv)
     tests = []
@@ -230,7 +248,7 @@ def main(argv):
         if not paths:
             print("dovik_handback: no file matches %s" % g, file=sys.stderr)
             return 2
-        s = out[g] = summarise(paths, switch, planted)
+        s = out[g] = summarise(paths, switch, planted, a.at_look)
         print("%s: %d trials, %d fell" % (g, s["trials"], s["fell"]))
         print("  falls begin: %s" % json.dumps(s["where"]))
         for k, v in s["kicks"].items():

@@ -14,13 +14,15 @@ With the last four columns the joint is also driven toward a target angle (degre
 output is tanh(atanh(speed) + gain * (target - angle)), the angle being the joint's own input (3 + id).
 A line "switch,A,B,DEGREES" followed by a second block of 22 rows makes the first block apply while the
 angle of joint A less that of joint B is DEGREES + 1 or more and the second block while it is DEGREES or
-less (the two blend in between). A second switch line after the second block and a third block make the
-second block apply only while its own test holds as well, and the third otherwise: the first block whose
-switch holds plays.
+less (the two blend in between). A line "pitch,RATE" in place of a switch tests the torso instead: the block
+before it applies while the torso pitches forward at RATE + 1 degrees per second or faster (the gyro's x rate,
+negated: a robot tipping forward reads positive) and the block after it at RATE or slower. A second switch
+line after the second block and a third block make the second block apply only while its own test holds as
+well, and the third otherwise: the first block whose switch holds plays.
 
 Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
 difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
-(in degrees), whose difference s is the switch's share (units 5, 6 for a second switch); then relu(+x),
+(in degrees; a pitch line's z = -gyro x - RATE), whose difference s is the switch's share (units 5, 6 for a second switch); then relu(+x),
 relu(-x) for the angle x / 100 of every joint with a gain. A block's share is its own switch's share less
 every earlier switch's (the last block: 1 less every switch's), 1 when it plays and 0 or less otherwise.
 Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block share + phase share - 1),
@@ -40,6 +42,8 @@ sys.path.insert(0, HERE)
 import emit_tables  # noqa: E402
 
 N_IN, HIDDEN, N_OUT, STEP_INPUT, ANGLE_INPUT = 67, 256, 22, 66, 3
+GYRO_X = ANGLE_INPUT + 24  # after the 24 joint angles, degrees per second
+PITCH = -1  # a switch's joint A for a pitch line: the forward pitch rate, no joint B
 LIMIT = 0.999  # a speed fraction at +-1 has no finite atanh
 ANGLE_SCALE = 100.0  # angles enter the network as degrees / 100 (inputs are clipped at +-10)
 GATE = 16.0  # larger than any scaled angle: closes an angle unit outside its phase
@@ -51,7 +55,7 @@ MAX_SWITCHES = 2
 def read_table(path):
     """(blocks, switches): blocks a list of one to three lists of rows (joint id, name, early, late,
     early_target, early_gain, late_target, late_gain) for joints 2..23; switches a list of (A, B, degrees),
-    one fewer than the blocks."""
+    one fewer than the blocks ((PITCH, PITCH, rate) for a pitch line)."""
     blocks, switches = [[]], []
     with open(path) as f:
         for n, line in enumerate(f, 1):
@@ -70,6 +74,19 @@ def read_table(path):
                 if not (2 <= a <= 23 and 2 <= b <= 23 and abs(deg) <= 180):
                     raise ValueError("%s:%d: switch joints 2..23, angle within +-180" % (path, n))
                 switches.append((a, b, deg))
+                blocks.append([])
+                continue
+            if parts[0] == "pitch":
+                if len(switches) >= MAX_SWITCHES or len(parts) != 2 or len(blocks[-1]) != N_OUT:
+                    raise ValueError("%s:%d: a pitch,RATE line stands where a switch may, after a block of 22 rows"
+                                     % (path, n))
+                try:
+                    rate = float(parts[1])
+                except ValueError:
+                    raise ValueError("%s:%d: pitch needs a rate" % (path, n))
+                if not abs(rate) <= 900:
+                    raise ValueError("%s:%d: pitch rate within +-900 degrees per second" % (path, n))
+                switches.append((PITCH, PITCH, rate))
                 blocks.append([])
                 continue
             if len(parts) not in (4, 8):
@@ -116,11 +133,13 @@ def tables(blocks, switches):
     k1(2, STEP_INPUT, 1000.0)
     bias1[2] = -51.0
     for k, (a, b, deg) in enumerate(switches):
-        for j in (a, b):
-            stdev[ANGLE_INPUT + j] = ANGLE_SCALE ** 2
+        # a rate enters as degrees per second / 100, as the angles do
+        terms = [(GYRO_X, -ANGLE_SCALE)] if a == PITCH else [(ANGLE_INPUT + a, ANGLE_SCALE),
+                                                               (ANGLE_INPUT + b, -ANGLE_SCALE)]
         for unit, off in ((3 + 2 * k, 0.0), (4 + 2 * k, 1.0)):
-            k1(unit, ANGLE_INPUT + a, ANGLE_SCALE)
-            k1(unit, ANGLE_INPUT + b, -ANGLE_SCALE)
+            for inp, w in terms:
+                stdev[inp] = ANGLE_SCALE ** 2
+                k1(unit, inp, w)
             bias1[unit] = -deg - off
     first_angle = 3 + 2 * len(switches)
     controlled = [j for j in range(2, 2 + N_OUT) if any(r[5] or r[7] for rows in blocks for r in rows if r[0] == j)]

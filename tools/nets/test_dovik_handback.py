@@ -16,12 +16,12 @@ def expect(cond, text):
         failures.append(text)
 
 
-def line(t, behaviour, g=5, posture=0, rhip=30, rknee=-60, rankle=40, phase="run"):
+def line(t, behaviour, g=5, posture=0, rhip=30, rknee=-60, rankle=40, phase="run", vis=0):
     joints = [0] * 22
     joints[7 - 2], joints[9 - 2], joints[11 - 2] = rhip, rknee, rankle
     return ("t=%.2f run=1.00 phase=%s behaviour=%s posture=%d fz=-0.10 lz=0.00 g=%d acc=0.0,0.0,9.8 game=1.00 "
-            "J=%s, W=0.020,0.140,0.000,11,0.000,0.000,0.000,0.000 dstep=7 vis=0"
-            % (t, phase, behaviour, posture, g, ",".join(str(v) for v in joints)))
+            "J=%s, W=0.020,0.140,0.000,11,0.000,0.000,0.000,0.000 dstep=7 vis=%d"
+            % (t, phase, behaviour, posture, g, ",".join(str(v) for v in joints), vis))
 
 
 WALK, KICK = "SKILL_OMNI_WALK_ZMP", hb.KICK
@@ -93,6 +93,29 @@ for name, events, want in START_CASES:
     rows = [hb.parse(x) for x in trial(events)]
     got = hb.starts(rows, (7, 9, 112), (7, 11, 8))
     expect(got == want, "%s: starts %r, want %r" % (name, got, want))
+
+# classed at the kick's first look (--at-look): the cycle before reads a planted leg as lifted (121), the first
+# cycle with vision in the kick a straightened knee (102, planted still); a kick without vision keeps the cycle
+# before. (name, events, [(block, planted)] from the cycle before, the same at the first look)
+STRAIGHTENED = {"rhip": 54, "rknee": -48, "rankle": 13}
+LOOK_CASES = [
+    ("the knee straightened by the first look",
+     [(WALK, 10, PLANTED), (KICK, 2, PLANTED), (KICK, 1, dict(STRAIGHTENED, vis=1)), (KICK, 5, {})],
+     [(1, True)], [(2, True)]),
+    ("the look is the first cycle with vision, not a later one",
+     [(WALK, 10, STEP), (KICK, 2, {}), (KICK, 1, dict(SWINGING, vis=1)), (KICK, 2, {}),
+      (KICK, 1, dict(STEP, vis=1)), (KICK, 2, {})],
+     [(2, False)], [(1, False)]),
+    ("a kick without vision: the cycle before", [(WALK, 10, PLANTED), (KICK, 8, STRAIGHTENED)], [(1, True)],
+     [(1, True)]),
+]
+for name, events, before, at_look in LOOK_CASES:
+    rows = [hb.parse(x) for x in trial(events)]
+    for flag, want in ((False, before), (True, at_look)):
+        got = [(b, p) for _, b, p, _, _ in hb.starts(rows, (7, 9, 112), (7, 11, 8), flag)]
+        expect(got == want, "%s (at look %s): %r, want %r" % (name, flag, got, want))
+        got = [b for b, _, _, _ in hb.kicks(rows, (7, 9, 112), flag)]
+        expect(got == [b for b, _ in want], "%s (at look %s): kicks' blocks %r" % (name, flag, got))
 
 # a fall 0.3 s after the hand-back is timed from the hand-back, not from the kick's start
 rows = [hb.parse(x) for x in trial([(WALK, 10, STEP), (KICK, 8, {}), (WALK, 15, {}), (WALK, 5, LEANING)])]

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kStepInput = 66;
 constexpr int kAngleInput = 3;    // joint i's angle (degrees) is input 3 + i
+constexpr int kGyroX = 24;        // the gyro's x rate (degrees per second) follows joint 23
 constexpr float kLimit = 0.999f;  // as the generator: +-1 has no network form
 constexpr double kScale = 100;    // the network sees angles / 100, clipped at +-10
 constexpr double kGate = 16;
@@ -67,6 +68,22 @@ bool DovikTable::load(const std::string& path, std::string& error) {
       row = 0;
       continue;
     }
+    if (field[0] == "pitch") {
+      float rate = 0;
+      if (blockCount_ == kMaxBlocks || row != kJoints || n != 2 || !number(field[1], rate) || std::fabs(rate) > 900) {
+        error = where + std::to_string(lineNo) +
+                ": a pitch,RATE line (within +-900 degrees per second) stands where a switch may, after a block of "
+                "22 rows";
+        return false;
+      }
+      Switch& sw = switches_[blockCount_ - 1];
+      sw.a = sw.b = 0;
+      sw.degrees = rate;
+      blocks_[blockCount_] = Block();
+      ++blockCount_;
+      row = 0;
+      continue;
+    }
     float joint = 0, v[6] = {0, 0, 0, 0, 0, 0};
     bool ok = (n == 4 || n == 8) && number(field[0], joint);
     for (int i = 0; ok && i < n - 2; ++i) ok = number(field[2 + i], v[i]) && std::fabs(v[i]) <= 1000;
@@ -106,9 +123,12 @@ const float* DovikTable::speeds(const float* input) {
   double share[kMaxBlocks];
   double earlier = 0;
   for (int m = 0; m < blockCount_; ++m) {
-    const double own = m == blockCount_ - 1 ? 1
-                                            : clamp01(seen(input, switches_[m].a) - seen(input, switches_[m].b) -
-                                                      switches_[m].degrees);
+    double own = 1;
+    if (m < blockCount_ - 1) {
+      const Switch& sw = switches_[m];
+      const double z = sw.a == 0 ? -seen(input, kGyroX) : seen(input, sw.a) - seen(input, sw.b);
+      own = clamp01(z - sw.degrees);
+    }
     share[m] = own - earlier;
     earlier += own;
   }

@@ -14,7 +14,10 @@
 // of rows, played while joint A's angle less joint B's is DEGREES or less (the
 // first block from DEGREES + 1 on, the two blended in between); a second
 // switch and a third block likewise split what the first switch leaves: the
-// first block whose switch holds plays, the last when none does.
+// first block whose switch holds plays, the last when none does. A line
+// "pitch,RATE" stands where a switch may and tests the torso: the block before
+// it plays while the torso pitches forward at RATE + 1 degrees per second or
+// faster (the gyro's x rate negated).
 class DovikTable {
  public:
   static constexpr int kJoints = 22;
@@ -37,7 +40,7 @@ class DovikTable {
     float gain[2][kJoints] = {};
   };
   struct Switch {
-    int a = 0, b = 0;
+    int a = 0, b = 0;  // joints; a = b = 0: the forward pitch rate
     float degrees = 0;
   };
   Block blocks_[kMaxBlocks];

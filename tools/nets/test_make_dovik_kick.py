@@ -1,0 +1,82 @@
+"""The kick network the generator writes, evaluated as the player evaluates it (inputs over their deviation,
+clipped at +-10, two ReLU layers, tanh): a pitch line plays the block before it while the torso tips forward
+faster than its rate, whatever the joint switch after it says, and blends over one degree per second."""
+import math
+import os
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_dovik_kick as mk  # noqa: E402
+
+failures = []
+
+
+def expect(cond, text):
+    if not cond:
+        failures.append(text)
+
+
+def network(values):
+    n, h, o = mk.N_IN, mk.HIDDEN, mk.N_OUT
+    v = np.array(values, dtype=np.float64)
+    cut = np.cumsum([n, n, h * n, h, h * h, h, o * h, o])
+    mean, dev, k1, b1, k2, b2, k3, b3 = np.split(v, cut[:-1])
+    k1, k2, k3 = k1.reshape(h, n), k2.reshape(h, h), k3.reshape(o, h)
+
+    def run(x):
+        z = np.clip((np.asarray(x, dtype=np.float64) - mean) / np.sqrt(dev), -10, 10)
+        a = np.maximum(k1 @ z + b1, 0)
+        a = np.maximum(k2 @ a + b2, 0)
+        return np.tanh(k3 @ a + b3)
+    return run
+
+
+# joint 7 driven at 0.1 (the pitch block), 0.2 (joint 7 leading joint 6 by more than 10) or 0.3, joint 8 pulled
+# toward 30 degrees late in the pitch block only
+lines = []
+for speed in ("0.1", "0.2", "0.3"):
+    if speed == "0.2":
+        lines.append("pitch,100")
+    if speed == "0.3":
+        lines.append("switch,7,6,10")
+    for j in range(2, 24):
+        late8 = "0,0,30,0.05" if speed == "0.1" else "0,0,0,0"
+        lines.append("%d,j,%s" % (j, "%s,%s" % (speed, speed) if j == 7 else "0,0," + late8 if j == 8 else "0,0"))
+with tempfile.TemporaryDirectory(prefix="dovik-pitch-test-") as d:
+    path = os.path.join(d, "t.csv")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    blocks, switches = mk.read_table(path)
+run = network(mk.tables(blocks, switches))
+half = math.tanh(0.5 * math.atanh(0.1) + 0.5 * math.atanh(0.3))
+# (gyro x, hip 6, hip 7, knee 8, step, joint 7's speed, joint 8's speed)
+cases = [(-150, 20, 45, 0, 0, 0.1, 0.0), (-150, 45, 45, 10, 4, 0.1, math.tanh(0.05 * 20)),
+         (-5000, 45, 45, 0, 0, 0.1, 0.0), (-100, 20, 45, 10, 4, 0.2, 0.0), (150, 20, 45, 0, 0, 0.2, 0.0),
+         (150, 45, 45, 10, 4, 0.3, 0.0), (-100.5, 45, 45, 0, 0, half, 0.0)]
+for gyro, hip6, hip7, knee8, step, want7, want8 in cases:
+    x = np.zeros(mk.N_IN)
+    x[mk.GYRO_X], x[3 + 6], x[3 + 7], x[3 + 8], x[mk.STEP_INPUT] = gyro, hip6, hip7, knee8, step * 0.02
+    out = run(x)
+    expect(abs(out[5] - want7) < 1e-5 and abs(out[6] - want8) < 1e-5,
+           "gyro %g hip6 %g step %d: joint 7 %.5f (want %.5f), joint 8 %.5f (want %.5f)"
+           % (gyro, hip6, step, out[5], want7, out[6], want8))
+
+for bad in (["pitch"], ["pitch,fast"], ["pitch,1000"], ["pitch,7,6,10"]):
+    with tempfile.TemporaryDirectory(prefix="dovik-pitch-test-") as d:
+        path = os.path.join(d, "t.csv")
+        with open(path, "w") as f:
+            f.write("\n".join(lines[:22] + bad + lines[23:45]) + "\n")
+        try:
+            mk.read_table(path)
+            failures.append("accepted %s" % bad)
+        except ValueError:
+            pass
+
+for f in failures:
+    print("FAIL:", f)
+print("%d failures" % len(failures))
+sys.exit(1 if failures else 0)
