@@ -20,6 +20,9 @@
       walk: the finished stop hands over to the walk on the spot (as the player's path control does)
   server_jobs.py teachstops sprint|run TYPE COUNT SEED OUTDIR   the held walk's own stops, as the stop measurement
       has them (records: OUTDIR/SKILLTYPE-SEED-k.f32)
+  server_jobs.py noisystops sprint|run TYPE COUNT SEED NETS OUTDIR SIGMA [walk]   the stops of `stops` (the same
+      draws for a seed) with noise SIGMA on the stop network's outputs, held per network step and seeded by the job
+      (server_rollout --stop-noise); records OUTDIR/nSKILLTYPE-SEED-k.f32 with the outputs sent, stop traces beside
 
 Teacher episode k (random.Random(SEED)): target 10 m away at a bearing uniform in
 [-90, 90] degrees, joint speed noise 0 (half of the episodes), 0.15 or 0.3 held per
@@ -186,6 +189,21 @@ def teachstops(skill, rtype, count, seed, outdir):
                  seed, k))
 
 
+# The stops of stops() run with noise on the stop network's outputs, recorded with what was sent and traced, so
+# that the stops that went best can be imitated (server_labels.py --sent).
+def noisystops(skill, rtype, count, seed, nets, outdir, sigma, walk=False):
+    if not sigma > 0 or not sigma <= 1:
+        sys.exit("server_jobs: noisystops needs SIGMA in (0, 1]")
+    rng = random.Random(seed)
+    for k in range(count):
+        b = rng.choice((0, 20, -20, 45, -45))
+        after = rng.uniform(4, 6)
+        path = "%s/n%s%d-%d-%d" % (outdir, skill, rtype, seed, k)
+        print("nstop-%s%d-%d --%s --type %d --bearing %d --seed %d --stop-after %.2f --nets %s --stop-noise %g "
+              "--out %s.f32 --stop-trace %s.trace%s" % (skill, rtype, k, skill, rtype, b, seed * 1000 + k, after, nets,
+                                                        sigma, path, path, " --after-stop walk" if walk else ""))
+
+
 def main(argv):
     if len(argv) >= 6 and argv[0] == "teach":
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
@@ -220,6 +238,13 @@ def main(argv):
         walk = "walk" in argv[6:]
         argv = [x for x in argv if x != "walk"]
         stops(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], *argv[6:7], walk=walk)
+    elif len(argv) >= 8 and argv[0] == "noisystops":
+        walk = "walk" in argv[8:]
+        try:
+            sigma = float(argv[7])
+        except ValueError:
+            sys.exit("server_jobs: noisystops needs SIGMA in (0, 1]")
+        noisystops(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], sigma, walk)
     elif len(argv) >= 6 and argv[0] == "teachstops":
         teachstops(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
     elif len(argv) >= 4 and argv[0] == "eval":

@@ -4,7 +4,7 @@
 
   server_labels.py sprint|sprintstop|run|runstop OUT.f32 RECORDS.f32... [--hold] [--posture-after K]
       [--posture-ramp A B] [--end-pose ID:DEG,...] [--repeat-early K S] [--after-start]
-      [--own NET.bin [--shift ID:DEG,...] [--own-within DEG]]
+      [--own NET.bin [--shift ID:DEG,...] [--own-within DEG]] [--sent]
 
 A record file holds one row per cycle while the main walk ran (server_rollout.cpp:
 header t, phase, decision, step, posture, x, y, heading; joint angles 2..21; the
@@ -34,7 +34,9 @@ itself), not the walk's: the walk beside a clone steps in its own phase, not the
 share w before it, so the clone ends its stop in another pose while keeping its own steps until then.
 --own NET.bin (run): the network steps are labelled with that network's own outputs, with --own-within DEG only
 those whose observed bearing to the point is within DEG: a fine-tune then learns the walk's labels where the
-point lies further off and keeps the file's gait elsewhere. The turning walk's labels alone, taken in, shrank
+point lies further off and keeps the file's gait elsewhere. --sent (stops): the label is the output the clone sent
+(server_rollout --stop-noise writes it, its own output plus the noise, in the label columns): imitating the noisy
+stops that went well. The turning walk's labels alone, taken in, shrank
 the hip and ankle pitch swing of type 0's run straight on and slowed it (tools/nets/README.md).
 """
 import os
@@ -68,7 +70,7 @@ def own_outputs(path, n_in):
     return forward
 
 
-def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None, own=None, shift=None):
+def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None, own=None, shift=None, sent=False):
     start, n, want = OBS[kind]
     end_out = np.zeros(20) if end_pose is None else 7.0 * (end_pose - POSTURE) / SCALE
     xs, ys = [], []
@@ -82,6 +84,8 @@ def labels(rows, kind, hold, posture_after=None, ramp=None, end_pose=None, own=N
         # Held teacher: its command of this step; else the mean over the step's cycles.
         v = rows[i, 28:48].astype(np.float64) if hold else rows[i:i + 3, 28:48].astype(np.float64).mean(0)
         out = 7.0 * (rows[i, 8:28] + 7.0 * v - POSTURE) / SCALE
+        if want == 2 and sent:
+            out = rows[i, 28:48].astype(np.float64)
         if want == 2 and posture_after is not None and rows[i, 3] >= posture_after:
             out = np.zeros(20)
         if want == 2 and ramp is not None:
@@ -181,6 +185,11 @@ def main(argv):
             sys.exit("server_labels: --repeat-early K S needs K >= 1")
     after_start = "--after-start" in argv
     argv = [a for a in argv if a != "--after-start"]
+    sent = "--sent" in argv
+    argv = [a for a in argv if a != "--sent"]
+    if sent and (argv[0] not in ("sprintstop", "runstop") or hold or posture_after is not None or ramp is not None
+                 or own is not None or run_own is not None):
+        sys.exit("server_labels: --sent is for the stops, without the teacher's options or --own")
     kind, out = argv[0], argv[1]
     n_in = OBS[kind][1]
     if after_start and kind != "run":
@@ -192,7 +201,7 @@ def main(argv):
         rows = np.fromfile(path, dtype="<f4")
         if len(rows) % ROW:
             sys.exit("server_labels: %s is not a record file" % path)
-        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp, end_pose, own, shift)
+        x, y = labels(rows.reshape(-1, ROW), kind, hold, posture_after, ramp, end_pose, own, shift, sent)
         xs += x
         ys += y
     if not xs:

@@ -60,6 +60,7 @@ struct Options {
   float stopAfter = -1;    // seconds after the start; < 0: stop on arrival
   bool stop = false;       // stop at arrival (or stopAfter) and measure the halt
   float noise = 0;         // teacher: joint speed noise (command units), held per network step
+  float stopNoise = 0;     // skill: noise (output units) on the stop network's outputs, held per network step
   float turnGain = 4;      // walk turn command per degree of bearing error
   float maxTurn = 85;      // and its bound
   float holdLead = 0;      // held teacher: its joint targets this many cycles ahead (Recorder::heldCommand)
@@ -239,6 +240,7 @@ class Rollout {
   bool stopStarts(float now);
   bool stopEnds(float now);
   void traceStop(float now);
+  void perturbStop(int state, bool decision);
 
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
   float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1,
@@ -257,6 +259,8 @@ class Rollout {
   float walkStart = 0;
   int rotNoiseCycle = 0;
   float rotNoise[SYM_MLZ5_R4_C::kChannels] = {};
+  float stopNoise[20] = {};
+  bool stopNoisy = false;
   bool stopping = false, fell = false;
   std::mt19937 rng;
   float pathLength = 0;
@@ -297,6 +301,7 @@ void Rollout::shadow() {
   const int interval = sprint ? NeuralSprint::visual_interval : NeuralRun::visual_interval;
   const bool decision = state >= 2 && state <= 3 && interval == 2;
   for (int i = 0; i < 20; ++i) recorder.sent[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)];
+  if (opt.stopNoise > 0) perturbStop(state, decision);
   if (opt.dagger >= 0 && state >= 2) {
     const std::size_t mark = actions.cycleMessage.size();
     const std::vector<float> kept = actions.jointSpeeds;
@@ -330,6 +335,30 @@ void Rollout::shadow() {
   pendingDecision = decision ? (state == 3 ? 2 : 1) : 0;
   pendingStep = static_cast<int>(sprint ? sprint->obs[0] : (state == 3 ? run->stop_obs[0] : run->run_obs[0]));
   written();
+}
+
+// --stop-noise: the stop network's outputs perturbed, held for each of its network steps. The skill holds the step's
+// speeds (target - angle) / 7 with target = out / 7 * scale + posture, so an output moved by d moves each of the
+// three cycles' speeds by d * scale / 49. The record's label columns hold the output sent (the network's own plus
+// the noise), so that the stops that went well can be imitated with what was actually done.
+void Rollout::perturbStop(int state, bool decision) {
+  if (state != 3) return;
+  Actions& actions = Singleton<Actions>::getInstance();
+  if (decision) {
+    // The skill zeroes the outputs after its 14th stop step; those steps are left alone.
+    stopNoisy = (sprint ? sprint->obs[0] : run->stop_obs[0]) <= 13;
+    std::normal_distribution<float> n(0.0f, opt.stopNoise);
+    for (int i = 0; i < 20; ++i) {
+      stopNoise[i] = stopNoisy ? n(rng) : 0.0f;
+      recorder.clean[i] = nets[1]->out[i] + stopNoise[i];
+    }
+  }
+  if (!stopNoisy) return;
+  const float* scale = sprint ? sprint->out_scale : run->out_scale;
+  for (int i = 0; i < 20; ++i) {
+    recorder.sent[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)] + stopNoise[i] * scale[i] / 49.0f;
+    actions.moveJoint(i + 2, recorder.sent[i]);
+  }
 }
 
 // The sprint-turn runs a network every cycle; the walk beside it gives the teacher's speeds in the
@@ -815,7 +844,7 @@ void usage() {
                "usage: server_rollout [--host H] [--port P] [--type 0|2|4] (--walk [--teach sprint|run] | --sprint | "
                "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
-               "  [--after-stop walk|stand] [--noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
+               "  [--after-stop walk|stand] [--noise X] [--stop-noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
                "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--ramp-from F] [--slow-off A]\n"
                "  [--walk-first S [--walk-ahead]] [--drift V] [--out FILE] [--stop-trace FILE]\n");
 }
@@ -856,6 +885,7 @@ bool parse(int argc, char** argv) {
       opt.stopAfter = std::strtof(v, nullptr);
       opt.stop = true;
     } else if (k == "--noise" && next(v)) opt.noise = std::strtof(v, nullptr);
+    else if (k == "--stop-noise" && next(v)) opt.stopNoise = std::strtof(v, nullptr);
     else if (k == "--dagger" && next(v)) opt.dagger = std::strtof(v, nullptr);
     else if (k == "--hold") opt.hold = true;
     else if (k == "--turn-gain" && next(v)) opt.turnGain = std::strtof(v, nullptr);
@@ -885,6 +915,12 @@ bool parse(int argc, char** argv) {
   if (opt.mode == Mode::Walk && opt.walkFirst > 0) return false;
   if (!opt.stopTrace.empty() && (opt.mode == Mode::Walk || opt.mode == Mode::Rot || !opt.stop)) return false;
   if (opt.walkAhead && !(opt.walkFirst > 0)) return false;
+  // The noisy stop writes its outputs where the walk beside the clone writes its labels, and reads the stop
+  // network it was given.
+  if (!(opt.stopNoise >= 0 && opt.stopNoise <= 1)) return false;
+  if (opt.stopNoise > 0 && (opt.mode == Mode::Walk || opt.mode == Mode::Rot || !opt.stop || opt.dagger >= 0 ||
+                            opt.hold || opt.nets.empty()))
+    return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;
 }

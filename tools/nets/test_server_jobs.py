@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The run's game starts (server_jobs.py start): out of a walk heading straight on, the point 3-6 m away 45-180
 degrees off to either side, moving on in some; every fourth the usual 10 m start; records named so that
-server_train.sh takes them; the committed round lists are what their header command prints."""
+server_train.sh takes them; the committed round lists are what their header command prints. The noisy stops are
+the measured stops of the same seed with noise on the stop network, a record and trace each."""
 import contextlib
 import glob
 import io
@@ -94,6 +95,34 @@ def main():
     except SystemExit as e:
         if not str(e.code).startswith("Job lists"):
             failures.append("start without BETA: %s" % e.code)
+    # (arguments, refused)
+    for argv, refused in ((["noisystops", "sprint", "2", "30", "7020", "N", "D", "0.1"], False),
+                          (["noisystops", "run", "4", "12", "3", "N", "D", "0.05", "walk"], False),
+                          (["noisystops", "run", "4", "12", "3", "N", "D", "0"], True),
+                          (["noisystops", "run", "4", "12", "3", "N", "D", "nan"], True),
+                          (["noisystops", "run", "4", "12", "3", "N", "D"], True)):
+        where = " ".join(argv)
+        try:
+            lines = jobs(argv)
+        except SystemExit as e:
+            if not refused:
+                failures.append("%s: refused: %s" % (where, e.code))
+            continue
+        if refused:
+            failures.append("%s: not refused" % where)
+            continue
+        measured = jobs(["stops"] + argv[1:6] + argv[8:])
+        if len(lines) != int(argv[3]) or len(measured) != len(lines):
+            failures.append("%s: %d jobs" % (where, len(lines)))
+            continue
+        for k, (words, stop) in enumerate(zip(lines, measured)):
+            o, m = opts(words), opts(stop)
+            path = "D/n%s%s-%s-%d" % (argv[1], argv[2], argv[4], k)
+            same = all(o.get(key) == m.get(key) for key in ("--bearing", "--seed", "--stop-after", "--nets",
+                                                             "--after-stop", "--type", "--" + argv[1]))
+            if not same or o["--stop-noise"] != argv[7] or o["--out"] != path + ".f32" or \
+                    o["--stop-trace"] != path + ".trace" or "--dagger" in o:
+                failures.append("%s: episode %d %s against %s" % (where, k, o, m))
     # The committed round lists rebuild from their header's command.
     lists = [p for kind in ("start", "anchor") for p in sorted(glob.glob(os.path.join(HERE, "jobs", "*-%s*.jobs" % kind)))]
     if len(lists) < 8:

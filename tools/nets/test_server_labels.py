@@ -3,7 +3,8 @@
 posture that ends the stop (the start posture, or --end-pose's), and bad --end-pose arguments are refused; the
 run's labels with --after-start keep only the network steps after its start; --own labels a clone's stop with
 its own outputs, --shift moving its end pose along the ramp; the run's --own labels the steps with the point
-within --own-within of the heading with a file's own outputs in the recorded observation."""
+within --own-within of the heading with a file's own outputs in the recorded observation; --sent labels each of a
+noisy stop's steps with the output recorded at its network step."""
 import contextlib
 import io
 import os
@@ -175,6 +176,40 @@ class OwnLabels(unittest.TestCase):
             status, message = run(kind, self.out, self.rec, *options)
             self.assertNotEqual(status, 0, options)
             self.assertIn("server_labels", message, options)
+
+
+class SentLabels(unittest.TestCase):
+    def test_each_stop_step_keeps_the_output_sent_at_its_network_step(self):
+        rows = stop_record(16)
+        for s in range(16):
+            # What the noisy stop sent at its network step; the cycles after it hold other values, which a label
+            # read from a mean over the step or from another row would pick up.
+            rows[3 * s, 28:48] = np.arange(20) * 0.01 + s
+            rows[3 * s + 1:3 * s + 3, 28:48] = -9
+        with tempfile.TemporaryDirectory() as tmp:
+            rec, out = os.path.join(tmp, "r.f32"), os.path.join(tmp, "l.f32")
+            rows.astype("<f4").tofile(rec)
+            status, message = run("sprintstop", out, rec, "--sent")
+            self.assertEqual(status, 0, message)
+            data = np.fromfile(out, dtype="<f4").reshape(-1, 80 + 20).astype(np.float64)
+        # Steps after the 14th are the skill's zeroed ones and left out.
+        self.assertEqual(len(data), 14)
+        for s, label in enumerate(data[:, 80:]):
+            np.testing.assert_allclose(label, np.arange(20) * 0.01 + s, atol=1e-5, err_msg="step %d" % s)
+
+    def test_sent_is_refused_with_other_label_sources(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            rec, out = os.path.join(tmp, "r.f32"), os.path.join(tmp, "l.f32")
+            stop_record().astype("<f4").tofile(rec)
+            net = os.path.join(tmp, "stop.bin")
+            netfile.write_neutral(net, 78, 20, 8)
+            for kind, options in (("run", ["--sent"]), ("sprint", ["--sent"]), ("runstop", ["--sent", "--hold"]),
+                                  ("runstop", ["--sent", "--posture-ramp", "2", "8"]),
+                                  ("runstop", ["--sent", "--posture-ramp", "2", "8", "--own", net])):
+                status, message = run(kind, out, rec, *options)
+                self.assertNotEqual(status, 0, (kind, options))
+                self.assertIn("server_labels", message, (kind, options))
+                self.assertFalse(os.path.exists(out), (kind, options))
 
 
 class RunOwnLabels(unittest.TestCase):

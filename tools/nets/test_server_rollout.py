@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """server_rollout refuses start options that cannot hold (before it looks for a server): a walk straight on
 without a walk before the skill, a teacher slowing outside 0-90 degrees, a walk before the teacher's own walk, a stop
-trace without a skill's stop.
+trace without a skill's stop, stop noise without a skill's stop, its network directory, or beside the walk's
+labels.
   test_server_rollout.py PROGRAM"""
 import os
 import subprocess
@@ -21,6 +22,13 @@ REFUSED = [
     ["--walk", "--teach", "run", "--stop", "--stop-trace", "/dev/null"],
     ["--sprint-rot", "--type", "4", "--stop-trace", "/dev/null"],
     ["--sprint", "--stop-after", "4", "--stop-trace"],
+    ["--sprint", "--stop-after", "4", "--stop-noise", "0.1"],
+    ["--sprint", "--nets", "/tmp", "--stop-noise", "0.1"],
+    ["--run", "--stop-after", "4", "--nets", "/tmp", "--stop-noise", "0.1", "--dagger", "0"],
+    ["--run", "--stop-after", "4", "--nets", "/tmp", "--stop-noise", "0.1", "--hold"],
+    ["--walk", "--teach", "sprint", "--stop", "--nets", "/tmp", "--stop-noise", "0.1"],
+    ["--sprint", "--stop-after", "4", "--nets", "/tmp", "--stop-noise", "-0.1"],
+    ["--sprint", "--stop-after", "4", "--nets", "/tmp", "--stop-noise", "nan"],
 ]
 
 
