@@ -55,9 +55,10 @@ def mean_gyro(trace, within=1.5):
     return float(np.linalg.norm(np.array(rows), axis=1).mean()) if rows else None
 
 
-def rank(results, keep, sway):
-    """(kept records, the other records of stops reached, the ranking lines)."""
-    scored, rest = [], []
+def scored_stops(results, sway, good):
+    """([(score, record)] of the noisy stops whose outcome is in `good` with a trace, best first; the records of
+    the other stops reached)."""
+    scored, other = [], []
     for r in results:
         args = r.get("args") or []
         rec = option(args, "--out")
@@ -67,12 +68,18 @@ def rank(results, keep, sway):
         if outcome in ("before", "unfinished"):
             continue
         trace = option(args, "--stop-trace")
-        gyro = mean_gyro(trace) if outcome == "ok" and trace and os.path.exists(trace) else None
-        if outcome == "ok" and gyro is not None:
+        gyro = mean_gyro(trace) if outcome in good and trace and os.path.exists(trace) else None
+        if outcome in good and gyro is not None and r.get("stood", "-") != "-":
             scored.append((float(r["stood"]) + sway * gyro, rec))
         else:
-            rest.append(rec)
+            other.append(rec)
     scored.sort()
+    return scored, other
+
+
+def rank(results, keep, sway):
+    """(kept records, the other records of stops reached, the ranking lines)."""
+    scored, rest = scored_stops(results, sway, ("ok",))
     n = int(round(keep * len(scored)))
     kept = [rec for _, rec in scored[:n]]
     rest += [rec for _, rec in scored[n:]]
@@ -83,22 +90,7 @@ def rank(results, keep, sway):
 def weights(results, sway):
     """(record, weight) of every noisy stop reached: centred ranks, 1 the best, the falls and stops that never
     stood tied at the bottom."""
-    scored, failed = [], []
-    for r in results:
-        args = r.get("args") or []
-        rec = option(args, "--out")
-        if "--stop-noise" not in args or rec is None or not os.path.exists(rec):
-            continue
-        outcome = stop_outcome(r)
-        if outcome in ("before", "unfinished"):
-            continue
-        trace = option(args, "--stop-trace")
-        gyro = mean_gyro(trace) if outcome in ("ok", "late") and trace and os.path.exists(trace) else None
-        if outcome in ("ok", "late") and gyro is not None and r.get("stood", "-") != "-":
-            scored.append((float(r["stood"]) + sway * gyro, rec))
-        else:
-            failed.append(rec)
-    scored.sort()
+    scored, failed = scored_stops(results, sway, ("ok", "late"))
     n = len(scored) + len(failed)
     if n < 2:
         return [], []
