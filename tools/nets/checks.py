@@ -1,6 +1,16 @@
 """The tools' own table tests print each failure and exit non-zero when any failed."""
 
 
+def collector():
+    """A failures list and the expect(cond, text) that appends text to it when cond is false."""
+    failures = []
+
+    def expect(cond, text):
+        if not cond:
+            failures.append(text)
+    return failures, expect
+
+
 def report(failures):
     for f in failures:
         print("FAIL:", f)

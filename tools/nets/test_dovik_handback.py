@@ -6,14 +6,10 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import checks  # noqa: E402
 import dovik_handback as hb  # noqa: E402
 
-failures = []
-
-
-def expect(cond, text):
-    if not cond:
-        failures.append(text)
+failures, expect = checks.collector()
 
 
 def line(t, behaviour, g=5, posture=0, rhip=30, rknee=-60, rankle=40, phase="run", vis=0):
@@ -161,7 +157,4 @@ with tempfile.TemporaryDirectory(prefix="dovik-handback-test-") as d:
         except SystemExit as e:
             expect(e.code == 2, "%s %s: exit %r" % (opt, bad, e.code))
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+sys.exit(checks.report(failures))

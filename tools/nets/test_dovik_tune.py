@@ -8,6 +8,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import checks  # noqa: E402
 import dovik_measure  # noqa: E402
 import make_dovik_kick  # noqa: E402
 
@@ -15,12 +16,7 @@ spec = importlib.util.spec_from_file_location("dovik_tune", os.path.join(HERE, "
 tune = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(tune)
 
-failures = []
-
-
-def expect(cond, text):
-    if not cond:
-        failures.append(text)
+failures, expect = checks.collector()
 
 
 def table(params):
@@ -78,7 +74,5 @@ for batch in range(20):
 expect(len(set(seen)) == len(seen), "two batches share a start")
 expect(not measuring & set(seen), "a searched start is one of the measuring seed's")
 
-for text in failures:
-    print("FAILED: %s" % text)
 print("dovik_tune: %d parameters mapped, %d starts drawn" % (len(tune.PARAMS), len(seen)))
-sys.exit(1 if failures else 0)
+sys.exit(checks.report(failures))

@@ -13,12 +13,7 @@ sys.path.insert(0, HERE)
 import checks  # noqa: E402
 import make_dovik_kick as mk  # noqa: E402
 
-failures = []
-
-
-def expect(cond, text):
-    if not cond:
-        failures.append(text)
+failures, expect = checks.collector()
 
 
 def network(values):
