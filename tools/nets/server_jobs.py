@@ -159,14 +159,19 @@ def evaluate(mode, rtype, runs, extra):
                                                                        " ".join(extra)))
 
 
-# Stop k (random.Random(SEED)): the clone alone toward a target at 0, +-20 or +-45 degrees, stopped 4-6 s
-# into the run (full speed), the same stop for every network set ("-": the build's own files).
-def stops(skill, rtype, count, seed, nets, outdir=None, walk=False):
+# Stop k of SEED: the target's bearing (0, +-20 or +-45 degrees) and the seconds into the run (4-6, full speed) at
+# which it stops; every kind of stop job draws the same stops for a seed.
+def stop_draws(count, seed):
     rng = random.Random(seed)
-    nets = nets.split(",")
     for k in range(count):
-        b = rng.choice((0, 20, -20, 45, -45))
-        after = rng.uniform(4, 6)
+        yield k, rng.choice((0, 20, -20, 45, -45)), rng.uniform(4, 6)
+
+
+# The clone alone toward the target, stopped as drawn, the same stop for every network set ("-": the build's own
+# files).
+def stops(skill, rtype, count, seed, nets, outdir=None, walk=False):
+    nets = nets.split(",")
+    for k, b, after in stop_draws(count, seed):
         for i, n in enumerate(nets):
             rec = ""
             if outdir:
@@ -180,10 +185,7 @@ def stops(skill, rtype, count, seed, nets, outdir=None, walk=False):
 # The held walk (forward 0.45) stopped as the stop measurement stops the clone: 4-6 s into the walk toward a
 # target at 0, +-20 or +-45 degrees; its steps on the spot in its own states label the stop networks.
 def teachstops(skill, rtype, count, seed, outdir):
-    rng = random.Random(seed)
-    for k in range(count):
-        b = rng.choice((0, 20, -20, 45, -45))
-        after = rng.uniform(4, 6)
+    for k, b, after in stop_draws(count, seed):
         print("tstop-%s%d-%d --walk --teach %s --type %d --bearing %d --seed %d --stop-after %.2f %s --out %s/%s%d-%d-%d.f32"
               % (skill, rtype, k, skill, rtype, b, seed * 1000 + k, after, " ".join(hold(0.45)), outdir, skill, rtype,
                  seed, k))
@@ -194,10 +196,7 @@ def teachstops(skill, rtype, count, seed, outdir):
 def noisystops(skill, rtype, count, seed, nets, outdir, sigma, walk=False):
     if not sigma > 0 or not sigma <= 1:
         sys.exit("server_jobs: noisystops needs SIGMA in (0, 1]")
-    rng = random.Random(seed)
-    for k in range(count):
-        b = rng.choice((0, 20, -20, 45, -45))
-        after = rng.uniform(4, 6)
+    for k, b, after in stop_draws(count, seed):
         path = "%s/n%s%d-%d-%d" % (outdir, skill, rtype, seed, k)
         print("nstop-%s%d-%d --%s --type %d --bearing %d --seed %d --stop-after %.2f --nets %s --stop-noise %g "
               "--out %s.f32 --stop-trace %s.trace%s" % (skill, rtype, k, skill, rtype, b, seed * 1000 + k, after, nets,
