@@ -31,7 +31,7 @@ sys.path.insert(0, HERE)
 import server_labels  # noqa: E402
 from server_summary import stop_outcome  # noqa: E402
 
-N_IN = {"sprintstop": 80, "runstop": 78}
+STOP_KINDS = ("runstop", "sprintstop")
 
 
 def option(args, key):
@@ -116,7 +116,7 @@ def main(argv):
     ap.add_argument("results", nargs="+")
     ap.add_argument("--net", required=True)
     ap.add_argument("--out")
-    ap.add_argument("--kind", choices=sorted(N_IN), required=True)
+    ap.add_argument("--kind", choices=STOP_KINDS, required=True)
     ap.add_argument("--keep", type=float, default=0.5)
     ap.add_argument("--sway", type=float, default=0.01)
     ap.add_argument("--lr", type=float, default=5e-4)
@@ -148,7 +148,7 @@ def main(argv):
         if not weighted:
             sys.exit("noisy_stops: fewer than two noisy stops reached")
         try:
-            own = server_labels.own_outputs(a.net, N_IN[a.kind])
+            own = server_labels.own_outputs(a.net, server_labels.OBS[a.kind][1])
         except (ValueError, OSError) as e:
             sys.exit("noisy_stops: %s" % e)
         data, noises = [], []
@@ -205,7 +205,7 @@ def fine_tune(a, kept, rest):
 
 
 def train(a, data):
-    subprocess.run([sys.executable, os.path.join(HERE, "train_clone.py"), data, str(N_IN[a.kind]), a.out, "--init",
+    subprocess.run([sys.executable, os.path.join(HERE, "train_clone.py"), data, str(server_labels.OBS[a.kind][1]), a.out, "--init",
                     a.net, "--lr", "%g" % a.lr, "--epochs", str(a.epochs)], check=True,
                    env=dict(os.environ, OPENBLAS_NUM_THREADS="1"))
 
