@@ -1,4 +1,14 @@
 """The tools' own table tests print each failure and exit non-zero when any failed."""
+import numpy as np
+
+import netfile
+
+
+def random_blocks(rng, n_in, n_out, n_hidden, sd=0.3):
+    """A small network's blocks drawn from rng (float32 values), its deviations kept clear of the format's floor."""
+    blocks = [rng.normal(0, sd, n).astype(np.float32).tolist() for n in netfile.block_sizes(n_in, n_out, n_hidden)]
+    blocks[1] = [abs(v) + 0.5 for v in blocks[1]]
+    return blocks
 
 
 def collector():

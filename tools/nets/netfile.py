@@ -10,15 +10,19 @@ import struct
 STD_FLOOR = 0.1
 
 
+def block_sizes(n_in, n_out, n_hidden):
+    """The float counts of the blocks, in file order."""
+    return [n_in, n_in, n_hidden, n_hidden * n_in, n_hidden, n_hidden * n_hidden, n_out, n_out * n_hidden]
+
+
 def file_length(n_in, n_out, n_hidden):
-    return 12 + 4 * (2 * n_in + 2 * n_hidden + n_hidden * n_in + n_hidden * n_hidden + n_out + n_out * n_hidden)
+    return 12 + 4 * sum(block_sizes(n_in, n_out, n_hidden))
 
 
 def write(path, n_in, n_out, n_hidden, mean, std, b1, w1, b2, w2, b3, w3):
     """Each block is a flat sequence of floats; deviations are floored at STD_FLOOR."""
     std = [max(float(s), STD_FLOOR) for s in std]
-    blocks = [(mean, n_in), (std, n_in), (b1, n_hidden), (w1, n_hidden * n_in), (b2, n_hidden),
-              (w2, n_hidden * n_hidden), (b3, n_out), (w3, n_out * n_hidden)]
+    blocks = list(zip((mean, std, b1, w1, b2, w2, b3, w3), block_sizes(n_in, n_out, n_hidden)))
     out = [struct.pack("<3i", n_in, n_out, n_hidden)]
     for values, size in blocks:
         values = [float(v) for v in values]
@@ -43,9 +47,8 @@ def read(path):
     n_in, n_out, n_hidden = struct.unpack("<3i", data[:12])
     if min(n_in, n_out, n_hidden) <= 0 or len(data) != file_length(n_in, n_out, n_hidden):
         raise ValueError("%s: not a network file of its header's sizes" % path)
-    sizes = [n_in, n_in, n_hidden, n_hidden * n_in, n_hidden, n_hidden * n_hidden, n_out, n_out * n_hidden]
     blocks, at = [], 12
-    for size in sizes:
+    for size in block_sizes(n_in, n_out, n_hidden):
         blocks.append(list(struct.unpack("<%df" % size, data[at:at + 4 * size])))
         at += 4 * size
     return n_in, n_out, n_hidden, blocks

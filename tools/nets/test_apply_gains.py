@@ -25,9 +25,7 @@ def main():
     failures = []
     rng = np.random.default_rng(5)
     n_in, n_out, h = 4, 3, 6
-    sizes = [n_in, n_in, h, h * n_in, h, h * h, n_out, n_out * h]
-    blocks = [rng.normal(0, 0.3, n).astype(np.float32).tolist() for n in sizes]
-    blocks[1] = [abs(v) + 0.5 for v in blocks[1]]
+    blocks = checks.random_blocks(rng, n_in, n_out, h)
     with tempfile.TemporaryDirectory() as tmp:
         src, want, got, gains = (os.path.join(tmp, n) for n in ("a.bin", "want.bin", "got.bin", "g.gains"))
         netfile.write(src, n_in, n_out, h, *blocks)

@@ -26,9 +26,7 @@ def main():
     failures, expect = checks.collector()
     rng = np.random.default_rng(7)
     n_in, n_out, h = 5, 3, 4
-    sizes = [n_in, n_in, h, h * n_in, h, h * h, n_out, n_out * h]
-    blocks = [rng.normal(0, 0.5, n).astype(np.float32).tolist() for n in sizes]
-    blocks[1] = [abs(v) + 0.5 for v in blocks[1]]
+    blocks = checks.random_blocks(rng, n_in, n_out, h, sd=0.5)
     with tempfile.TemporaryDirectory() as tmp:
         src, out = os.path.join(tmp, "a.bin"), os.path.join(tmp, "out.bin")
         netfile.write(src, n_in, n_out, h, *blocks)

@@ -20,9 +20,7 @@ def run(args):
 
 
 def net(path, rng, n_in=4, n_out=3, h=6, norm=None):
-    sizes = [n_in, n_in, h, h * n_in, h, h * h, n_out, n_out * h]
-    blocks = [rng.normal(0, 0.3, n).astype(np.float32).tolist() for n in sizes]
-    blocks[1] = [abs(v) + 0.5 for v in blocks[1]]
+    blocks = checks.random_blocks(rng, n_in, n_out, h)
     if norm is not None:
         blocks[0], blocks[1] = norm
     netfile.write(path, n_in, n_out, h, *blocks)

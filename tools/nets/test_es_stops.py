@@ -81,7 +81,7 @@ def main():
         data = os.path.join(tmp, "data")
         os.makedirs(data)
         n_in, n_out, h = 3, 2, 4
-        sizes = [n_in, n_in, h, h * n_in, h, h * h, n_out, n_out * h]
+        sizes = netfile.block_sizes(n_in, n_out, h)
         blocks = [np.linspace(0.5, 1.5, n).tolist() for n in sizes]
         for f in ("S.bin", "T.bin", "Z.bin"):
             netfile.write(os.path.join(data, f), n_in, n_out, h, *blocks)

@@ -104,7 +104,7 @@ def main():
     # File round trip: z = 0 writes the start file's bytes; z moves only the chosen blocks, by their scale.
     rng = np.random.default_rng(2)
     n_in, n_out, h = 5, 3, 8
-    sizes = [n_in, n_in, h, h * n_in, h, h * h, n_out, n_out * h]
+    sizes = netfile.block_sizes(n_in, n_out, h)
     blocks = [rng.normal(0, 0.1 * (i + 1), n).astype(np.float32).tolist() for i, n in enumerate(sizes)]
     blocks[1] = [abs(v) + 0.5 for v in blocks[1]]
     blocks[6] = [0.0] * n_out  # a constant block: its scale is the floor, not zero
