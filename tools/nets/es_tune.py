@@ -3,7 +3,7 @@
 skill runs (the behaviour runner, as tools/nets/skill_eval.py drives it).
 
   es_tune.py NET.bin OUTDIR --type T --skill sprint|run [--pairs 16] [--iterations 100] [--sigma 0.05]
-             [--lr 0.01] [--optimizer adam|sgd] [--blocks b1,w1,b2,w2,b3,w3|gains] [--seed 1] [--parallel 5]
+             [--lr 0.01] [--optimizer adam|sgd] [--blocks b1,w1,b2,w2,b3,w3|gains|clock] [--seed 1] [--parallel 5]
              [--bearings 0,45,90] [--walk-first 0,2] [--walk-after] [--penalty 2] [--fall-weight 0]
              [--game-share 0] [--game-bearings 45,90,135,180] [--game-distance 4]
              [--wobble-weight 0]
@@ -62,13 +62,21 @@ class Network:
     """A network file's blocks with the chosen ones flattened into one vector (float64). Blocks "gains": one
     gain per output (its row of W3 times 1 + z), nOut weights that scale each joint's swing about its bias as a
     whole (the biases stay: shifted by 0.03 of their block's deviation, about a degree a joint, the sprint fell
-    in 18 of 18 runs)."""
+    in 18 of 18 runs). Blocks "clock": W1's column of input 0, the step counter the networks read as a clock (its
+    weights scaled by the column's deviation): how the network's behaviour changes as its steps go by."""
 
     def __init__(self, path, block_names):
         self.n_in, self.n_out, self.n_hidden, blocks = netfile.read(path)
         self.blocks = [np.asarray(b, np.float64) for b in blocks]
         self.names = block_names
         self.gains = block_names == ["gains"]
+        self.clock = block_names == ["clock"]
+        if self.clock:
+            self.index = []
+            column = self._w1()[:, 0]
+            self.scale = np.full(self.n_hidden, max(float(np.std(column)), SCALE_FLOOR))
+            self.start = column.copy()
+            return
         if self.gains:
             self.index = []
             self.scale = np.ones(self.n_out)
@@ -77,6 +85,9 @@ class Network:
         self.index = [BLOCKS[n] for n in block_names]
         self.scale = np.concatenate([np.full(self.blocks[i].size, self._scale(i)) for i in self.index])
         self.start = self.flat()
+
+    def _w1(self):
+        return self.blocks[3].reshape(self.n_hidden, self.n_in)
 
     def _scale(self, i):
         return max(float(np.std(self.blocks[i])), SCALE_FLOOR)
@@ -90,6 +101,11 @@ class Network:
         blocks, at = list(self.blocks), 0
         if self.gains:
             blocks[7] = (self.blocks[7].reshape(self.n_out, self.n_hidden) * (1.0 + w)[:, None]).ravel()
+            return blocks
+        if self.clock:
+            w1 = self._w1().copy()
+            w1[:, 0] = w
+            blocks[3] = w1.ravel()
             return blocks
         for i in self.index:
             n = self.blocks[i].size
@@ -209,8 +225,8 @@ class Slots:
 def block_names(ap, text):
     """The --blocks list, or an argparse error."""
     names = [n for n in text.split(",") if n]
-    if names != ["gains"] and (not names or any(n not in BLOCKS for n in names)):
-        ap.error("--blocks: gains, or names among %s" % ",".join(BLOCKS))
+    if names not in (["gains"], ["clock"]) and (not names or any(n not in BLOCKS for n in names)):
+        ap.error("--blocks: gains, clock, or names among %s" % ",".join(BLOCKS))
     return names
 
 

@@ -141,6 +141,18 @@ def main():
         if not (np.allclose(w3, w3_0 * np.array([2.0, 1.0, 0.5])[:, None], atol=1e-6)
                 and all(got[i] == netfile.read(src)[3][i] for i in range(7))):
             failures.append("Network gains: z = %s gave W3 rows times %s" % (z, (w3 / w3_0)[:, 0]))
+        # Clock: only W1's column of input 0 moves, by the column's deviation.
+        clock = es_tune.Network(src, ["clock"])
+        clock.write(out, np.zeros(h))
+        if clock.start.size != h or open(src, "rb").read() != open(out, "rb").read():
+            failures.append("Network clock: z = 0 changed the file")
+        clock.write(out, np.ones(h))
+        got = netfile.read(out)[3]
+        d = np.reshape(got[3], (h, n_in)) - np.reshape(blocks[3], (h, n_in))
+        want = np.std(np.reshape(np.asarray(blocks[3], np.float64), (h, n_in))[:, 0])
+        if not (np.allclose(d[:, 0], want, atol=1e-6) and np.allclose(d[:, 1:], 0.0)
+                and all(got[i] == netfile.read(src)[3][i] for i in (0, 1, 2, 4, 5, 6, 7))):
+            failures.append("Network clock: z = 1 moved W1 by %s, want column 0 by %g" % (d[:, :2], want))
         # A gains checkpoint keeps its offsets beside the file and apply_gains rebuilds its bytes from them; a
         # checkpoint of weight blocks writes none.
         z = np.array([0.1234567890123456, -0.25, 1.0 / 3.0])
