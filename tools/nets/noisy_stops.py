@@ -34,6 +34,11 @@ from server_summary import stop_outcome  # noqa: E402
 STOP_KINDS = ("runstop", "sprintstop")
 
 
+def n_inputs(kind):
+    """A stop network's input count, as its observation table gives it."""
+    return server_labels.OBS[kind][1]
+
+
 def option(args, key):
     try:
         return args[args.index(key) + 1]
@@ -148,7 +153,7 @@ def main(argv):
         if not weighted:
             sys.exit("noisy_stops: fewer than two noisy stops reached")
         try:
-            own = server_labels.own_outputs(a.net, server_labels.OBS[a.kind][1])
+            own = server_labels.own_outputs(a.net, n_inputs(a.kind))
         except (ValueError, OSError) as e:
             sys.exit("noisy_stops: %s" % e)
         data, noises = [], []
@@ -205,8 +210,8 @@ def fine_tune(a, kept, rest):
 
 
 def train(a, data):
-    subprocess.run([sys.executable, os.path.join(HERE, "train_clone.py"), data, str(server_labels.OBS[a.kind][1]), a.out, "--init",
-                    a.net, "--lr", "%g" % a.lr, "--epochs", str(a.epochs)], check=True,
+    subprocess.run([sys.executable, os.path.join(HERE, "train_clone.py"), data, str(n_inputs(a.kind)), a.out,
+                    "--init", a.net, "--lr", "%g" % a.lr, "--epochs", str(a.epochs)], check=True,
                    env=dict(os.environ, OPENBLAS_NUM_THREADS="1"))
 
 
