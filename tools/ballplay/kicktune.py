@@ -135,7 +135,14 @@ BASE["ballx"], BASE["bally"] = KICKS[KICK]["ball"]
 if os.environ.get("KICK_BASE"):
     with open(os.environ["KICK_BASE"]) as _fh:
         BASE.update(json.load(_fh)["params"])
-PARAMS = [dict(p, start=BASE[p["name"]]) for p in COMMON
+# KICK_STEP_SCALE=F: every searched step times F (a search from a tuned kick takes smaller steps than one from scratch)
+try:
+    STEP_SCALE = float(os.environ.get("KICK_STEP_SCALE", "1"))
+except ValueError:
+    raise SystemExit("KICK_STEP_SCALE must be a number")
+if not 0 < STEP_SCALE <= 10:
+    raise SystemExit("KICK_STEP_SCALE must be above 0 and at most 10")
+PARAMS = [dict(p, start=BASE[p["name"]], step=p["step"] * STEP_SCALE) for p in COMMON
           if not os.environ.get("KICK_PARAMS") or p["name"] in os.environ["KICK_PARAMS"].split(",")]
 DIR_WEIGHT = float(os.environ.get("KICK_DIR_WEIGHT", "15"))
 TRIALS_PER_TYPE = int(os.environ.get("KICK_TRIALS", "1"))

@@ -2,6 +2,7 @@
 the generator accepts (the standing hip then sits at its stop), while other refusals still stop the candidate; and
 the arm parameters at their defaults write the long kick's block as it was before they existed; the ending can put
 the feet back under the hips; bad command lines and settings are refused with a message."""
+import json
 import os
 import re
 import subprocess
@@ -121,6 +122,17 @@ for comx in (0.02, -0.015):
     moved = com_ahead(comx) - com_ahead(0.0)
     expect(abs(moved - comx) < 0.001, "comx %g moved the centre of mass %.4f m forward" % (comx, moved))
 
+# A search from a tuned kick takes smaller steps: KICK_STEP_SCALE scales every searched step, nothing else.
+r = subprocess.run([sys.executable, "-c", "import kicktune, json; print(json.dumps(kicktune.PARAMS))"],
+                   capture_output=True, text=True, cwd=os.path.dirname(os.path.abspath(__file__)),
+                   env=dict(os.environ, KICK="long0", KICK_PARAMS="jh1,sy", KICK_STEP_SCALE="0.5"))
+scaled = json.loads(r.stdout) if r.returncode == 0 else []
+plain = {q["name"]: q for q in kicktune.COMMON}
+expect([q["name"] for q in scaled] == ["sy", "jh1"]
+       and all(abs(q["step"] - 0.5 * plain[q["name"]]["step"]) < 1e-12
+               and (q["low"], q["high"]) == (plain[q["name"]]["low"], plain[q["name"]]["high"]) for q in scaled),
+       "KICK_STEP_SCALE=0.5: %r %s" % (scaled, r.stderr[-200:]))
+
 # Bad command lines and settings end with a message, not a traceback: (arguments, environment, words of the message).
 for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py write KICK DIR"),
                         (["write", "long0"], {}, "kicktune.py write KICK DIR"),
@@ -129,6 +141,8 @@ for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py wri
                         (["block", "long0"], {"KICK": "long9"}, "KICK must be one of"),
                         (["block", "long0"], {"KICK_PLACES": "8x"}, "must be whole numbers"),
                         (["block", "long0"], {"KICK_SEED_EVERY": "-1"}, "must not be negative"),
+                        (["block", "long0"], {"KICK_STEP_SCALE": "half"}, "KICK_STEP_SCALE must be a number"),
+                        (["block", "long0"], {"KICK_STEP_SCALE": "0"}, "must be above 0"),
                         (["try", "long0", "--jobs"], {}, "bad or missing value for --jobs"),
                         (["try", "long0", "--n", "x"], {}, "bad or missing value for --n"),
                         (["block", "long0", "sy=wide"], {}, "bad or missing value for sy=wide"),
@@ -139,7 +153,7 @@ for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py wri
     expect(r.returncode != 0 and says in out and "Traceback" not in out,
            "%s %s: exit %d, %r" % (args, env, r.returncode, out[-200:]))
 
-print("kicktune: easing of the strike lean, the arms' defaults, the standing leg's strike targets, comx and bad "
+print("kicktune: easing of the strike lean, the arms' defaults, the standing leg's strike targets, comx, the step scale and bad "
       "command lines checked")
 for text in failures:
     print("FAILED: %s" % text)
