@@ -153,8 +153,8 @@ for args, env, says in [(["write", "nosuchkick", "/tmp/x"], {}, "kicktune.py wri
     expect(r.returncode != 0 and says in out and "Traceback" not in out,
            "%s %s: exit %d, %r" % (args, env, r.returncode, out[-200:]))
 
-print("kicktune: easing of the strike lean, the arms' defaults, the standing leg's strike targets, comx, the step scale and bad "
-      "command lines checked")
+print("kicktune: easing of the strike lean, the arms' defaults, the standing leg's strike targets, comx, the step "
+      "scale and bad command lines checked")
 for text in failures:
     print("FAILED: %s" % text)
 sys.exit(1 if failures else 0)
