@@ -17,7 +17,9 @@
 // first block whose switch holds plays, the last when none does. A line
 // "pitch,RATE" stands where a switch may and tests the torso: the block before
 // it plays while the torso pitches forward at RATE + 1 degrees per second or
-// faster (the gyro's x rate negated).
+// faster (the gyro's x rate negated). A line "ball,JOINT,EARLY,LATE,FROM"
+// after a block's rows moves that block's targets of JOINT by EARLY and LATE
+// degrees per centimetre that the ball lies right of FROM metres.
 class DovikTable {
  public:
   static constexpr int kJoints = 22;
@@ -38,6 +40,8 @@ class DovikTable {
     float speed[2][kJoints] = {};   // early, late
     float target[2][kJoints] = {};
     float gain[2][kJoints] = {};
+    float steer[2][kJoints] = {};    // degrees of target per cm that the ball lies right of steerFrom
+    float steerFrom[kJoints] = {};  // metres, the ball's sideways place (right positive)
   };
   struct Switch {
     int a = 0, b = 0;  // joints; a = b = 0: the forward pitch rate
