@@ -19,16 +19,18 @@ before it applies while the torso pitches forward at RATE + 1 degrees per second
 negated: a robot tipping forward reads positive) and the block after it at RATE or slower. A second switch
 line after the second block and a third block make the second block apply only while its own test holds as
 well, and the third otherwise: the first block whose switch holds plays.
-A line "ball,JOINT,EARLY,LATE,FROM" after a block's rows moves that block's early and late targets of JOINT by
-EARLY and LATE degrees per centimetre that the ball lies farther right than FROM metres (input 1, the ball's
-sideways place, right positive); a ball left of FROM leaves the targets as given. The joint needs a gain there.
+A line "ball,JOINT,EARLY,LATE,FROM[,TO]" after a block's rows moves that block's early and late targets of JOINT
+by EARLY and LATE degrees per centimetre that the ball lies farther right than FROM metres (input 1, the ball's
+sideways place, right positive), counting no farther than TO; a ball left of FROM leaves the targets as given.
+The joint needs a gain there.
 
 Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
 difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
 (in degrees; a pitch line's z = -gyro x - RATE), whose difference s is the switch's share (units 5, 6 for a second switch); then relu(+x),
-relu(-x) for the angle x / 100 of every joint with a gain; then relu(y - FROM) for each block's ball line (y
-the ball's sideways place). A block's share is its own switch's share less
-every earlier switch's (the last block: 1 less every switch's), 1 when it plays and 0 or less otherwise.
+relu(-x) for the angle x / 100 of every joint with a gain; then relu(y - FROM) and relu(y - TO) for each
+block's ball line (y the ball's sideways place), whose difference is how far past FROM it counts. A block's
+share is its own switch's share less every earlier switch's (the last block: 1 less every switch's), 1 when it
+plays and 0 or less otherwise.
 Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block share + phase share - 1),
 carrying the speeds and targets; the angle units passed on once per block and phase, relu(x - 16 (2 - block
 share - phase share)); a ball line's unit likewise, once per joint, block and phase it steers.
@@ -61,7 +63,7 @@ def read_table(path, steers=None):
     """(blocks, switches): blocks a list of one to three lists of rows (joint id, name, early, late,
     early_target, early_gain, late_target, late_gain) for joints 2..23; switches a list of (A, B, degrees),
     one fewer than the blocks ((PITCH, PITCH, rate) for a pitch line). A list given as steers receives the
-    ball lines as (block, joint, early, late, from)."""
+    ball lines as (block, joint, early, late, from, to), to None when the line has none."""
     blocks, switches = [[]], []
     steers = [] if steers is None else steers
     with open(path) as f:
@@ -86,13 +88,15 @@ def read_table(path, steers=None):
             if parts[0] == "ball":
                 try:
                     joint, early, late, start = int(parts[1]), float(parts[2]), float(parts[3]), float(parts[4])
-                    ok = len(parts) == 5
+                    stop = float(parts[5]) if len(parts) == 6 else None
+                    ok = len(parts) in (5, 6) and (stop is None or start < stop <= 1)
                 except (ValueError, IndexError):
                     ok = False
                 if not ok or len(blocks[-1]) != N_OUT or not 2 <= joint <= 23 or not (
                         abs(early) <= 100 and abs(late) <= 100 and abs(start) <= 1):
-                    raise ValueError("%s:%d: ball,JOINT,EARLY,LATE,FROM after a block's 22 rows" % (path, n))
-                steers.append((len(blocks) - 1, joint, early, late, start))
+                    raise ValueError("%s:%d: ball,JOINT,EARLY,LATE,FROM[,TO] after a block's 22 rows (TO past FROM)"
+                                     % (path, n))
+                steers.append((len(blocks) - 1, joint, early, late, start, stop))
                 continue
             if parts[0] == "pitch":
                 if len(switches) >= MAX_SWITCHES or len(parts) != 2 or len(blocks[-1]) != N_OUT:
@@ -168,13 +172,21 @@ def tables(blocks, switches, steers=()):
         k1(first_angle + 2 * i, ANGLE_INPUT + j, 1.0)
         k1(first_angle + 1 + 2 * i, ANGLE_INPUT + j, -1.0)
 
-    ball_unit = {}
-    for m, _, _, _, start in steers:
-        if (m, start) not in ball_unit:
-            unit = first_angle + 2 * len(controlled) + len(ball_unit)
-            ball_unit[(m, start)] = unit
-            k1(unit, BALL_Y, 1.0)
-            bias1[unit] = -start
+    ball_unit = {}  # (block, from, to): the units relu(y - from) and relu(y - to) (None: no cap)
+    next_unit = first_angle + 2 * len(controlled)
+    for m, _, _, _, start, stop in steers:
+        if (m, start, stop) not in ball_unit:
+            units = []
+            for edge in (start, stop):
+                if edge is None:
+                    units.append(None)
+                    continue
+                k1(next_unit, BALL_Y, 1.0)
+                bias1[next_unit] = -edge
+                units.append(next_unit)
+                next_unit += 1
+            ball_unit[(m, start, stop)] = units
+    assert next_unit <= HIDDEN
 
     # layer 2: constant and late phase
     k2(0, 0, 1.0)
@@ -226,7 +238,7 @@ def tables(blocks, switches, steers=()):
                     phase_share(unit, phase, GATE)
                     add(unit, angle_unit[j][s], 1.0)
     steered = {}
-    for m, joint, early, late, start in steers:
+    for m, joint, early, late, start, stop in steers:
         for phase, k in ((0, early), (1, late)):
             if k:
                 unit = first + 4 * len(blocks) * len(controlled) + len(steered)
@@ -234,7 +246,10 @@ def tables(blocks, switches, steers=()):
                 add(unit, 0, -2 * GATE)
                 block_share(unit, m, GATE)
                 phase_share(unit, phase, GATE)
-                add(unit, ball_unit[(m, start)], 1.0)
+                low, high = ball_unit[(m, start, stop)]
+                add(unit, low, 1.0)
+                if high is not None:
+                    add(unit, high, -1.0)
     assert first + 4 * len(blocks) * len(controlled) + len(steered) <= HIDDEN
 
     # outputs

@@ -33,11 +33,13 @@ def table(params):
 
 def cells(tab):
     """{(block, joint, column): value} of a table read by the generator; the switch as (-1, 0, 0), a ball line's
-    early, late and start as (-2, joint, 0..2)."""
+    early, late, start and cap as (-2, joint, 0..3)."""
     blocks, switches, steers = tab
     out = {(-1, 0, 0): switches[0][2]}
-    for _, joint, early, late, start in steers:
+    for _, joint, early, late, start, stop in steers:
         out.update({(-2, joint, 0): early, (-2, joint, 1): late, (-2, joint, 2): start})
+        if stop is not None:
+            out[(-2, joint, 3)] = stop
     for m, rows in enumerate(blocks):
         for r in rows:
             for c, v in enumerate(r[2:]):

@@ -79,9 +79,9 @@ ball_lines = []
 for block in (0, 1):
     if block:
         ball_lines.append("switch,7,9,100")
-    ball_lines += ["%d,j,%s" % (j, "0,0,0,0.05,0,0.05" if j == 5 else "0,0") for j in range(2, 24)]
+    ball_lines += ["%d,j,%s" % (j, "0,0,0,0.05,0,0.05" if j in (5, 13) else "0,0") for j in range(2, 24)]
     if not block:
-        ball_lines.append("ball,5,3,1,0.05")
+        ball_lines += ["ball,5,3,1,0.05", "ball,13,3,1,0.05,0.08"]
 with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
     path = os.path.join(d, "t.csv")
     with open(path, "w") as f:
@@ -89,19 +89,24 @@ with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
     steers = []
     blocks, switches = mk.read_table(path, steers)
 run = network(mk.tables(blocks, switches, steers))
-# (ball y, knee 9, step, joint 5's speed)
-for y, knee, step, want in [(0.09, -75, 0, math.tanh(0.05 * 12)), (0.09, -75, 4, math.tanh(0.05 * 4)),
-                            (0.05, -75, 0, 0.0), (-0.2, -75, 0, 0.0), (0.09, -35, 0, 0.0)]:
+# (ball y, knee 9, step, joint 5's speed, joint 13's: its line counts no farther than 0.08 m)
+t = math.tanh
+for y, knee, step, want, capped in [(0.09, -75, 0, t(0.05 * 12), t(0.05 * 9)),
+                                    (0.09, -75, 4, t(0.05 * 4), t(0.05 * 3)),
+                                    (0.07, -75, 0, t(0.05 * 6), t(0.05 * 6)), (0.05, -75, 0, 0.0, 0.0),
+                                    (-0.2, -75, 0, 0.0, 0.0), (0.09, -35, 0, 0.0, 0.0)]:
     x = np.zeros(mk.N_IN)
     x[mk.BALL_Y], x[3 + 7], x[3 + 9], x[mk.STEP_INPUT] = y, 45, knee, step * 0.02
-    got = run(x)[3]
-    expect(abs(got - want) < 1e-5, "ball %g knee %g step %d: joint 5 %.5f (want %.5f)" % (y, knee, step, got, want))
+    got = run(x)
+    expect(abs(got[3] - want) < 1e-5 and abs(got[11] - capped) < 1e-5,
+           "ball %g knee %g step %d: joints 5, 13 %.5f, %.5f (want %.5f, %.5f)"
+           % (y, knee, step, got[3], got[11], want, capped))
 
-for bad in ("ball,5,3,1", "ball,24,3,1,0.05", "ball,5,3,1,2"):
+for bad in ("ball,5,3,1", "ball,24,3,1,0.05", "ball,5,3,1,2", "ball,5,3,1,0.05,0.04"):
     with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
         path = os.path.join(d, "t.csv")
         with open(path, "w") as f:
-            f.write("\n".join(ball_lines[:22] + [bad] + ball_lines[23:]) + "\n")
+            f.write("\n".join(ball_lines[:22] + [bad] + ball_lines[24:]) + "\n")
         try:
             mk.read_table(path)
             failures.append("accepted %s" % bad)
@@ -111,7 +116,7 @@ for bad in ("ball,5,3,1", "ball,24,3,1,0.05", "ball,5,3,1,2"):
 with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
     path = os.path.join(d, "t.csv")
     with open(path, "w") as f:
-        f.write("\n".join(ball_lines[:22] + ["ball,6,3,1,0.05"] + ball_lines[23:]) + "\n")
+        f.write("\n".join(ball_lines[:22] + ["ball,6,3,1,0.05"] + ball_lines[24:]) + "\n")
     steers = []
     blocks, switches = mk.read_table(path, steers)
     try:

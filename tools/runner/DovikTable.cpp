@@ -86,11 +86,14 @@ bool DovikTable::load(const std::string& path, std::string& error) {
       continue;
     }
     if (field[0] == "ball") {
-      float joint = 0, early = 0, late = 0, from = 0;
-      if (row != kJoints || n != 5 || !number(field[1], joint) || !number(field[2], early) ||
-          !number(field[3], late) || !number(field[4], from) || joint < 2 || joint > 23 ||
-          joint != std::floor(joint) || std::fabs(early) > 100 || std::fabs(late) > 100 || std::fabs(from) > 1) {
-        error = where + std::to_string(lineNo) + ": ball,JOINT,EARLY,LATE,FROM after a block's 22 rows";
+      float joint = 0, early = 0, late = 0, from = 0, to = 0;
+      const bool capped = n == 6;
+      if (row != kJoints || (n != 5 && n != 6) || !number(field[1], joint) || !number(field[2], early) ||
+          !number(field[3], late) || !number(field[4], from) || (capped && !number(field[5], to)) || joint < 2 ||
+          joint > 23 || joint != std::floor(joint) || std::fabs(early) > 100 || std::fabs(late) > 100 ||
+          std::fabs(from) > 1 || (capped && !(to > from && to <= 1))) {
+        error = where + std::to_string(lineNo) +
+                ": ball,JOINT,EARLY,LATE,FROM[,TO] after a block's 22 rows (TO past FROM)";
         return false;
       }
       Block& b = blocks_[blockCount_ - 1];
@@ -102,6 +105,8 @@ bool DovikTable::load(const std::string& path, std::string& error) {
       b.steer[0][i] = early;
       b.steer[1][i] = late;
       b.steerFrom[i] = from;
+      b.steerTo[i] = to;
+      b.steerCapped[i] = capped;
       continue;
     }
     float joint = 0, v[6] = {0, 0, 0, 0, 0, 0};
@@ -169,7 +174,8 @@ const float* DovikTable::speeds(const float* input) {
         const double k = gain * b.steer[phase][i] * 100;
         if (k != 0) {
           const double y = std::max(-10.0f, std::min(10.0f, input[kBallY]));
-          pre += k * relu(relu(y - b.steerFrom[i]) - closed);
+          const double past = relu(y - b.steerFrom[i]) - (b.steerCapped[i] ? relu(y - b.steerTo[i]) : 0);
+          pre += k * relu(past - closed);
         }
       }
     }
