@@ -165,6 +165,47 @@ TEST(DovikTable, APitchLineGatesOnTheTorsoTippingForward) {
   fs::remove(f);
 }
 
+// A ball line turns joint 5's target (pulled at 0.05 per degree, early and
+// late) 3 degrees early and 1 late for every centimetre the ball (input 1,
+// right positive) lies right of 0.05 m, in the first block only; a ball on
+// the left of that leaves the target alone. Joint 13's line counts no
+// farther than 0.08 m.
+TEST(DovikTable, ABallLineSteersItsBlockOnlyPastItsStart) {
+  const fs::path f = fs::temp_directory_path() / ("dovik-ball-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::ofstream out(f);
+    for (int block = 0; block < 2; ++block) {
+      if (block == 1) out << "switch,7,9,100\n";
+      for (int j = 2; j <= 23; ++j)
+        out << j << ",joint," << (j == 5 || j == 13 ? "0,0,0,0.05,0,0.05" : "0,0") << "\n";
+      if (block == 0) out << "ball,5,3,1,0.05\nball,13,3,1,0.05,0.08\n";
+    }
+  }
+  DovikTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  const struct { float ballY, knee9; int step; float want, capped; } rows[] = {
+      {0.09f, -75, 0, std::tanh(0.05f * 12), std::tanh(0.05f * 9)},  // lifted (120): 4 cm past, 12 degrees early
+      {0.09f, -75, 4, std::tanh(0.05f * 4), std::tanh(0.05f * 3)},   // late: 4 degrees
+      {0.07f, -75, 0, std::tanh(0.05f * 6), std::tanh(0.05f * 6)},   // short of the cap: alike
+      {0.05f, -75, 0, 0, 0},                                         // at the start: as given
+      {-0.2f, -75, 0, 0, 0},                                         // on the left: as given
+      {0.09f, -35, 0, 0, 0},                                         // the second block has no ball line
+      {50, -75, 0, std::tanh(0.05f * 3 * 995), std::tanh(0.05f * 9)},  // the network's clip at 10 m
+  };
+  std::vector<float> in(67, 0.0f);
+  for (const auto& r : rows) {
+    in[1] = r.ballY;
+    in[3 + 7] = 45;
+    in[3 + 9] = r.knee9;
+    in[66] = static_cast<float>(r.step) * 0.02f;
+    const float* speeds = table.speeds(in.data());
+    EXPECT_NEAR(speeds[3], r.want, 1e-5f) << r.ballY << " " << r.knee9 << " step " << r.step;
+    EXPECT_NEAR(speeds[11], r.capped, 1e-5f) << r.ballY << " " << r.knee9 << " step " << r.step;
+  }
+  fs::remove(f);
+}
+
 TEST(DovikTable, MalformedTablesAreRefused) {
   std::string rows;
   for (int j = 2; j <= 23; ++j) rows += std::to_string(j) + ",joint,0,0\n";
@@ -190,6 +231,11 @@ TEST(DovikTable, MalformedTablesAreRefused) {
       {"a pitch line with joints", rows + "pitch,7,6,10\n" + rows},
       {"a pitch line before the rows", "pitch,100\n" + rows + rows},
       {"a pitch line and two switches", rows + "pitch,100\n" + rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
+      {"a ball line before the rows", "ball,5,3,3,0.05\n" + rows},
+      {"a ball line steering a joint without a gain", rows + "ball,5,3,3,0.05\n"},
+      {"a ball line short a field", rows + "ball,5,3,0.05\n"},
+      {"a ball line on joint 24", rows + "ball,24,3,3,0.05\n"},
+      {"a ball line capped short of its start", rows + "ball,5,3,3,0.05,0.04\n"},
   };
   const fs::path f = fs::temp_directory_path() / ("dovik-bad-" + std::to_string(::getpid()) + ".csv");
   for (const auto& c : cases) {

@@ -18,7 +18,9 @@ taken to be lifted in its swing and kicks: early it is pulled toward the strike 
 degree), late toward a landing pose in front (LAND_GAIN); the left hip leans back (LEAN early, the stance's
 hip late) while its knee and ankle hold early and go to the stance late. Otherwise the kick plays one step
 of the walk instead (poses read from the walk in runner logs, STEP_GAIN), so that a later start finds the
-right leg swinging.
+right leg swinging. While kicking, the right hip roll is held at 0 (ROLL_GAIN) and turned by STEER degrees for
+every centimetre the ball lies right of STEER_FROM metres (a ball line), so that the foot meets a ball lying
+off its line.
 """
 import math
 import os
@@ -32,6 +34,7 @@ NAME = "dovik"
 TRIALS = 10
 SEED = 2
 UP = 4.0
+ROLL_GAIN = 0.08  # the kicking leg's hip roll held, so that a ball line can turn it
 PARAMS = [
     {"name": "strike_hip", "start": 60, "step": 5, "low": 30, "high": 100},
     {"name": "strike_knee", "start": -20, "step": 6, "low": -90, "high": 0},
@@ -47,6 +50,8 @@ PARAMS = [
     {"name": "land_gain", "start": 0.08, "step": 0.012, "low": 0.02, "high": 0.2},
     {"name": "step_gain", "start": 0.05, "step": 0.008, "low": 0.01, "high": 0.15},
     {"name": "switch", "start": 112, "step": 3, "low": 90, "high": 125},
+    {"name": "steer", "start": -4, "step": 1, "low": -10, "high": 2},
+    {"name": "steer_from", "start": 0.05, "step": 0.01, "low": -0.05, "high": 0.15},
 ]
 NAMES = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4", "lleg5", "rleg5", "lleg6", "rleg6",
          "larm1", "rarm1", "larm2", "rarm2", "larm3", "rarm3", "larm4", "rarm4", "ltoe", "rtoe"]
@@ -57,7 +62,8 @@ HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_do
           "# joint,name,early,late,early_target,early_gain,late_target,late_gain: speeds as fractions of the\n"
           "# joint speed limit (6.14 rad/s), early = steps 0-2, late = steps 3-6; gains per degree toward the\n"
           "# target angle. First block: the right leg is lifted high (right hip less right knee past the switch\n"
-          "# angle) and kicks, then lands in front; second block: one step of the walk. Written by\n"
+          "# angle) and kicks, then lands in front, its hip roll following the ball; second block: one step of\n"
+          "# the walk. Written by\n"
           "# tools/nets/dovik_tune.py.\n")
 
 
@@ -72,6 +78,7 @@ def blocks(p):
     for k, j in enumerate((6, 8, 10)):  # left: the hip leans back early, knee and ankle hold; the stance late
         kick[j] = (0, 0, r(p["lean_hip"]) if j == 6 else 0, ge if j == 6 else 0,
                    r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), gl)
+    kick[5] = (0, 0, 0, ROLL_GAIN, 0, ROLL_GAIN)  # right hip roll
     step = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
     for side, first in (("left", 6), ("right", 7)):
         early, late = STEP[side]
@@ -86,6 +93,8 @@ def write(params, directory):
         f.write(HEADER)
         for rows in (kick, step):
             if rows is step:
+                steer = round(params["steer"], 3) + 0.0
+                f.write("ball,5,%g,%g,%g\n" % (steer, steer, round(params["steer_from"], 4)))
                 f.write("switch,7,9,%g\n" % round(params["switch"], 2))
             for j in sorted(rows):
                 f.write("%d,%s,%s\n" % (j, NAMES[j - 2], ",".join("%g" % v for v in rows[j])))

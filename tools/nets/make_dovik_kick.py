@@ -19,15 +19,21 @@ before it applies while the torso pitches forward at RATE + 1 degrees per second
 negated: a robot tipping forward reads positive) and the block after it at RATE or slower. A second switch
 line after the second block and a third block make the second block apply only while its own test holds as
 well, and the third otherwise: the first block whose switch holds plays.
+A line "ball,JOINT,EARLY,LATE,FROM[,TO]" after a block's rows moves that block's early and late targets of JOINT
+by EARLY and LATE degrees per centimetre that the ball lies farther right than FROM metres (input 1, the ball's
+sideways place, right positive), counting no farther than TO; a ball left of FROM leaves the targets as given.
+The joint needs a gain there.
 
 Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
 difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
 (in degrees; a pitch line's z = -gyro x - RATE), whose difference s is the switch's share (units 5, 6 for a second switch); then relu(+x),
-relu(-x) for the angle x / 100 of every joint with a gain. A block's share is its own switch's share less
-every earlier switch's (the last block: 1 less every switch's), 1 when it plays and 0 or less otherwise.
+relu(-x) for the angle x / 100 of every joint with a gain; then relu(y - FROM) and relu(y - TO) for each
+block's ball line (y the ball's sideways place), whose difference is how far past FROM it counts. A block's
+share is its own switch's share less every earlier switch's (the last block: 1 less every switch's), 1 when it
+plays and 0 or less otherwise.
 Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block share + phase share - 1),
 carrying the speeds and targets; the angle units passed on once per block and phase, relu(x - 16 (2 - block
-share - phase share)).
+share - phase share)); a ball line's unit likewise, once per joint, block and phase it steers.
 `runner --dovik-table FILE` plays a table without rebuilding (tools/runner/README.md).
 """
 import argparse
@@ -42,6 +48,7 @@ sys.path.insert(0, HERE)
 import emit_tables  # noqa: E402
 
 N_IN, HIDDEN, N_OUT, STEP_INPUT, ANGLE_INPUT = 67, 256, 22, 66, 3
+BALL_Y = 1  # the ball's sideways place, metres, right positive
 GYRO_X = ANGLE_INPUT + 24  # after the 24 joint angles, degrees per second
 PITCH = -1  # a switch's joint A for a pitch line: the forward pitch rate, no joint B
 LIMIT = 0.999  # a speed fraction at +-1 has no finite atanh
@@ -52,11 +59,13 @@ GATE = 16.0  # larger than any scaled angle: closes an angle unit outside its ph
 MAX_SWITCHES = 2
 
 
-def read_table(path):
+def read_table(path, steers=None):
     """(blocks, switches): blocks a list of one to three lists of rows (joint id, name, early, late,
     early_target, early_gain, late_target, late_gain) for joints 2..23; switches a list of (A, B, degrees),
-    one fewer than the blocks ((PITCH, PITCH, rate) for a pitch line)."""
+    one fewer than the blocks ((PITCH, PITCH, rate) for a pitch line). A list given as steers receives the
+    ball lines as (block, joint, early, late, from, to), to None when the line has none."""
     blocks, switches = [[]], []
+    steers = [] if steers is None else steers
     with open(path) as f:
         for n, line in enumerate(f, 1):
             line = line.strip()
@@ -75,6 +84,19 @@ def read_table(path):
                     raise ValueError("%s:%d: switch joints 2..23, angle within +-180" % (path, n))
                 switches.append((a, b, deg))
                 blocks.append([])
+                continue
+            if parts[0] == "ball":
+                try:
+                    joint, early, late, start = int(parts[1]), float(parts[2]), float(parts[3]), float(parts[4])
+                    stop = float(parts[5]) if len(parts) == 6 else None
+                    ok = len(parts) in (5, 6) and (stop is None or start < stop <= 1)
+                except (ValueError, IndexError):
+                    ok = False
+                if not ok or len(blocks[-1]) != N_OUT or not 2 <= joint <= 23 or not (
+                        abs(early) <= 100 and abs(late) <= 100 and abs(start) <= 1):
+                    raise ValueError("%s:%d: ball,JOINT,EARLY,LATE,FROM[,TO] after a block's 22 rows (TO past FROM)"
+                                     % (path, n))
+                steers.append((len(blocks) - 1, joint, early, late, start, stop))
                 continue
             if parts[0] == "pitch":
                 if len(switches) >= MAX_SWITCHES or len(parts) != 2 or len(blocks[-1]) != N_OUT:
@@ -110,7 +132,7 @@ def read_table(path):
     return blocks, switches
 
 
-def tables(blocks, switches):
+def tables(blocks, switches, steers=()):
     mean = [0.0] * N_IN
     stdev = [1.0] * N_IN
     kern1 = [0.0] * (HIDDEN * N_IN)
@@ -149,6 +171,22 @@ def tables(blocks, switches):
         angle_unit[j] = (first_angle + 2 * i, first_angle + 1 + 2 * i)
         k1(first_angle + 2 * i, ANGLE_INPUT + j, 1.0)
         k1(first_angle + 1 + 2 * i, ANGLE_INPUT + j, -1.0)
+
+    ball_unit = {}  # (block, from, to): the units relu(y - from) and relu(y - to) (None: no cap)
+    next_unit = first_angle + 2 * len(controlled)
+    for m, _, _, _, start, stop in steers:
+        if (m, start, stop) not in ball_unit:
+            units = []
+            for edge in (start, stop):
+                if edge is None:
+                    units.append(None)
+                    continue
+                k1(next_unit, BALL_Y, 1.0)
+                bias1[next_unit] = -edge
+                units.append(next_unit)
+                next_unit += 1
+            ball_unit[(m, start, stop)] = units
+    assert next_unit <= HIDDEN
 
     # layer 2: constant and late phase
     k2(0, 0, 1.0)
@@ -199,7 +237,20 @@ def tables(blocks, switches):
                     block_share(unit, m, GATE)
                     phase_share(unit, phase, GATE)
                     add(unit, angle_unit[j][s], 1.0)
-    assert first + 4 * len(blocks) * len(controlled) <= HIDDEN
+    steered = {}
+    for m, joint, early, late, start, stop in steers:
+        for phase, k in ((0, early), (1, late)):
+            if k:
+                unit = first + 4 * len(blocks) * len(controlled) + len(steered)
+                steered[(m, joint, phase)] = (unit, k)
+                add(unit, 0, -2 * GATE)
+                block_share(unit, m, GATE)
+                phase_share(unit, phase, GATE)
+                low, high = ball_unit[(m, start, stop)]
+                add(unit, low, 1.0)
+                if high is not None:
+                    add(unit, high, -1.0)
+    assert first + 4 * len(blocks) * len(controlled) + len(steered) <= HIDDEN
 
     # outputs
     for m, rows in enumerate(blocks):
@@ -210,6 +261,11 @@ def tables(blocks, switches):
                 if gain:
                     kern3[out * HIDDEN + gated[(joint, m, phase, 0)]] = -gain * ANGLE_SCALE
                     kern3[out * HIDDEN + gated[(joint, m, phase, 1)]] = gain * ANGLE_SCALE
+                if (m, joint, phase) in steered:
+                    if not gain:
+                        raise ValueError("a ball line steers joint %d, which has no gain in that phase" % joint)
+                    unit, k = steered[(m, joint, phase)]
+                    kern3[out * HIDDEN + unit] = gain * k * 100
     return mean + stdev + kern1 + bias1 + kern2 + bias2 + kern3 + bias3
 
 
@@ -219,11 +275,12 @@ def main(argv):
     ap.add_argument("--out", default=os.path.join(ROOT, "skills", "networks", "weights", "Dovik.inc"))
     a = ap.parse_args(argv)
     try:
-        blocks, switches = read_table(a.table)
+        steers = []
+        blocks, switches = read_table(a.table, steers)
+        values = tables(blocks, switches, steers)
     except (OSError, ValueError) as e:
         print("make_dovik_kick: %s" % e, file=sys.stderr)
         return 2
-    values = tables(blocks, switches)
     raw = a.out + ".raw"
     with open(raw, "wb") as f:
         f.write(struct.pack("<%df" % len(values), *values))

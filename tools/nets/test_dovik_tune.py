@@ -19,16 +19,27 @@ spec.loader.exec_module(tune)
 failures, expect = checks.collector()
 
 
+def read(path):
+    steers = []
+    blocks, switches = make_dovik_kick.read_table(path, steers)
+    return blocks, switches, steers
+
+
 def table(params):
     with tempfile.TemporaryDirectory(prefix="dovik-tune-test-") as d:
         tune.write(params, d)
-        return make_dovik_kick.read_table(os.path.join(d, "dovik_kick.csv"))
+        return read(os.path.join(d, "dovik_kick.csv"))
 
 
 def cells(tab):
-    """{(block, joint, column): value} of a table read by the generator; the switch as (-1, 0, 0)."""
-    blocks, switches = tab
+    """{(block, joint, column): value} of a table read by the generator; the switch as (-1, 0, 0), a ball line's
+    early, late, start and cap as (-2, joint, 0..3)."""
+    blocks, switches, steers = tab
     out = {(-1, 0, 0): switches[0][2]}
+    for _, joint, early, late, start, stop in steers:
+        out.update({(-2, joint, 0): early, (-2, joint, 1): late, (-2, joint, 2): start})
+        if stop is not None:
+            out[(-2, joint, 3)] = stop
     for m, rows in enumerate(blocks):
         for r in rows:
             for c, v in enumerate(r[2:]):
@@ -37,7 +48,7 @@ def cells(tab):
 
 
 start = {p["name"]: p["start"] for p in tune.PARAMS}
-committed = make_dovik_kick.read_table(os.path.join(HERE, "dovik_kick.csv"))
+committed = read(os.path.join(HERE, "dovik_kick.csv"))
 expect(table(start) == committed, "the start parameters do not write the committed table")
 
 # each parameter and the cells it moves: (block, joint, column), columns early, late, early target, early gain,
@@ -51,6 +62,7 @@ MOVES = {
     "land_gain": [(0, j, 5) for j in KICK_RIGHT + KICK_LEFT],
     "step_gain": [(1, j, c) for j in KICK_RIGHT + KICK_LEFT for c in (3, 5)],
     "switch": [(-1, 0, 0)],
+    "steer": [(-2, 5, 0), (-2, 5, 1)], "steer_from": [(-2, 5, 2)],
 }
 expect(sorted(MOVES) == sorted(start), "the table of moves does not name every parameter")
 base = cells(committed)

@@ -1,6 +1,7 @@
 """The kick network the generator writes, evaluated as the player evaluates it (inputs over their deviation,
 clipped at +-10, two ReLU layers, tanh): a pitch line plays the block before it while the torso tips forward
-faster than its rate, whatever the joint switch after it says, and blends over one degree per second."""
+faster than its rate, whatever the joint switch after it says, and blends over one degree per second; a ball line
+turns its block's target only for a ball right of its start."""
 import math
 import os
 import sys
@@ -71,5 +72,57 @@ for bad in (["pitch"], ["pitch,fast"], ["pitch,1000"], ["pitch,7,6,10"]):
             failures.append("accepted %s" % bad)
         except ValueError:
             pass
+
+# A ball line: joint 5 pulled toward 0 (gain 0.05) in both blocks, its target turned 3 degrees early and 1 late per
+# centimetre that the ball lies right of 0.05 m, in the first block (joint 7 leading joint 9 by more than 100) only.
+ball_lines = []
+for block in (0, 1):
+    if block:
+        ball_lines.append("switch,7,9,100")
+    ball_lines += ["%d,j,%s" % (j, "0,0,0,0.05,0,0.05" if j in (5, 13) else "0,0") for j in range(2, 24)]
+    if not block:
+        ball_lines += ["ball,5,3,1,0.05", "ball,13,3,1,0.05,0.08"]
+with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
+    path = os.path.join(d, "t.csv")
+    with open(path, "w") as f:
+        f.write("\n".join(ball_lines) + "\n")
+    steers = []
+    blocks, switches = mk.read_table(path, steers)
+run = network(mk.tables(blocks, switches, steers))
+# (ball y, knee 9, step, joint 5's speed, joint 13's: its line counts no farther than 0.08 m)
+t = math.tanh
+for y, knee, step, want, capped in [(0.09, -75, 0, t(0.05 * 12), t(0.05 * 9)),
+                                    (0.09, -75, 4, t(0.05 * 4), t(0.05 * 3)),
+                                    (0.07, -75, 0, t(0.05 * 6), t(0.05 * 6)), (0.05, -75, 0, 0.0, 0.0),
+                                    (-0.2, -75, 0, 0.0, 0.0), (0.09, -35, 0, 0.0, 0.0)]:
+    x = np.zeros(mk.N_IN)
+    x[mk.BALL_Y], x[3 + 7], x[3 + 9], x[mk.STEP_INPUT] = y, 45, knee, step * 0.02
+    got = run(x)
+    expect(abs(got[3] - want) < 1e-5 and abs(got[11] - capped) < 1e-5,
+           "ball %g knee %g step %d: joints 5, 13 %.5f, %.5f (want %.5f, %.5f)"
+           % (y, knee, step, got[3], got[11], want, capped))
+
+for bad in ("ball,5,3,1", "ball,24,3,1,0.05", "ball,5,3,1,2", "ball,5,3,1,0.05,0.04"):
+    with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
+        path = os.path.join(d, "t.csv")
+        with open(path, "w") as f:
+            f.write("\n".join(ball_lines[:22] + [bad] + ball_lines[24:]) + "\n")
+        try:
+            mk.read_table(path)
+            failures.append("accepted %s" % bad)
+        except ValueError:
+            pass
+# a ball line on a joint without a gain cannot steer anything
+with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
+    path = os.path.join(d, "t.csv")
+    with open(path, "w") as f:
+        f.write("\n".join(ball_lines[:22] + ["ball,6,3,1,0.05"] + ball_lines[24:]) + "\n")
+    steers = []
+    blocks, switches = mk.read_table(path, steers)
+    try:
+        mk.tables(blocks, switches, steers)
+        failures.append("a ball line on a joint without a gain was accepted")
+    except ValueError:
+        pass
 
 sys.exit(checks.report(failures))

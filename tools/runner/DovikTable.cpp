@@ -12,6 +12,7 @@ namespace {
 constexpr int kStepInput = 66;
 constexpr int kAngleInput = 3;    // joint i's angle (degrees) is input 3 + i
 constexpr int kGyroX = 24;        // the gyro's x rate (degrees per second) follows joint 23
+constexpr int kBallY = 1;         // the ball's sideways place (m, right positive)
 constexpr float kLimit = 0.999f;  // as the generator: +-1 has no network form
 constexpr double kScale = 100;    // the network sees angles / 100, clipped at +-10
 constexpr double kGate = 16;
@@ -84,6 +85,30 @@ bool DovikTable::load(const std::string& path, std::string& error) {
       row = 0;
       continue;
     }
+    if (field[0] == "ball") {
+      float joint = 0, early = 0, late = 0, from = 0, to = 0;
+      const bool capped = n == 6;
+      if (row != kJoints || (n != 5 && n != 6) || !number(field[1], joint) || !number(field[2], early) ||
+          !number(field[3], late) || !number(field[4], from) || (capped && !number(field[5], to)) || joint < 2 ||
+          joint > 23 || joint != std::floor(joint) || std::fabs(early) > 100 || std::fabs(late) > 100 ||
+          std::fabs(from) > 1 || (capped && !(to > from && to <= 1))) {
+        error = where + std::to_string(lineNo) +
+                ": ball,JOINT,EARLY,LATE,FROM[,TO] after a block's 22 rows (TO past FROM)";
+        return false;
+      }
+      Block& b = blocks_[blockCount_ - 1];
+      const int i = static_cast<int>(joint) - 2;
+      if ((early != 0 && b.gain[0][i] == 0) || (late != 0 && b.gain[1][i] == 0)) {
+        error = where + std::to_string(lineNo) + ": a ball line steers a joint that has no gain in that phase";
+        return false;
+      }
+      b.steer[0][i] = early;
+      b.steer[1][i] = late;
+      b.steerFrom[i] = from;
+      b.steerTo[i] = to;
+      b.steerCapped[i] = capped;
+      continue;
+    }
     float joint = 0, v[6] = {0, 0, 0, 0, 0, 0};
     bool ok = (n == 4 || n == 8) && number(field[0], joint);
     for (int i = 0; ok && i < n - 2; ++i) ok = number(field[2 + i], v[i]) && std::fabs(v[i]) <= 1000;
@@ -145,6 +170,13 @@ const float* DovikTable::speeds(const float* input) {
                (std::atanh(static_cast<double>(b.speed[phase][i])) + gain * b.target[phase][i]);
         const double closed = kGate * (2 - blockShare - phaseShare);
         if (gain != 0) pre -= gain * kScale * (relu(x - closed) - relu(-x - closed));
+        // Only a ball lying farther right than steerFrom moves the target.
+        const double k = gain * b.steer[phase][i] * 100;
+        if (k != 0) {
+          const double y = std::max(-10.0f, std::min(10.0f, input[kBallY]));
+          const double past = relu(y - b.steerFrom[i]) - (b.steerCapped[i] ? relu(y - b.steerTo[i]) : 0);
+          pre += k * relu(past - closed);
+        }
       }
     }
     out_[i] = static_cast<float>(std::tanh(pre));

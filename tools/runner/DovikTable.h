@@ -17,7 +17,10 @@
 // first block whose switch holds plays, the last when none does. A line
 // "pitch,RATE" stands where a switch may and tests the torso: the block before
 // it plays while the torso pitches forward at RATE + 1 degrees per second or
-// faster (the gyro's x rate negated).
+// faster (the gyro's x rate negated). A line "ball,JOINT,EARLY,LATE,FROM[,TO]"
+// after a block's rows moves that block's targets of JOINT by EARLY and LATE
+// degrees per centimetre that the ball lies right of FROM metres, counting no
+// farther than TO.
 class DovikTable {
  public:
   static constexpr int kJoints = 22;
@@ -38,6 +41,10 @@ class DovikTable {
     float speed[2][kJoints] = {};   // early, late
     float target[2][kJoints] = {};
     float gain[2][kJoints] = {};
+    float steer[2][kJoints] = {};    // degrees of target per cm that the ball lies right of steerFrom
+    float steerFrom[kJoints] = {};  // metres, the ball's sideways place (right positive)
+    float steerTo[kJoints] = {};    // counted no farther than this, where steerCapped
+    bool steerCapped[kJoints] = {};
   };
   struct Switch {
     int a = 0, b = 0;  // joints; a = b = 0: the forward pitch rate

@@ -21,6 +21,7 @@
 #include "skills/NeuralSprint.h"
 #include "skills/NeuralSprintRot.h"
 #include "skills/OmniWalkZMP.h"
+#include "skills/TovGymCommons.h"
 #include "world/GameState.h"
 #include "world/Player.h"
 #include "world/WorldState.h"
@@ -401,6 +402,9 @@ void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture
                  w->stepX, w->leftSteps[0].support ? 1 : 0, w->rightSteps[0].support ? 1 : 0, w->comState.xState.x,
                  w->comState.xState.y, w->comState.yState.x, w->comState.yState.y, agent.dovikKick->step,
                  ws.clockTime == ws.lastVisionTime ? 1 : 0);
+    // The ball as type 4's kick sees it (its first three inputs).
+    const Vector3f b = tovgym::commons::ball_rel_pos();
+    std::fprintf(log_, " B=%.3f,%.3f,%.3f", b.x, b.y, b.z);
   }
   std::fputc('\n', log_);
 }

@@ -72,7 +72,8 @@ const char* RunnerOptions::usage() {
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
          "  --log-joints             with --log: each line also gives the angles of joints 2-23 and the\n"
          "                           main walk's step state (time into the step, period, forward step,\n"
-         "                           support flags, planned centre of mass) and type 4's kick step\n"
+         "                           support flags, planned centre of mass), type 4's kick step and\n"
+         "                           the ball as that kick sees it\n"
          "  --help                   this text\n";
 }
 
