@@ -96,6 +96,8 @@ def read_table(path, steers=None):
                         abs(early) <= 100 and abs(late) <= 100 and abs(start) <= 1):
                     raise ValueError("%s:%d: ball,JOINT,EARLY,LATE,FROM[,TO] after a block's 22 rows (TO past FROM)"
                                      % (path, n))
+                # a later line for the same joint of a block replaces the earlier, as the runner's player does
+                steers[:] = [t for t in steers if t[:2] != (len(blocks) - 1, joint)]
                 steers.append((len(blocks) - 1, joint, early, late, start, stop))
                 continue
             if parts[0] == "pitch":

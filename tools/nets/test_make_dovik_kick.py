@@ -112,6 +112,20 @@ for bad in ("ball,5,3,1", "ball,24,3,1,0.05", "ball,5,3,1,2", "ball,5,3,1,0.05,0
             failures.append("accepted %s" % bad)
         except ValueError:
             pass
+# a second line for the same joint of a block replaces the first (as the runner's table player does)
+with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
+    path = os.path.join(d, "t.csv")
+    with open(path, "w") as f:
+        f.write("\n".join(ball_lines[:23] + ["ball,5,6,2,0.06"] + ball_lines[23:]) + "\n")
+    steers = []
+    blocks, switches = mk.read_table(path, steers)
+run = network(mk.tables(blocks, switches, steers))
+for step, want in ((0, math.tanh(0.05 * 18)), (4, math.tanh(0.05 * 6))):
+    x = np.zeros(mk.N_IN)
+    x[mk.BALL_Y], x[3 + 7], x[3 + 9], x[mk.STEP_INPUT] = 0.09, 45, -75, step * 0.02
+    expect(abs(run(x)[3] - want) < 1e-5, "a repeated ball line, step %d: joint 5 %.5f (want %.5f)"
+           % (step, run(x)[3], want))
+
 # a ball line on a joint without a gain cannot steer anything
 with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
     path = os.path.join(d, "t.csv")

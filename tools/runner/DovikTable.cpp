@@ -13,6 +13,7 @@ constexpr int kStepInput = 66;
 constexpr int kAngleInput = 3;    // joint i's angle (degrees) is input 3 + i
 constexpr int kGyroX = 24;        // the gyro's x rate (degrees per second) follows joint 23
 constexpr int kBallY = 1;         // the ball's sideways place (m, right positive)
+constexpr float kNoCap = 11;      // a ball line's TO when it has none: past the input's clip of 10
 constexpr float kLimit = 0.999f;  // as the generator: +-1 has no network form
 constexpr double kScale = 100;    // the network sees angles / 100, clipped at +-10
 constexpr double kGate = 16;
@@ -105,8 +106,7 @@ bool DovikTable::load(const std::string& path, std::string& error) {
       b.steer[0][i] = early;
       b.steer[1][i] = late;
       b.steerFrom[i] = from;
-      b.steerTo[i] = to;
-      b.steerCapped[i] = capped;
+      b.steerTo[i] = capped ? to : kNoCap;
       continue;
     }
     float joint = 0, v[6] = {0, 0, 0, 0, 0, 0};
@@ -174,7 +174,7 @@ const float* DovikTable::speeds(const float* input) {
         const double k = gain * b.steer[phase][i] * 100;
         if (k != 0) {
           const double y = std::max(-10.0f, std::min(10.0f, input[kBallY]));
-          const double past = relu(y - b.steerFrom[i]) - (b.steerCapped[i] ? relu(y - b.steerTo[i]) : 0);
+          const double past = relu(y - b.steerFrom[i]) - relu(y - b.steerTo[i]);
           pre += k * relu(past - closed);
         }
       }

@@ -43,8 +43,7 @@ class DovikTable {
     float gain[2][kJoints] = {};
     float steer[2][kJoints] = {};    // degrees of target per cm that the ball lies right of steerFrom
     float steerFrom[kJoints] = {};  // metres, the ball's sideways place (right positive)
-    float steerTo[kJoints] = {};    // counted no farther than this, where steerCapped
-    bool steerCapped[kJoints] = {};
+    float steerTo[kJoints] = {};    // counted no farther than this (past the input's clip: no cap)
   };
   struct Switch {
     int a = 0, b = 0;  // joints; a = b = 0: the forward pitch rate
