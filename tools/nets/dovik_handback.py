@@ -2,7 +2,7 @@
 """Type 4's kick out of the walk (`Dovik`) and the walk restarted after it, read from runner logs written with
 `--log --log-joints` (tools/nets/dovik_measure.py --log-joints --log-dir DIR keeps them as NAME-K.log):
 
-    python3 tools/nets/dovik_handback.py [--switch 7,9,112] [--planted 7,11,8] [--at-look] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
+    python3 tools/nets/dovik_handback.py [--switch 7,9,108] [--planted 7,11,8] [--at-look] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
 
 Each pattern is one group (a build or table). Per group:
 - where the falls begin: the first running cycle with the torso leaning over 30 degrees or a posture other than
@@ -223,7 +223,7 @@ def summarise(paths, switch, planted=(7, 11, 8), at_look=False):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("groups", nargs="+", help="a glob of runner logs per group")
-    ap.add_argument("--switch", default="7,9,112", help="A,B,DEGREES: the table's switch (default the committed)")
+    ap.add_argument("--switch", default="7,9,108", help="A,B,DEGREES: the table's switch (default the committed)")
     ap.add_argument("--planted", default="7,11,8",
                     help="A,B,DEGREES: a right leg planted in front at a kick's start (default right hip less right "
                          "ankle above 8)")

@@ -49,7 +49,7 @@ PARAMS = [
     {"name": "strike_gain", "start": 0.08, "step": 0.012, "low": 0.02, "high": 0.2},
     {"name": "land_gain", "start": 0.08, "step": 0.012, "low": 0.02, "high": 0.2},
     {"name": "step_gain", "start": 0.05, "step": 0.008, "low": 0.01, "high": 0.15},
-    {"name": "switch", "start": 112, "step": 3, "low": 90, "high": 125},
+    {"name": "switch", "start": 108, "step": 3, "low": 90, "high": 125},
     {"name": "steer", "start": -4, "step": 1, "low": -10, "high": 2},
     {"name": "steer_from", "start": 0.05, "step": 0.01, "low": -0.05, "high": 0.15},
 ]
@@ -58,12 +58,14 @@ NAMES = ["lleg1", "rleg1", "lleg2", "rleg2", "lleg3", "rleg3", "lleg4", "rleg4",
 # one step of the walk, from the left leg swinging to the right leg swinging: (hip, knee, ankle) pitch
 # targets of the left and right legs, early and late
 STEP = {"left": ((28, -57, 32), (15, -56, 43)), "right": ((37, -82, 46), (45, -74, 32))}
+# both shoulders pulled back to their stop in both blocks: fewer forward falls in and after the kick
+ARMS_BACK = (0, 0, -120, 0.08, -120, 0.08)
 HEADER = ("# Type 4's kick out of the walk (Dovik), played by tools/nets/make_dovik_kick.py's network.\n"
           "# joint,name,early,late,early_target,early_gain,late_target,late_gain: speeds as fractions of the\n"
           "# joint speed limit (6.14 rad/s), early = steps 0-2, late = steps 3-6; gains per degree toward the\n"
           "# target angle. First block: the right leg is lifted high (right hip less right knee past the switch\n"
           "# angle) and kicks, then lands in front, its hip roll following the ball; second block: one step of\n"
-          "# the walk. Written by\n"
+          "# the walk; both pull the arms back. Written by\n"
           "# tools/nets/dovik_tune.py.\n")
 
 
@@ -79,11 +81,13 @@ def blocks(p):
         kick[j] = (0, 0, r(p["lean_hip"]) if j == 6 else 0, ge if j == 6 else 0,
                    r(p[("stand_hip", "stand_knee", "stand_ankle")[k]]), gl)
     kick[5] = (0, 0, 0, ROLL_GAIN, 0, ROLL_GAIN)  # right hip roll
+    kick[14] = kick[15] = ARMS_BACK
     step = {j: (0, 0, 0, 0, 0, 0) for j in range(2, 24)}
     for side, first in (("left", 6), ("right", 7)):
         early, late = STEP[side]
         for k in range(3):
             step[first + 2 * k] = (0, 0, early[k], gs, late[k], gs)
+    step[14] = step[15] = ARMS_BACK
     return kick, step
 
 

@@ -33,7 +33,7 @@ def trial(events, t0=10.0):
     return out
 
 
-STRIKE = {"rhip": 60, "rknee": -60}  # 120 past the committed switch's 112: the strike block
+STRIKE = {"rhip": 60, "rknee": -60}  # 120 past the committed switch's 108: the strike block
 STEP = {"rhip": 30, "rknee": -60}    # 90: the walk-step block
 LEANING = {"g": 35}
 
