@@ -32,6 +32,17 @@ def network(values):
     return run
 
 
+def read(lines):
+    """(blocks, switches, steers) of a table of these lines, read as the generator reads its file."""
+    with tempfile.TemporaryDirectory(prefix="dovik-test-") as d:
+        path = os.path.join(d, "t.csv")
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        steers = []
+        blocks, switches = mk.read_table(path, steers)
+    return blocks, switches, steers
+
+
 # joint 7 driven at 0.1 (the pitch block), 0.2 (joint 7 leading joint 6 by more than 10) or 0.3, joint 8 pulled
 # toward 30 degrees late in the pitch block only
 lines = []
@@ -43,11 +54,7 @@ for speed in ("0.1", "0.2", "0.3"):
     for j in range(2, 24):
         late8 = "0,0,30,0.05" if speed == "0.1" else "0,0,0,0"
         lines.append("%d,j,%s" % (j, "%s,%s" % (speed, speed) if j == 7 else "0,0," + late8 if j == 8 else "0,0"))
-with tempfile.TemporaryDirectory(prefix="dovik-pitch-test-") as d:
-    path = os.path.join(d, "t.csv")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    blocks, switches = mk.read_table(path)
+blocks, switches, _ = read(lines)
 run = network(mk.tables(blocks, switches))
 half = math.tanh(0.5 * math.atanh(0.1) + 0.5 * math.atanh(0.3))
 # (gyro x, hip 6, hip 7, knee 8, step, joint 7's speed, joint 8's speed)
@@ -63,15 +70,11 @@ for gyro, hip6, hip7, knee8, step, want7, want8 in cases:
            % (gyro, hip6, step, out[5], want7, out[6], want8))
 
 for bad in (["pitch"], ["pitch,fast"], ["pitch,1000"], ["pitch,7,6,10"]):
-    with tempfile.TemporaryDirectory(prefix="dovik-pitch-test-") as d:
-        path = os.path.join(d, "t.csv")
-        with open(path, "w") as f:
-            f.write("\n".join(lines[:22] + bad + lines[23:45]) + "\n")
-        try:
-            mk.read_table(path)
-            failures.append("accepted %s" % bad)
-        except ValueError:
-            pass
+    try:
+        read(lines[:22] + bad + lines[23:45])
+        failures.append("accepted %s" % bad)
+    except ValueError:
+        pass
 
 # A ball line: joint 5 pulled toward 0 (gain 0.05) in both blocks, its target turned 3 degrees early and 1 late per
 # centimetre that the ball lies right of 0.05 m, in the first block (joint 7 leading joint 9 by more than 100) only.
@@ -82,12 +85,7 @@ for block in (0, 1):
     ball_lines += ["%d,j,%s" % (j, "0,0,0,0.05,0,0.05" if j in (5, 13) else "0,0") for j in range(2, 24)]
     if not block:
         ball_lines += ["ball,5,3,1,0.05", "ball,13,3,1,0.05,0.08"]
-with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
-    path = os.path.join(d, "t.csv")
-    with open(path, "w") as f:
-        f.write("\n".join(ball_lines) + "\n")
-    steers = []
-    blocks, switches = mk.read_table(path, steers)
+blocks, switches, steers = read(ball_lines)
 run = network(mk.tables(blocks, switches, steers))
 # (ball y, knee 9, step, joint 5's speed, joint 13's: its line counts no farther than 0.08 m)
 t = math.tanh
@@ -103,22 +101,13 @@ for y, knee, step, want, capped in [(0.09, -75, 0, t(0.05 * 12), t(0.05 * 9)),
            % (y, knee, step, got[3], got[11], want, capped))
 
 for bad in ("ball,5,3,1", "ball,24,3,1,0.05", "ball,5,3,1,2", "ball,5,3,1,0.05,0.04"):
-    with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
-        path = os.path.join(d, "t.csv")
-        with open(path, "w") as f:
-            f.write("\n".join(ball_lines[:22] + [bad] + ball_lines[24:]) + "\n")
-        try:
-            mk.read_table(path)
-            failures.append("accepted %s" % bad)
-        except ValueError:
-            pass
+    try:
+        read(ball_lines[:22] + [bad] + ball_lines[24:])
+        failures.append("accepted %s" % bad)
+    except ValueError:
+        pass
 # a second line for the same joint of a block replaces the first (as the runner's table player does)
-with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
-    path = os.path.join(d, "t.csv")
-    with open(path, "w") as f:
-        f.write("\n".join(ball_lines[:23] + ["ball,5,6,2,0.06"] + ball_lines[23:]) + "\n")
-    steers = []
-    blocks, switches = mk.read_table(path, steers)
+blocks, switches, steers = read(ball_lines[:23] + ["ball,5,6,2,0.06"] + ball_lines[23:])
 run = network(mk.tables(blocks, switches, steers))
 for step, want in ((0, math.tanh(0.05 * 18)), (4, math.tanh(0.05 * 6))):
     x = np.zeros(mk.N_IN)
@@ -127,16 +116,11 @@ for step, want in ((0, math.tanh(0.05 * 18)), (4, math.tanh(0.05 * 6))):
            % (step, run(x)[3], want))
 
 # a ball line on a joint without a gain cannot steer anything
-with tempfile.TemporaryDirectory(prefix="dovik-ball-test-") as d:
-    path = os.path.join(d, "t.csv")
-    with open(path, "w") as f:
-        f.write("\n".join(ball_lines[:22] + ["ball,6,3,1,0.05"] + ball_lines[24:]) + "\n")
-    steers = []
-    blocks, switches = mk.read_table(path, steers)
-    try:
-        mk.tables(blocks, switches, steers)
-        failures.append("a ball line on a joint without a gain was accepted")
-    except ValueError:
-        pass
+blocks, switches, steers = read(ball_lines[:22] + ["ball,6,3,1,0.05"] + ball_lines[24:])
+try:
+    mk.tables(blocks, switches, steers)
+    failures.append("a ball line on a joint without a gain was accepted")
+except ValueError:
+    pass
 
 sys.exit(checks.report(failures))
