@@ -2,7 +2,7 @@
 """Type 4's kick out of the walk (`Dovik`) and the walk restarted after it, read from runner logs written with
 `--log --log-joints` (tools/nets/dovik_measure.py --log-joints --log-dir DIR keeps them as NAME-K.log):
 
-    python3 tools/nets/dovik_handback.py [--switch 7,9,108] [--planted 7,11,8] [--at-look] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
+    python3 tools/nets/dovik_handback.py [--switch A,B,DEGREES] [--planted 7,11,8] [--at-look] [--json OUT] 'DIR/base-*.log' ['DIR/new-*.log' ...]
 
 Each pattern is one group (a build or table). Per group:
 - where the falls begin: the first running cycle with the torso leaning over 30 degrees or a posture other than
@@ -30,9 +30,13 @@ import argparse
 import collections
 import glob
 import json
+import os
 import re
 import statistics
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_dovik_kick  # noqa: E402
 
 LINE = re.compile(r"t=([\d.]+) run=\S+ phase=(\S+) behaviour=(\S+) posture=(\d+) fz=(-?[\d.]+) lz=(-?[\d.]+)"
                   r".* g=(-?\d+) .*J=([-\d,]+) W=(\S+) dstep=(-?\d+)(?: vis=(\d))?")
@@ -220,10 +224,15 @@ def summarise(paths, switch, planted=(7, 11, 8), at_look=False):
             "starts": {k: dict(zip(("kicks", "lean past 20 in it", "after it"), v)) for k, v in sorted(by_start.items())}}
 
 
+def committed_switch(table=os.path.join(os.path.dirname(os.path.abspath(__file__)), "dovik_kick.csv")):
+    """The committed table's first switch (A, B, degrees), so the tool follows the table when the switch moves."""
+    return make_dovik_kick.read_table(table)[1][0]
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("groups", nargs="+", help="a glob of runner logs per group")
-    ap.add_argument("--switch", default="7,9,108", help="A,B,DEGREES: the table's switch (default the committed)")
+    ap.add_argument("--switch", help="A,B,DEGREES: the table's switch (default the committed table's first)")
     ap.add_argument("--planted", default="7,11,8",
                     help="A,B,DEGREES: a right leg planted in front at a kick's start (default right hip less right "
                          "ankle above 8)")
@@ -231,6 +240,8 @@ def main(argv):
                     help="class each kick by its first cycle with vision, where the table first acts")
     ap.add_argument("--json")
     a = ap.parse_args(argv)
+    if a.switch is None:
+        a.switch = "%d,%d,%g" % committed_switch()
     tests = []
     for opt in ("switch", "planted"):
         try:
