@@ -12,7 +12,6 @@ about a third of its speed before it rolls). `--kicks` reads `kickcompare.py --j
 and type, the kicks' mean distance beside the chart's for their own launches.
 """
 import argparse
-import csv
 import json
 import math
 import os
@@ -42,7 +41,7 @@ def throws(vhs, vzs, first=FIRST, every=8.0, start=START):
 
 
 def measure(rows, sent, start=START):
-    """rows: (t, x, y, z) of the ball; sent: the throws' send times in order. Per throw (measured vh, measured vz,
+    """rows: (t, x, y, z[, game time]) of the ball; sent: the throws' send times in order. Per throw (measured vh, measured vz,
     distance from the start to where the ball lay before the next throw), or None where the trace never showed the
     ball placed."""
     out = []
@@ -99,9 +98,7 @@ def run(runner, vhs, vzs, every, netns, trial=kickcompare.TRIAL):
         subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(js) as fh:
             res = json.load(fh)
-        with open(tr) as fh:
-            rows = [(float(r["t"]), float(r["x"]), float(r["y"]), float(r["z"]))
-                    for r in csv.DictReader(fh) if r["object"] == "ball"]
+        rows = kickcompare.ball_rows(tr)
     sent = [c["t_sent"] for c in res.get("commands", []) if c["cmd"].startswith("(ball")]
     if len(sent) != len(plan):
         raise SystemExit("the harness sent %d of %d throws" % (len(sent), len(plan)))
