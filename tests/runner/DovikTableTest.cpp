@@ -94,6 +94,34 @@ TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
   fs::remove(f);
 }
 
+// A switch with a late angle: joint 7 leading joint 6 by more than 10 plays the
+// first block early, by more than -5 late (a strike begun early goes on while
+// the leg it moves reads lower).
+TEST(DovikTable, ASwitchTakesItsLateAngleInTheLateSteps) {
+  const fs::path f = fs::temp_directory_path() / ("dovik-late-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::ofstream out(f);
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0.4,0.4" : "0,0") << "\n";
+    out << "switch,7,6,10,-5\n";
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "-0.2,-0.2" : "0,0") << "\n";
+  }
+  DovikTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  const struct { float lead; int step; float want; } rows[] = {
+      {20, 0, 0.4f}, {20, 3, 0.4f}, {5, 0, -0.2f}, {5, 3, 0.4f}, {5, 6, 0.4f}, {-10, 3, -0.2f},
+      {-4.5f, 3, std::tanh(0.5f * std::atanh(0.4f) + 0.5f * std::atanh(-0.2f))},  // half way through the late blend
+  };
+  std::vector<float> in(67, 0.0f);
+  for (const auto& r : rows) {
+    in[3 + 7] = 30 + r.lead;
+    in[3 + 6] = 30;
+    in[66] = static_cast<float>(r.step) * 0.02f;
+    EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << "lead " << r.lead << " step " << r.step;
+  }
+  fs::remove(f);
+}
+
 // Three blocks: joint 7 driven at 0.1, 0.2 or 0.3. The first plays while joint 7
 // leads joint 9 by more than 100 degrees, whatever the second switch says; the
 // second while joint 7 leads joint 6 by more than 10; the third otherwise.
@@ -223,6 +251,9 @@ TEST(DovikTable, MalformedTablesAreRefused) {
       {"a switch without a second block", rows + "switch,7,6,10\n"},
       {"a short second block", rows + "switch,7,6,10\n" + rows.substr(0, rows.rfind("23,"))},
       {"a switch on joint 24", rows + "switch,24,6,10\n" + rows},
+      {"a switch's late angle no number", rows + "switch,7,6,10,late\n" + rows},
+      {"a switch's late angle past 180", rows + "switch,7,6,10,200\n" + rows},
+      {"a switch with six fields", rows + "switch,7,6,10,5,5\n" + rows},
       {"a second switch without a third block", rows + "switch,7,6,10\n" + rows + "switch,7,9,100\n"},
       {"three switches", rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows + "switch,7,6,10\n" + rows},
       {"a pitch line without a rate", rows + "pitch\n" + rows},

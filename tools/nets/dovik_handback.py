@@ -20,10 +20,11 @@ Each pattern is one group (a build or table). Per group:
   less right ankle above --planted's angle at the start: a leg just landed reads above it, a swinging one below);
   the lean at the start; and whether the torso first leaned past 20 degrees in it, or after it before the next
   kick (the falls begin there; the lean at 30 degrees that marks a fall above comes a cycle or more later).
-With --at-look the block and the planted test read the kick's first cycle with vision instead of the cycle before
-it: the table first acts there (the kick's step 2), and the joints have moved on the walk's last speeds meanwhile (a
-cascaded start's right knee straightens from -66 to about -48, so most cascaded kicks the cycle before reads as
-lifted play the walk step). A kick without a vision cycle falls back to the cycle before.
+The runner logs a cycle before its decision, so the cycle before a kick's first row is the one that started it and
+where the table first acts (step 0). With --at-look the block and the planted test read the kick's first row with
+vision instead: the table's second look (step 3), after three cycles of its first command (a strike begun from a
+cascaded start has straightened the right knee from -66 to about -48 there, so the table's switch reads the walk
+step). A kick without a vision cycle falls back to the cycle before.
 Lines that do not parse (another runner's format, a cut line) are skipped.
 """
 import argparse
@@ -111,8 +112,8 @@ def after(rows, i):
 
 
 def look(rows, i, end, at_look):
-    """The row whose joints a kick starting at row i is classed by: the cycle before it, or with at_look its
-    first cycle with vision (the table's first act) when it has one."""
+    """The row whose joints a kick starting at row i is classed by: the cycle before it (the table's first look),
+    or with at_look its first row with vision (the second look) when it has one."""
     if at_look:
         k = next((k for k in range(i, len(rows) if end is None else end) if rows[k]["vis"]), None)
         if k is not None:
@@ -237,7 +238,7 @@ def main(argv):
                     help="A,B,DEGREES: a right leg planted in front at a kick's start (default right hip less right "
                          "ankle above 8)")
     ap.add_argument("--at-look", action="store_true",
-                    help="class each kick by its first cycle with vision, where the table first acts")
+                    help="class each kick by its first row with vision, the table's second look")
     ap.add_argument("--json")
     a = ap.parse_args(argv)
     if a.switch is None:

@@ -12,11 +12,12 @@ fraction of the joint speed limit in (-1, 1), for the early steps (0-2) and for 
 
 With the last four columns the joint is also driven toward a target angle (degrees) in that phase: the
 output is tanh(atanh(speed) + gain * (target - angle)), the angle being the joint's own input (3 + id).
-A line "switch,A,B,DEGREES" followed by a second block of 22 rows makes the first block apply while the
-angle of joint A less that of joint B is DEGREES + 1 or more and the second block while it is DEGREES or
-less (the two blend in between). A line "pitch,RATE" in place of a switch tests the torso instead: the block
-before it applies while the torso pitches forward at RATE + 1 degrees per second or faster (the gyro's x rate,
-negated: a robot tipping forward reads positive) and the block after it at RATE or slower. A second switch
+A line "switch,A,B,DEGREES[,LATE]" followed by a second block of 22 rows makes the first block apply while
+the angle of joint A less that of joint B is DEGREES + 1 or more and the second block while it is DEGREES or
+less (the two blend in between); with LATE the late steps test that angle instead. A line "pitch,RATE" in
+place of a switch tests the torso instead: the block before it applies while the torso pitches forward at
+RATE + 1 degrees per second or faster (the gyro's x rate, negated: a robot tipping forward reads positive) and
+the block after it at RATE or slower. A second switch
 line after the second block and a third block make the second block apply only while its own test holds as
 well, and the third otherwise: the first block whose switch holds plays.
 A line "ball,JOINT,EARLY,LATE,FROM[,TO]" after a block's rows moves that block's early and late targets of JOINT
@@ -26,11 +27,12 @@ The joint needs a gain there.
 
 Layer 1: unit 0 = 1; units 1, 2 = relu(1000 s - 50), relu(1000 s - 51) (s the step input), whose
 difference is the late phase, 0 or exactly 1; units 3, 4 = relu(z), relu(z - 1) with z = A - B - DEGREES
-(in degrees; a pitch line's z = -gyro x - RATE), whose difference s is the switch's share (units 5, 6 for a second switch); then relu(+x),
-relu(-x) for the angle x / 100 of every joint with a gain; then relu(y - FROM) and relu(y - TO) for each
-block's ball line (y the ball's sideways place), whose difference is how far past FROM it counts. A block's
-share is its own switch's share less every earlier switch's (the last block: 1 less every switch's), 1 when it
-plays and 0 or less otherwise.
+(in degrees; a pitch line's z = -gyro x - RATE), whose difference s is the switch's share (units 5, 6 for a
+second switch), then a pair with z = A - B - LATE for each switch that has a late angle (its share in the late
+phase); then relu(+x), relu(-x) for the angle x / 100 of every joint with a gain; then relu(y - FROM) and
+relu(y - TO) for each block's ball line (y the ball's sideways place), whose difference is how far past FROM
+it counts. A block's share is its own switch's share less every earlier switch's (the last block: 1 less every
+switch's), taken in each phase from that phase's pairs, 1 when it plays and 0 or less otherwise.
 Layer 2: unit 0 = 1, unit 1 = late; one unit per block and phase, relu(block share + phase share - 1),
 carrying the speeds and targets; the angle units passed on once per block and phase, relu(x - 16 (2 - block
 share - phase share)); a ball line's unit likewise, once per joint, block and phase it steers.
@@ -73,16 +75,17 @@ def read_table(path, steers=None):
                 continue
             parts = [p.strip() for p in line.split(",")]
             if parts[0] == "switch":
-                if len(switches) >= MAX_SWITCHES or len(parts) != 4 or len(blocks[-1]) != N_OUT:
-                    raise ValueError("%s:%d: at most %d switch,A,B,DEGREES lines, each after a block of 22 rows"
-                                     % (path, n, MAX_SWITCHES))
+                if len(switches) >= MAX_SWITCHES or len(parts) not in (4, 5) or len(blocks[-1]) != N_OUT:
+                    raise ValueError("%s:%d: at most %d switch,A,B,DEGREES[,LATE] lines, each after a block of 22 "
+                                     "rows" % (path, n, MAX_SWITCHES))
                 try:
                     a, b, deg = int(parts[1]), int(parts[2]), float(parts[3])
+                    late = float(parts[4]) if len(parts) == 5 else deg
                 except ValueError:
                     raise ValueError("%s:%d: switch needs two joint ids and an angle" % (path, n))
-                if not (2 <= a <= 23 and 2 <= b <= 23 and abs(deg) <= 180):
-                    raise ValueError("%s:%d: switch joints 2..23, angle within +-180" % (path, n))
-                switches.append((a, b, deg))
+                if not (2 <= a <= 23 and 2 <= b <= 23 and abs(deg) <= 180 and abs(late) <= 180):
+                    raise ValueError("%s:%d: switch joints 2..23, angles within +-180" % (path, n))
+                switches.append((a, b, deg) if late == deg else (a, b, deg, late))
                 blocks.append([])
                 continue
             if parts[0] == "ball":
@@ -156,16 +159,24 @@ def tables(blocks, switches, steers=()):
     bias1[1] = -50.0
     k1(2, STEP_INPUT, 1000.0)
     bias1[2] = -51.0
-    for k, (a, b, deg) in enumerate(switches):
+    # a switch's unit pair for the late steps, when it has an angle of its own there
+    late_pair = {}
+    for k, sw in enumerate(switches):
+        if len(sw) == 4:
+            late_pair[k] = 3 + 2 * len(switches) + 2 * len(late_pair)
+    for k, sw in enumerate(switches):
+        a, b, deg = sw[:3]
         # a rate enters as degrees per second / 100, as the angles do
         terms = [(GYRO_X, -ANGLE_SCALE)] if a == PITCH else [(ANGLE_INPUT + a, ANGLE_SCALE),
                                                                (ANGLE_INPUT + b, -ANGLE_SCALE)]
-        for unit, off in ((3 + 2 * k, 0.0), (4 + 2 * k, 1.0)):
-            for inp, w in terms:
-                stdev[inp] = ANGLE_SCALE ** 2
-                k1(unit, inp, w)
-            bias1[unit] = -deg - off
-    first_angle = 3 + 2 * len(switches)
+        pairs = [(3 + 2 * k, deg)] + ([(late_pair[k], sw[3])] if k in late_pair else [])
+        for first, angle in pairs:
+            for unit, off in ((first, 0.0), (first + 1, 1.0)):
+                for inp, w in terms:
+                    stdev[inp] = ANGLE_SCALE ** 2
+                    k1(unit, inp, w)
+                bias1[unit] = -angle - off
+    first_angle = 3 + 2 * len(switches) + 2 * len(late_pair)
     controlled = [j for j in range(2, 2 + N_OUT) if any(r[5] or r[7] for rows in blocks for r in rows if r[0] == j)]
     angle_unit = {}
     for i, j in enumerate(controlled):
@@ -205,17 +216,18 @@ def tables(blocks, switches, steers=()):
         add(unit, 1, w)
         add(unit, 2, -w)
 
-    def switch_share(unit, k, w):  # adds w * switch k's share
-        add(unit, 3 + 2 * k, w)
-        add(unit, 4 + 2 * k, -w)
+    def switch_share(unit, k, w, phase):  # adds w * switch k's share in that phase
+        first = late_pair[k] if phase == 1 and k in late_pair else 3 + 2 * k
+        add(unit, first, w)
+        add(unit, first + 1, -w)
 
-    def block_share(unit, m, w):  # adds w * the block's share
+    def block_share(unit, m, w, phase):  # adds w * the block's share in that phase
         if m == len(switches):
             add(unit, 0, w)
         else:
-            switch_share(unit, m, w)
+            switch_share(unit, m, w, phase)
         for k in range(m):
-            switch_share(unit, k, -w)
+            switch_share(unit, k, -w, phase)
 
     # one unit per block and phase: relu(block share + phase share - 1)
     carrier = {}
@@ -224,7 +236,7 @@ def tables(blocks, switches, steers=()):
             unit = 2 + 2 * m + phase
             carrier[(m, phase)] = unit
             add(unit, 0, -1.0)
-            block_share(unit, m, 1.0)
+            block_share(unit, m, 1.0, phase)
             phase_share(unit, phase, 1.0)
     # angle units of each block and phase: relu(x - GATE (2 - block share - phase share))
     first = 2 + 2 * len(blocks)
@@ -236,7 +248,7 @@ def tables(blocks, switches, steers=()):
                     unit = first + 4 * len(blocks) * i + 4 * m + 2 * phase + s
                     gated[(j, m, phase, s)] = unit
                     add(unit, 0, -2 * GATE)
-                    block_share(unit, m, GATE)
+                    block_share(unit, m, GATE, phase)
                     phase_share(unit, phase, GATE)
                     add(unit, angle_unit[j][s], 1.0)
     steered = {}
@@ -246,7 +258,7 @@ def tables(blocks, switches, steers=()):
                 unit = first + 4 * len(blocks) * len(controlled) + len(steered)
                 steered[(m, joint, phase)] = (unit, k)
                 add(unit, 0, -2 * GATE)
-                block_share(unit, m, GATE)
+                block_share(unit, m, GATE, phase)
                 phase_share(unit, phase, GATE)
                 low, high = ball_unit[(m, start, stop)]
                 add(unit, low, 1.0)

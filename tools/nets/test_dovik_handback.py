@@ -90,15 +90,15 @@ for name, events, want in START_CASES:
     got = hb.starts(rows, (7, 9, 112), (7, 11, 8))
     expect(got == want, "%s: starts %r, want %r" % (name, got, want))
 
-# classed at the kick's first look (--at-look): the cycle before reads a planted leg as lifted (121), the first
-# cycle with vision in the kick a straightened knee (102, planted still); a kick without vision keeps the cycle
-# before. (name, events, [(block, planted)] from the cycle before, the same at the first look)
+# classed at the table's second look (--at-look): the cycle before (the first look) reads a planted leg as lifted
+# (121), the first row with vision in the kick a straightened knee (102, planted still); a kick without vision keeps
+# the cycle before. (name, events, [(block, planted)] from the cycle before, the same at the second look)
 STRAIGHTENED = {"rhip": 54, "rknee": -48, "rankle": 13}
 LOOK_CASES = [
-    ("the knee straightened by the first look",
+    ("the knee straightened by the second look",
      [(WALK, 10, PLANTED), (KICK, 2, PLANTED), (KICK, 1, dict(STRAIGHTENED, vis=1)), (KICK, 5, {})],
      [(1, True)], [(2, True)]),
-    ("the look is the first cycle with vision, not a later one",
+    ("the look is the first row with vision, not a later one",
      [(WALK, 10, STEP), (KICK, 2, {}), (KICK, 1, dict(SWINGING, vis=1)), (KICK, 2, {}),
       (KICK, 1, dict(STEP, vis=1)), (KICK, 2, {})],
      [(2, False)], [(1, False)]),

@@ -1,7 +1,7 @@
 """The kick network the generator writes, evaluated as the player evaluates it (inputs over their deviation,
 clipped at +-10, two ReLU layers, tanh): a pitch line plays the block before it while the torso tips forward
 faster than its rate, whatever the joint switch after it says, and blends over one degree per second; a ball line
-turns its block's target only for a ball right of its start."""
+turns its block's target only for a ball right of its start; a switch's late angle holds in the late steps only."""
 import math
 import os
 import sys
@@ -72,6 +72,31 @@ for gyro, hip6, hip7, knee8, step, want7, want8 in cases:
 for bad in (["pitch"], ["pitch,fast"], ["pitch,1000"], ["pitch,7,6,10"]):
     try:
         read(lines[:22] + bad + lines[23:45])
+        failures.append("accepted %s" % bad)
+    except ValueError:
+        pass
+
+# A switch with a late angle: joint 7 at 0.4 while it leads joint 6 by more than 10 early or by more than -5 late,
+# else -0.2; with a second switch after it, that switch keeps its one angle.
+late_lines = []
+for speed, sw in (("0.4", "switch,7,6,10,-5"), ("-0.2", "switch,8,6,0"), ("0.1", None)):
+    late_lines += ["%d,j,%s" % (j, "%s,%s" % (speed, speed) if j == 7 else "0,0") for j in range(2, 24)]
+    if sw:
+        late_lines.append(sw)
+blocks, switches, _ = read(late_lines)
+expect(switches == [(7, 6, 10.0, -5.0), (8, 6, 0.0)], "switches read as %s" % (switches,))
+run = network(mk.tables(blocks, switches))
+# (lead of joint 7 over joint 6, joint 8 less joint 6, step, joint 7's speed)
+for lead, knee, step, want in [(20, 5, 0, 0.4), (20, 5, 3, 0.4), (5, 5, 0, -0.2), (5, 5, 3, 0.4), (5, 5, 6, 0.4),
+                               (-10, 5, 3, -0.2), (-10, -5, 4, 0.1), (5, -5, 0, 0.1),
+                               (-4.5, 5, 3, math.tanh(0.5 * math.atanh(0.4) + 0.5 * math.atanh(-0.2)))]:
+    x = np.zeros(mk.N_IN)
+    x[3 + 6], x[3 + 7], x[3 + 8], x[mk.STEP_INPUT] = 30, 30 + lead, 30 + knee, step * 0.02
+    got = run(x)[5]
+    expect(abs(got - want) < 1e-5, "late switch, lead %g step %d: joint 7 %.5f (want %.5f)" % (lead, step, got, want))
+for bad in ("switch,7,6,10,late", "switch,7,6,10,200", "switch,7,6,10,5,5"):
+    try:
+        read(late_lines[:22] + [bad] + late_lines[23:45])
         failures.append("accepted %s" % bad)
     except ValueError:
         pass

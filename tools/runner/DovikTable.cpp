@@ -53,18 +53,20 @@ bool DovikTable::load(const std::string& path, std::string& error) {
     int n = 0;
     while (n < 9 && std::getline(ss, field[n], ',')) ++n;
     if (field[0] == "switch") {
-      float a = 0, b = 0, degrees = 0;
-      if (blockCount_ == kMaxBlocks || row != kJoints || n != 4 || !number(field[1], a) || !number(field[2], b) ||
-          !number(field[3], degrees) || a < 2 || a > 23 || b < 2 || b > 23 || a != std::floor(a) ||
-          b != std::floor(b) || std::fabs(degrees) > 180) {
+      float a = 0, b = 0, degrees = 0, late = 0;
+      if (n == 4) field[4] = field[3];
+      if (blockCount_ == kMaxBlocks || row != kJoints || (n != 4 && n != 5) || !number(field[1], a) ||
+          !number(field[2], b) || !number(field[3], degrees) || !number(field[4], late) || a < 2 || a > 23 || b < 2 ||
+          b > 23 || a != std::floor(a) || b != std::floor(b) || std::fabs(degrees) > 180 || std::fabs(late) > 180) {
         error = where + std::to_string(lineNo) +
-                ": at most two switch,A,B,DEGREES lines (joints 2..23), each after a block of 22 rows";
+                ": at most two switch,A,B,DEGREES[,LATE] lines (joints 2..23), each after a block of 22 rows";
         return false;
       }
       Switch& sw = switches_[blockCount_ - 1];
       sw.a = static_cast<int>(a);
       sw.b = static_cast<int>(b);
       sw.degrees = degrees;
+      sw.late = late;
       blocks_[blockCount_] = Block();
       ++blockCount_;
       row = 0;
@@ -80,7 +82,7 @@ bool DovikTable::load(const std::string& path, std::string& error) {
       }
       Switch& sw = switches_[blockCount_ - 1];
       sw.a = sw.b = 0;
-      sw.degrees = rate;
+      sw.degrees = sw.late = rate;
       blocks_[blockCount_] = Block();
       ++blockCount_;
       row = 0;
@@ -142,28 +144,31 @@ bool DovikTable::load(const std::string& path, std::string& error) {
 
 const float* DovikTable::speeds(const float* input) {
   // Shares as the network forms them: the late phase from step 3 on, a
-  // switch's once A - B is a degree past its angle (blended below); a block's
-  // is its switch's less every earlier switch's (the last block: 1 less all).
+  // switch's once A - B is a degree past its angle for the phase (blended
+  // below); a block's is its switch's less every earlier switch's (the last
+  // block: 1 less all).
   const double late = clamp01(1000.0 * input[kStepInput] - 50);
-  double share[kMaxBlocks];
-  double earlier = 0;
-  for (int m = 0; m < blockCount_; ++m) {
-    double own = 1;
-    if (m < blockCount_ - 1) {
-      const Switch& sw = switches_[m];
-      const double z = sw.a == 0 ? -seen(input, kGyroX) : seen(input, sw.a) - seen(input, sw.b);
-      own = clamp01(z - sw.degrees);
+  double share[2][kMaxBlocks];
+  for (int phase = 0; phase < 2; ++phase) {
+    double earlier = 0;
+    for (int m = 0; m < blockCount_; ++m) {
+      double own = 1;
+      if (m < blockCount_ - 1) {
+        const Switch& sw = switches_[m];
+        const double z = sw.a == 0 ? -seen(input, kGyroX) : seen(input, sw.a) - seen(input, sw.b);
+        own = clamp01(z - (phase == 0 ? sw.degrees : sw.late));
+      }
+      share[phase][m] = own - earlier;
+      earlier += own;
     }
-    share[m] = own - earlier;
-    earlier += own;
   }
   for (int i = 0; i < kJoints; ++i) {
     double pre = 0;
     const double x = seen(input, i + 2) / kScale;
     for (int m = 0; m < blockCount_; ++m) {
       const Block& b = blocks_[m];
-      const double blockShare = share[m];
       for (int phase = 0; phase < 2; ++phase) {
+        const double blockShare = share[phase][m];
         const double phaseShare = phase == 0 ? 1 - late : late;
         const double gain = b.gain[phase][i];
         pre += relu(blockShare + phaseShare - 1) *

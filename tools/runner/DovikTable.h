@@ -10,9 +10,10 @@
 // "joint,name,early,late[,early_target,early_gain,late_target,late_gain]"
 // per joint 2..23, speeds as fractions of the joint speed limit, early for
 // steps 0-2 and late for steps 3-6, a gain (per degree) pulling the joint
-// toward the target angle; optionally "switch,A,B,DEGREES" and a second block
-// of rows, played while joint A's angle less joint B's is DEGREES or less (the
-// first block from DEGREES + 1 on, the two blended in between); a second
+// toward the target angle; optionally "switch,A,B,DEGREES[,LATE]" and a second
+// block of rows, played while joint A's angle less joint B's is DEGREES (LATE
+// in the late steps, when given) or less (the first block from a degree more
+// on, the two blended in between); a second
 // switch and a third block likewise split what the first switch leaves: the
 // first block whose switch holds plays, the last when none does. A line
 // "pitch,RATE" stands where a switch may and tests the torso: the block before
@@ -48,6 +49,7 @@ class DovikTable {
   struct Switch {
     int a = 0, b = 0;  // joints; a = b = 0: the forward pitch rate
     float degrees = 0;
+    float late = 0;  // the angle in the late steps: the early one unless the line gives its own
   };
   Block blocks_[kMaxBlocks];
   Switch switches_[kMaxBlocks - 1];
