@@ -63,16 +63,20 @@ TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
   fs::remove(f);
 }
 
+// Two blocks that drive joint 7 alone (its columns after the name), split by a
+// switch line.
+void writeTwoBlocks(const fs::path& f, const char* first7, const char* switchLine, const char* second7) {
+  std::ofstream out(f);
+  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? first7 : "0,0") << "\n";
+  out << switchLine << "\n";
+  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? second7 : "0,0") << "\n";
+}
+
 // Joint 7 pulled toward 50 degrees early (0.02 per degree) and driven at 0.4
 // late while joint 7 leads joint 6 by 11 degrees or more; by 10 or less 0.3 and -0.2.
 TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
   const fs::path f = fs::temp_directory_path() / ("dovik-switch-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0,0.4,50,0.02,0,0" : "0,0") << "\n";
-    out << "switch,7,6,10\n";
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0.3,-0.2" : "0,0") << "\n";
-  }
+  writeTwoBlocks(f, "0,0.4,50,0.02,0,0", "switch,7,6,10", "0.3,-0.2");
   DovikTable table;
   std::string error;
   ASSERT_TRUE(table.load(f.string(), error)) << error;
@@ -99,12 +103,7 @@ TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
 // the leg it moves reads lower).
 TEST(DovikTable, ASwitchTakesItsLateAngleInTheLateSteps) {
   const fs::path f = fs::temp_directory_path() / ("dovik-late-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0.4,0.4" : "0,0") << "\n";
-    out << "switch,7,6,10,-5\n";
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "-0.2,-0.2" : "0,0") << "\n";
-  }
+  writeTwoBlocks(f, "0.4,0.4", "switch,7,6,10,-5", "-0.2,-0.2");
   DovikTable table;
   std::string error;
   ASSERT_TRUE(table.load(f.string(), error)) << error;
