@@ -226,8 +226,9 @@ def summarise(paths, switch, planted=(7, 11, 8), at_look=False):
 
 
 def committed_switch(table=os.path.join(os.path.dirname(os.path.abspath(__file__)), "dovik_kick.csv")):
-    """The committed table's first switch (A, B, degrees), so the tool follows the table when the switch moves."""
-    return make_dovik_kick.read_table(table)[1][0]
+    """The committed table's first switch (A, B, degrees), so the tool follows the table when the switch moves; a
+    late angle is left out, as the kicks are classed at their first look."""
+    return make_dovik_kick.read_table(table)[1][0][:3]
 
 
 def main(argv):

@@ -157,4 +157,13 @@ with tempfile.TemporaryDirectory(prefix="dovik-handback-test-") as d:
         except SystemExit as e:
             expect(e.code == 2, "%s %s: exit %r" % (opt, bad, e.code))
 
+# the default switch follows the table's first switch, its early angle when it has a late one too
+with tempfile.TemporaryDirectory(prefix="dovik-handback-table-") as d:
+    with open(os.path.join(HERE, "dovik_kick.csv")) as f:
+        text = f.read()
+    path = os.path.join(d, "late.csv")
+    with open(path, "w") as f:
+        f.write(text.replace("switch,7,9,108\n", "switch,7,9,104,96\n"))
+    expect(hb.committed_switch(path) == (7, 9, 104.0), "a late angle: switch %r" % (hb.committed_switch(path),))
+
 sys.exit(checks.report(failures))

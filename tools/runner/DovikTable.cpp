@@ -148,16 +148,17 @@ const float* DovikTable::speeds(const float* input) {
   // below); a block's is its switch's less every earlier switch's (the last
   // block: 1 less all).
   const double late = clamp01(1000.0 * input[kStepInput] - 50);
+  double z[kMaxBlocks - 1];
+  for (int m = 0; m < blockCount_ - 1; ++m) {
+    const Switch& sw = switches_[m];
+    z[m] = sw.a == 0 ? -seen(input, kGyroX) : seen(input, sw.a) - seen(input, sw.b);
+  }
   double share[2][kMaxBlocks];
   for (int phase = 0; phase < 2; ++phase) {
     double earlier = 0;
     for (int m = 0; m < blockCount_; ++m) {
-      double own = 1;
-      if (m < blockCount_ - 1) {
-        const Switch& sw = switches_[m];
-        const double z = sw.a == 0 ? -seen(input, kGyroX) : seen(input, sw.a) - seen(input, sw.b);
-        own = clamp01(z - (phase == 0 ? sw.degrees : sw.late));
-      }
+      const double own =
+          m < blockCount_ - 1 ? clamp01(z[m] - (phase == 0 ? switches_[m].degrees : switches_[m].late)) : 1;
       share[phase][m] = own - earlier;
       earlier += own;
     }
