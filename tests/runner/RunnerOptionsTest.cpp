@@ -68,6 +68,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(k.task, RunnerOptions::Task::Kick);
   EXPECT_EQ(k.behaviourKey, "dovik");
   EXPECT_FALSE(k.playOnAfterKick);
+  EXPECT_FALSE(k.kickOnce);
+  RunnerOptions once;
+  ASSERT_EQ(parse(once, {"-r", "4", "--kick-once", "--kick", "dovik", "5", "0"}), -1);
+  EXPECT_TRUE(once.kickOnce);
   RunnerOptions a;
   ASSERT_EQ(parse(a, {"--play-on-after-kick", "--kick", "slow-long", "10", "0"}), -1);
   EXPECT_TRUE(a.playOnAfterKick);
@@ -136,6 +140,8 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--walk-after", "1", "--skill", "run", "1", "2"},  // one of two missing: "--skill" is no number
       {"--walk-after", "1", "2", "--walk", "0.5", "0", "0"},  // walks already
       {"--play-on-after-kick", "--skill", "run", "1", "2"},  // only a kick has an after
+      {"--kick-once", "--kick", "slow-long", "10", "0"},      // its approach steps count as busy too
+      {"-r", "4", "--kick-once"},
       {"--log-joints", "--getup"},               // nothing to write the joints into
       {"--frobnicate"},
       {"-h"},

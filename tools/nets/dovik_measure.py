@@ -8,7 +8,7 @@ Each trial: the robot (type 4) is beamed 0.6-1.2 m behind the ball, off the kick
 turned up to 20 degrees away from the ball; the ball is placed by trainer command; the runner's `--kick dovik`
 walks up to it and kicks as the field player does (again until the believed ball has gone a metre, then 2 s more
 of the player's ball play, a fall in them counting), toward a target 5 m beyond the ball up to 30 degrees off the
-x axis. Trial k is the same for every build (seed + k); the
+x axis; with `--once` it kicks once, then walks on the spot for 2 s (a fall counting). Trial k is the same for every build (seed + k); the
 builds' trials are queued interleaved. A build is NAME=BUILD_DIR, or NAME=BUILD_DIR:TABLE to play a table with
 `--dovik-table`. Per trial: upright (no fall until the end), kicks started, the ball's distance and direction
 error against the target's direction (taken where the ball came to rest, or when the robot fell). A trial
@@ -46,15 +46,15 @@ def start(seed, k):
     return (bx, by), (rx, ry, heading), (tx, ty)
 
 
-def runner_command(runner, seed, k, table=None, log=None, joints=False):
+def runner_command(runner, seed, k, table=None, log=None, joints=False, once=False):
     """The runner's command line for trial k; joints: the log also carries the joints and the walk's and kick's
-    state (`--log-joints`, runners that have it)."""
+    state (`--log-joints`, runners that have it); once: one kick only, then the walk on the spot (`--kick-once`)."""
     _, (rx, ry, rh), (tx, ty) = start(seed, k)
     # the runner and the kick target speak the player's frame: the server's with y negated
     cmd = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f --seconds %.1f"
            % (runner, rx, -ry, -rh, tx, -ty, SECONDS - 1))
     return (cmd + (" --log %s" % log if log else "") + (" --log-joints" if log and joints else "")
-            + (" --dovik-table %s" % table if table else ""))
+            + (" --dovik-table %s" % table if table else "") + (" --kick-once" if once else ""))
 
 
 def trial_options(seed, k):
@@ -69,7 +69,7 @@ def trial(args, build, k, log_dir):
     name, path, table = build
     (bx, by), _, (tx, ty) = start(args.seed, k)
     log = os.path.join(log_dir, "%s-%d.log" % (name, k))
-    runner = runner_command(os.path.join(path, "runner"), args.seed, k, table, log, args.log_joints)
+    runner = runner_command(os.path.join(path, "runner"), args.seed, k, table, log, args.log_joints, args.once)
     res, rows = measure.run_trial(args, [runner], SECONDS, **trial_options(args.seed, k))
     out = {"build": name, "k": k, "status": res.get("status")}
     measure.write_trace(os.path.join(log_dir, "%s-%d.csv" % (name, k)), rows)
@@ -138,6 +138,9 @@ def main():
     ap.add_argument("--log-joints", action="store_true",
                     help="runner logs with the joints and the walk's and kick's state (every build's runner must have "
                          "--log-joints)")
+    ap.add_argument("--once", action="store_true",
+                    help="one kick a trial: once it has run, the walk steps on the spot for 2 s (a fall counting) and "
+                         "no other kick starts, as the kick trials of the other kicks end after one kick")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--json")
     args = ap.parse_args()

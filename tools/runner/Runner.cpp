@@ -337,12 +337,19 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
   ballTravel_.observe(elapsed, ws.ball->seen, ws.ballPosition.x, ws.ballPosition.y);
   ballDistance_ = ballTravel_.distance();
   if (elapsed < BallTravel::kSettleSeconds) return false;
-  // The kick counts as done once the believed ball has gone a metre.
-  const bool gone = doneOnce_ || ballDistance_ > 1.0f;
-  if (gone && !playsOn()) return true;
   const std::string& name = options_.behaviourKey;
+  const auto kickRunning = [&] {
+    return name == "dovik" ? agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished()
+                           : agent.busyDoingBehavior();
+  };
+  // The kick counts as done once the believed ball has gone a metre, or with --kick-once once it has run.
+  const bool gone = doneOnce_ || ballDistance_ > 1.0f || (options_.kickOnce && kickRan_ && !kickRunning());
+  if (gone && !playsOn()) return true;
   // The field player's calls, as it makes them in play.
-  if (name == "slow-long") {
+  if (gone && options_.kickOnce) {
+    // The walk takes over as it does after a kick in a game, toward the target, but no other kick starts.
+    walkToTarget(agent, target);
+  } else if (name == "slow-long") {
     agent.fastTurn = true;
     agent.slowLongKick(target);
   } else if (name == "pass-medium") {
@@ -353,14 +360,15 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
     agent.moveBalltoTarg(target, 0.15f, true, false, 0.02f);
   }
   // The walk on starts once the kick that was running has finished.
-  const bool kicking = name == "dovik" ? agent.currentBehavior == agent.dovikKick && !agent.dovikKick->finished()
-                                       : agent.busyDoingBehavior();
+  const bool kicking = kickRunning();
+  if (kicking) kickRan_ = true;
   if (gone && walkOnFrom_ < 0 && !kicking) walkOnFrom_ = elapsed;
   return gone;
 }
 
 bool Runner::playsOn() const {
-  return options_.task == RunnerOptions::Task::Kick && (options_.behaviourKey == "dovik" || options_.playOnAfterKick);
+  return options_.task == RunnerOptions::Task::Kick &&
+         (options_.behaviourKey == "dovik" || options_.playOnAfterKick || options_.kickOnce);
 }
 
 void Runner::stop(float now, bool finished, const char* why) {

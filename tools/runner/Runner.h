@@ -73,6 +73,7 @@ class Runner {
   float targetDistance_ = -1;  // the robot's own belief, skills and kicks only
   float ballDistance_ = -1;    // how far the believed ball went, kicks only
   float walkOnFrom_ = -1;      // kicks that play on: the ball had gone a metre and no kick was running
+  bool kickRan_ = false;       // --kick-once: the kick has been running
   std::string describe_;
 };
 

@@ -62,6 +62,8 @@ const char* RunnerOptions::usage() {
          "                           (X, Y), as a game hands the robot to the walk\n"
          "  --play-on-after-kick     with --kick: after the kick the ball play goes on for 2 s, as a\n"
          "                           game walks on after a kick (dovik always does), not the stand pose\n"
+         "  --kick-once              with --kick dovik: one kick only; once it has run, the player's\n"
+         "                           walk toward the target for 2 s (a fall counting), no other kick\n"
          "  --from-walk              with --getup: the chain starts as for a player that fell\n"
          "                           while walking (as in a game: the zero pose first)\n"
          "  --inclination DEG        with --getup: the player believes this front inclination once\n"
@@ -124,7 +126,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       std::fputs(usage(), stdout);
       return 0;
     } else if (w != "--getup" && w != "--wait-play-on" && w != "--from-walk" && w != "--play-on-after-kick" &&
-             w != "--log-joints")
+             w != "--kick-once" && w != "--log-joints")
       return fail("unknown option '%s'", argv[i]);
     if (i + n >= argc)
       return fail("option %s needs %s value(s)", argv[i], n == 1 ? "one" : n == 2 ? "two" : "three");
@@ -196,6 +198,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
       fromWalk = true;
     } else if (w == "--play-on-after-kick") {
       playOnAfterKick = true;
+    } else if (w == "--kick-once") {
+      kickOnce = true;
     } else if (w == "--log-joints") {
       logJoints = true;
     } else {
@@ -238,6 +242,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
   if (playOnAfterKick && task != Task::Kick) return fail("--play-on-after-kick needs --kick%s", "");
+  if (kickOnce && !(task == Task::Kick && behaviourKey == "dovik")) return fail("--kick-once needs --kick dovik%s", "");
   if (logJoints && logFile.empty()) return fail("--log-joints needs --log%s", "");
   if (fromWalk && task != Task::Getup) return fail("--from-walk needs --getup%s", "");
   if (hasInclination && task != Task::Getup) return fail("--inclination needs --getup%s", "");
