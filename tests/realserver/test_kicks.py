@@ -4,7 +4,10 @@ its type-2 form). The robot must stay up, the ball must travel and go the way it
 the spread measured over ten trials each (tools/ballplay/kicktune.py; data/README.md: 1.6-2.8 m, direction errors
 up to 21 degrees). A kick may still fall or graze the ball now and then (type 0's long kick fell once in 26), so one
 of the six trials may fall, one may miss its ball floor and one may go wide: kicks that tip the kicker over, miss or
-go wide as a rule fail."""
+go wide as a rule fail. Type 4's kick out of the walk (`dovik`) runs three times, one kick a trial (`--kick-once`):
+from this straight approach it kept the robot up in 47 of 48 trials and moved the ball 1.2-4.8 m within 18 degrees
+in all (868 of 947 up from tools/nets/dovik_measure.py's wider starts), so at most one of the three may fall and one
+must move the ball a metre within the aim's 30 degrees."""
 import concurrent.futures
 import math
 import os
@@ -26,6 +29,8 @@ SECONDS = 16
 CASES = [(name, rtype, 2.0 if name == "slow-long" and rtype != 2 else 1.0)
          for name in ("slow-long", "pass-medium") for rtype in (0, 2, 4)]
 WIDE = 30  # degrees off the aim
+DOVIK_RUNS = 3
+DOVIK_LEAST = 1.0
 
 
 def kick(case):
@@ -35,8 +40,9 @@ def kick(case):
     (0.00 m), or a ball left there reads as a kick. Such a trial is run again."""
     name, rtype, _ = case
     runner = rs.player(1, rtype, team="Runner", name="runner",
-                       extra="-b %g %g 0 --wait-play-on --kick %s %g %g --seconds %d"
-                       % (BALL[0] - 0.6, BALL[1], name, TARGET[0], TARGET[1], SECONDS))
+                       extra="-b %g %g 0 --wait-play-on --kick %s %g %g --seconds %d%s"
+                       % (BALL[0] - 0.6, BALL[1], name, TARGET[0], TARGET[1], SECONDS,
+                          " --kick-once" if name == "dovik" else ""))
     with tempfile.TemporaryDirectory(prefix="kicks-") as tmp:
         trace = os.path.join(tmp, "trace.csv")
 
@@ -55,7 +61,8 @@ def kick(case):
 rs.require_server()
 checks = rs.Checks("realserver_kicks")
 with concurrent.futures.ThreadPoolExecutor(2) as pool:
-    results = list(pool.map(kick, CASES))
+    results = list(pool.map(kick, CASES + [("dovik", 4, DOVIK_LEAST)] * DOVIK_RUNS))
+dovik_results = results[len(CASES):]
 lines = []
 fell, short, wide = [], [], []
 for (name, rtype, least), result in zip(CASES, results):
@@ -80,4 +87,22 @@ checks.expect(len(short) <= 1, "%d of %d balls moved less than their floor, at m
               % (len(short), len(CASES), "; ".join(short)))
 checks.expect(len(wide) <= 1, "%d of %d kicks went more than %d degrees off the aim, at most 1: %s"
               % (len(wide), len(CASES), WIDE, "; ".join(wide)))
+dovik_fell, dovik_good, dovik_lines = 0, 0, []
+for result in dovik_results:
+    p = result["players"][0]
+    checks.expect(p["connected"], "dovik: the runner's robot did not connect")
+    if not result.get("in_place"):
+        checks.expect(False, "dovik: the ball did not lie at its place when the approach set off in three trials")
+        continue
+    final = result["ball"]["final_pos"]
+    dist = math.hypot(final[0] - BALL[0], final[1] - BALL[1])
+    heading = math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0]))
+    dovik_fell += p["falls"] != 0
+    dovik_good += dist >= DOVIK_LEAST and abs(heading) <= WIDE
+    dovik_lines.append("%.2f m %+.0f deg%s" % (dist, heading, "" if p["falls"] == 0 else " fell"))
+checks.expect(dovik_fell <= 1, "dovik: %d of %d one-kick trials fell, at most 1: %s"
+              % (dovik_fell, DOVIK_RUNS, "; ".join(dovik_lines)))
+checks.expect(dovik_good >= 1, "dovik: no trial of %d moved the ball %.1f m within %d degrees of the aim: %s"
+              % (DOVIK_RUNS, DOVIK_LEAST, WIDE, "; ".join(dovik_lines)))
+lines.append("dovik type 4 one kick: %s" % ", ".join(dovik_lines))
 checks.finish("; ".join(lines))
