@@ -8,12 +8,12 @@ Each trial: the robot (type 4) is beamed 0.6-1.2 m behind the ball, off the kick
 turned up to 20 degrees away from the ball; the ball is placed by trainer command; the runner's `--kick dovik`
 walks up to it and kicks as the field player does (again until the believed ball has gone a metre, then 2 s more
 of the player's ball play, a fall in them counting), toward a target 5 m beyond the ball up to 30 degrees off the
-x axis; with `--once` it kicks once, then walks on the spot for 2 s (a fall counting). Trial k is the same for every build (seed + k); the
-builds' trials are queued interleaved. A build is NAME=BUILD_DIR, or NAME=BUILD_DIR:TABLE to play a table with
-`--dovik-table`. Per trial: upright (no fall until the end), kicks started, the ball's distance and direction
-error against the target's direction (taken where the ball came to rest, or when the robot fell). A trial
-whose kick never started (the runner's believed ball jumped a metre before the approach, which ends its run)
-is left out of the "kicking" counts.
+x axis; with `--once` it kicks once, then the player's walk heads for the target for 2 s (a fall counting) and no
+other kick starts. Trial k is the same for every build (seed + k); the builds' trials are queued interleaved. A
+build is NAME=BUILD_DIR, or NAME=BUILD_DIR:TABLE to play a table with `--dovik-table`. Per trial: upright (no fall
+until the end), kicks started, the ball's distance and direction error against the target's direction (taken where
+the ball came to rest, or when the robot fell). A trial whose kick never started (the runner's believed ball jumped
+a metre before the approach, which ends its run) is left out of the "kicking" counts.
 """
 import argparse
 import concurrent.futures
@@ -48,7 +48,8 @@ def start(seed, k):
 
 def runner_command(runner, seed, k, table=None, log=None, joints=False, once=False):
     """The runner's command line for trial k; joints: the log also carries the joints and the walk's and kick's
-    state (`--log-joints`, runners that have it); once: one kick only, then the walk on the spot (`--kick-once`)."""
+    state (`--log-joints`, runners that have it); once: one kick only, then the walk toward the target
+    (`--kick-once`)."""
     _, (rx, ry, rh), (tx, ty) = start(seed, k)
     # the runner and the kick target speak the player's frame: the server's with y negated
     cmd = ("%s -h 127.0.0.1 -p 3100 -u 1 -r 4 -b %.3f %.3f %.1f --wait-play-on --kick dovik %.3f %.3f --seconds %.1f"
@@ -139,8 +140,8 @@ def main():
                     help="runner logs with the joints and the walk's and kick's state (every build's runner must have "
                          "--log-joints)")
     ap.add_argument("--once", action="store_true",
-                    help="one kick a trial: once it has run, the walk steps on the spot for 2 s (a fall counting) and "
-                         "no other kick starts, as the kick trials of the other kicks end after one kick")
+                    help="one kick a trial: once it has run, the player's walk toward the target for 2 s (a fall "
+                         "counting) and no other kick starts, as the trials of the other kicks end after one kick")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--json")
     args = ap.parse_args()

@@ -367,8 +367,7 @@ bool Runner::kickStep(agent::TovAgentH& agent, float elapsed) {
 }
 
 bool Runner::playsOn() const {
-  return options_.task == RunnerOptions::Task::Kick &&
-         (options_.behaviourKey == "dovik" || options_.playOnAfterKick || options_.kickOnce);
+  return options_.task == RunnerOptions::Task::Kick && (options_.behaviourKey == "dovik" || options_.playOnAfterKick);
 }
 
 void Runner::stop(float now, bool finished, const char* why) {
