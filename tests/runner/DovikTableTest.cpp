@@ -63,23 +63,29 @@ TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
   fs::remove(f);
 }
 
-// Two blocks that drive joint 7 alone (its columns after the name), split by a
-// switch line.
-void writeTwoBlocks(const fs::path& f, const char* first7, const char* switchLine, const char* second7) {
-  std::ofstream out(f);
-  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? first7 : "0,0") << "\n";
-  out << switchLine << "\n";
-  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? second7 : "0,0") << "\n";
+// Loads two blocks that drive joint 7 alone (its columns after the name), split
+// by a switch line; the file is gone again once read.
+bool loadTwoBlocks(DovikTable& table, std::string& error, const char* tag, const char* first7,
+                   const char* switchLine, const char* second7) {
+  const fs::path f =
+      fs::temp_directory_path() / ("dovik-" + std::string(tag) + "-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::ofstream out(f);
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? first7 : "0,0") << "\n";
+    out << switchLine << "\n";
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? second7 : "0,0") << "\n";
+  }
+  const bool loaded = table.load(f.string(), error);
+  fs::remove(f);
+  return loaded;
 }
 
 // Joint 7 pulled toward 50 degrees early (0.02 per degree) and driven at 0.4
 // late while joint 7 leads joint 6 by 11 degrees or more; by 10 or less 0.3 and -0.2.
 TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
-  const fs::path f = fs::temp_directory_path() / ("dovik-switch-" + std::to_string(::getpid()) + ".csv");
-  writeTwoBlocks(f, "0,0.4,50,0.02,0,0", "switch,7,6,10", "0.3,-0.2");
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  ASSERT_TRUE(loadTwoBlocks(table, error, "switch", "0,0.4,50,0.02,0,0", "switch,7,6,10", "0.3,-0.2")) << error;
   const struct { float angle7, angle6; int step; float want; } rows[] = {
       {40, 20, 0, std::tanh(0.2f)},    // first block, early: pulled up toward 50
       {60, 20, 2, std::tanh(-0.2f)},   // past the target: pulled back
@@ -95,18 +101,15 @@ TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
     in[66] = static_cast<float>(r.step) * 0.02f;
     EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << r.angle7 << " " << r.angle6 << " step " << r.step;
   }
-  fs::remove(f);
 }
 
 // A switch with a late angle: joint 7 leading joint 6 by more than 10 plays the
 // first block early, by more than -5 late (a strike begun early goes on while
 // the leg it moves reads lower).
 TEST(DovikTable, ASwitchTakesItsLateAngleInTheLateSteps) {
-  const fs::path f = fs::temp_directory_path() / ("dovik-late-" + std::to_string(::getpid()) + ".csv");
-  writeTwoBlocks(f, "0.4,0.4", "switch,7,6,10,-5", "-0.2,-0.2");
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  ASSERT_TRUE(loadTwoBlocks(table, error, "late", "0.4,0.4", "switch,7,6,10,-5", "-0.2,-0.2")) << error;
   const struct { float lead; int step; float want; } rows[] = {
       {20, 0, 0.4f}, {20, 3, 0.4f}, {5, 0, -0.2f}, {5, 3, 0.4f}, {5, 6, 0.4f}, {-10, 3, -0.2f},
       {-4.5f, 3, std::tanh(0.5f * std::atanh(0.4f) + 0.5f * std::atanh(-0.2f))},  // half way through the late blend
@@ -118,7 +121,6 @@ TEST(DovikTable, ASwitchTakesItsLateAngleInTheLateSteps) {
     in[66] = static_cast<float>(r.step) * 0.02f;
     EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << "lead " << r.lead << " step " << r.step;
   }
-  fs::remove(f);
 }
 
 // Three blocks: joint 7 driven at 0.1, 0.2 or 0.3. The first plays while joint 7
