@@ -58,6 +58,23 @@ def kick(case):
                             usable=in_place)
 
 
+def outcome(what, result):
+    """The runner's player, how far (m) and which way (deg) the ball went from its place; None (a failed check) when
+    the ball was not in place."""
+    p = result["players"][0]
+    checks.expect(p["connected"], "%s: the runner's robot did not connect" % what)
+    if not result.get("in_place"):
+        checks.expect(False, "%s: the ball did not lie at its place when the approach set off in three trials" % what)
+        return None
+    final = result["ball"]["final_pos"]
+    return (p, math.hypot(final[0] - BALL[0], final[1] - BALL[1]),
+            math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0])))
+
+
+def shown(dist, heading, p):
+    return "%.2f m %+.0f deg%s" % (dist, heading, "" if p["falls"] == 0 else " fell")
+
+
 rs.require_server()
 checks = rs.Checks("realserver_kicks")
 with concurrent.futures.ThreadPoolExecutor(2) as pool:
@@ -66,22 +83,18 @@ dovik_results = results[len(CASES):]
 lines = []
 fell, short, wide = [], [], []
 for (name, rtype, least), result in zip(CASES, results):
-    p = result["players"][0]
-    final = result["ball"]["final_pos"]
-    dist = math.hypot(final[0] - BALL[0], final[1] - BALL[1])
-    heading = math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0]))
     what = "%s type %d" % (name, rtype)
-    checks.expect(p["connected"], "%s: the runner's robot did not connect" % what)
-    if not result.get("in_place"):
-        checks.expect(False, "%s: the ball did not lie at its place when the approach set off in three trials" % what)
+    seen = outcome(what, result)
+    if seen is None:
         continue
+    p, dist, heading = seen
     if p["falls"] != 0:
         fell.append("%s at %s s" % (what, p.get("fall_times")))
     if dist < least:
         short.append("%s %.2f m (floor %.1f m)" % (what, dist, least))
     elif abs(heading) > WIDE:
         wide.append("%s %+.0f deg" % (what, heading))
-    lines.append("%s %.2f m %+.0f deg%s" % (what, dist, heading, "" if p["falls"] == 0 else " fell"))
+    lines.append("%s %s" % (what, shown(dist, heading, p)))
 checks.expect(len(fell) <= 1, "%d of %d kicks fell, at most 1: %s" % (len(fell), len(CASES), "; ".join(fell)))
 checks.expect(len(short) <= 1, "%d of %d balls moved less than their floor, at most 1: %s"
               % (len(short), len(CASES), "; ".join(short)))
@@ -89,17 +102,13 @@ checks.expect(len(wide) <= 1, "%d of %d kicks went more than %d degrees off the 
               % (len(wide), len(CASES), WIDE, "; ".join(wide)))
 dovik_fell, dovik_good, dovik_lines = 0, 0, []
 for result in dovik_results:
-    p = result["players"][0]
-    checks.expect(p["connected"], "dovik: the runner's robot did not connect")
-    if not result.get("in_place"):
-        checks.expect(False, "dovik: the ball did not lie at its place when the approach set off in three trials")
+    seen = outcome("dovik", result)
+    if seen is None:
         continue
-    final = result["ball"]["final_pos"]
-    dist = math.hypot(final[0] - BALL[0], final[1] - BALL[1])
-    heading = math.degrees(math.atan2(final[1] - BALL[1], final[0] - BALL[0]))
+    p, dist, heading = seen
     dovik_fell += p["falls"] != 0
     dovik_good += dist >= DOVIK_LEAST and abs(heading) <= WIDE
-    dovik_lines.append("%.2f m %+.0f deg%s" % (dist, heading, "" if p["falls"] == 0 else " fell"))
+    dovik_lines.append(shown(dist, heading, p))
 checks.expect(dovik_fell <= 1, "dovik: %d of %d one-kick trials fell, at most 1: %s"
               % (dovik_fell, DOVIK_RUNS, "; ".join(dovik_lines)))
 checks.expect(dovik_good >= 1, "dovik: no trial of %d moved the ball %.1f m within %d degrees of the aim: %s"

@@ -33,7 +33,7 @@ class RunnerOptions {
   bool walkAfter = false;   // Skill, Getup: after its end the player's walk toward (afterX, afterY)
   float afterX = 0, afterY = 0;
   bool playOnAfterKick = false;  // Kick: after the kick the ball play goes on as in a game (dovik always does)
-  bool kickOnce = false;  // Kick dovik: one kick only, then the walk on the spot
+  bool kickOnce = false;  // Kick dovik: one kick only, then the player's walk toward the target
   float lieTimeout = 5;     // a tip that leaves the robot standing longer fails
   bool waitPlayOn = false;  // start only once the game runs (after the kick-off)
   std::string dataDir;
