@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,22 @@ TEST(DovikTable, CommittedNetworkPlaysTheCommittedTable) {
   }
 }
 
-TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
+// Loads a table given as text; the file it goes through is gone again once read.
+bool loadText(DovikTable& table, std::string& error, const std::string& text) {
   const fs::path f = fs::temp_directory_path() / ("dovik-table-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    out << "# comment\n\n";
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0.5" : "0") << "," << (j == 7 ? "-0.25" : "0.1") << "\n";
-  }
+  std::ofstream(f) << text;
+  const bool loaded = table.load(f.string(), error);
+  fs::remove(f);
+  return loaded;
+}
+
+TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
+  std::ostringstream out;
+  out << "# comment\n\n";
+  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? "0.5" : "0") << "," << (j == 7 ? "-0.25" : "0.1") << "\n";
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  ASSERT_TRUE(loadText(table, error, out.str())) << error;
   std::vector<float> in(67, 0.0f);
   const struct { int step; float joint7, joint8; } rows[] = {{0, 0.5f, 0}, {2, 0.5f, 0}, {3, -0.25f, 0.1f}, {6, -0.25f, 0.1f}};
   for (const auto& r : rows) {
@@ -60,24 +67,17 @@ TEST(DovikTable, EarlyAndLateStepsTakeTheirOwnColumn) {
     EXPECT_EQ(s[5], r.joint7) << r.step;
     EXPECT_EQ(s[6], r.joint8) << r.step;
   }
-  fs::remove(f);
 }
 
 // Loads two blocks that drive joint 7 alone (its columns after the name), split
-// by a switch line; the file is gone again once read.
-bool loadTwoBlocks(DovikTable& table, std::string& error, const char* tag, const char* first7,
-                   const char* switchLine, const char* second7) {
-  const fs::path f =
-      fs::temp_directory_path() / ("dovik-" + std::string(tag) + "-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? first7 : "0,0") << "\n";
-    out << switchLine << "\n";
-    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? second7 : "0,0") << "\n";
-  }
-  const bool loaded = table.load(f.string(), error);
-  fs::remove(f);
-  return loaded;
+// by a switch line.
+bool loadTwoBlocks(DovikTable& table, std::string& error, const char* first7, const char* switchLine,
+                   const char* second7) {
+  std::ostringstream out;
+  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? first7 : "0,0") << "\n";
+  out << switchLine << "\n";
+  for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? second7 : "0,0") << "\n";
+  return loadText(table, error, out.str());
 }
 
 // Joint 7 pulled toward 50 degrees early (0.02 per degree) and driven at 0.4
@@ -85,7 +85,7 @@ bool loadTwoBlocks(DovikTable& table, std::string& error, const char* tag, const
 TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(loadTwoBlocks(table, error, "switch", "0,0.4,50,0.02,0,0", "switch,7,6,10", "0.3,-0.2")) << error;
+  ASSERT_TRUE(loadTwoBlocks(table, error, "0,0.4,50,0.02,0,0", "switch,7,6,10", "0.3,-0.2")) << error;
   const struct { float angle7, angle6; int step; float want; } rows[] = {
       {40, 20, 0, std::tanh(0.2f)},    // first block, early: pulled up toward 50
       {60, 20, 2, std::tanh(-0.2f)},   // past the target: pulled back
@@ -109,7 +109,7 @@ TEST(DovikTable, TargetsPullAndTheSwitchPicksTheBlock) {
 TEST(DovikTable, ASwitchTakesItsLateAngleInTheLateSteps) {
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(loadTwoBlocks(table, error, "late", "0.4,0.4", "switch,7,6,10,-5", "-0.2,-0.2")) << error;
+  ASSERT_TRUE(loadTwoBlocks(table, error, "0.4,0.4", "switch,7,6,10,-5", "-0.2,-0.2")) << error;
   const struct { float lead; int step; float want; } rows[] = {
       {20, 0, 0.4f}, {20, 3, 0.4f}, {5, 0, -0.2f}, {5, 3, 0.4f}, {5, 6, 0.4f}, {-10, 3, -0.2f},
       {-4.5f, 3, std::tanh(0.5f * std::atanh(0.4f) + 0.5f * std::atanh(-0.2f))},  // half way through the late blend
@@ -127,18 +127,15 @@ TEST(DovikTable, ASwitchTakesItsLateAngleInTheLateSteps) {
 // leads joint 9 by more than 100 degrees, whatever the second switch says; the
 // second while joint 7 leads joint 6 by more than 10; the third otherwise.
 TEST(DovikTable, TheFirstBlockWhoseSwitchHoldsPlays) {
-  const fs::path f = fs::temp_directory_path() / ("dovik-three-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    for (const char* speed : {"0.1", "0.2", "0.3"}) {
-      if (std::string(speed) == "0.2") out << "switch,7,9,100\n";
-      if (std::string(speed) == "0.3") out << "switch,7,6,10\n";
-      for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? speed : "0") << "," << (j == 7 ? speed : "0") << "\n";
-    }
+  std::ostringstream out;
+  for (const char* speed : {"0.1", "0.2", "0.3"}) {
+    if (std::string(speed) == "0.2") out << "switch,7,9,100\n";
+    if (std::string(speed) == "0.3") out << "switch,7,6,10\n";
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? speed : "0") << "," << (j == 7 ? speed : "0") << "\n";
   }
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  ASSERT_TRUE(loadText(table, error, out.str())) << error;
   const struct { float hip6, hip7, knee9, want; } rows[] = {
       {20, 45, -75, 0.1f},     // lifted high (120) and leading: the first
       {50, 45, -75, 0.1f},     // lifted high, not leading: still the first
@@ -155,7 +152,6 @@ TEST(DovikTable, TheFirstBlockWhoseSwitchHoldsPlays) {
     in[66] = 0;
     EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << r.hip6 << " " << r.hip7 << " " << r.knee9;
   }
-  fs::remove(f);
 }
 
 // A pitch line gates the block before it on the torso tipping forward (the
@@ -163,18 +159,15 @@ TEST(DovikTable, TheFirstBlockWhoseSwitchHoldsPlays) {
 // tipping forward faster than 100 degrees per second, else the joint switch's
 // 0.2 (joint 7 leading joint 6 by more than 10) or 0.3.
 TEST(DovikTable, APitchLineGatesOnTheTorsoTippingForward) {
-  const fs::path f = fs::temp_directory_path() / ("dovik-pitch-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    for (const char* speed : {"0.1", "0.2", "0.3"}) {
-      if (std::string(speed) == "0.2") out << "pitch,100\n";
-      if (std::string(speed) == "0.3") out << "switch,7,6,10\n";
-      for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? speed : "0") << "," << (j == 7 ? speed : "0") << "\n";
-    }
+  std::ostringstream out;
+  for (const char* speed : {"0.1", "0.2", "0.3"}) {
+    if (std::string(speed) == "0.2") out << "pitch,100\n";
+    if (std::string(speed) == "0.3") out << "switch,7,6,10\n";
+    for (int j = 2; j <= 23; ++j) out << j << ",joint," << (j == 7 ? speed : "0") << "," << (j == 7 ? speed : "0") << "\n";
   }
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  ASSERT_TRUE(loadText(table, error, out.str())) << error;
   const struct { float gyroX, hip6, hip7, want; } rows[] = {
       {-150, 20, 45, 0.1f},   // tipping forward fast, leading: the pitch block
       {-150, 45, 45, 0.1f},   // tipping forward fast, level: still the pitch block
@@ -191,7 +184,6 @@ TEST(DovikTable, APitchLineGatesOnTheTorsoTippingForward) {
     in[3 + 7] = r.hip7;
     EXPECT_NEAR(table.speeds(in.data())[5], r.want, 1e-6f) << r.gyroX << " " << r.hip6;
   }
-  fs::remove(f);
 }
 
 // A ball line turns joint 5's target (pulled at 0.05 per degree, early and
@@ -200,19 +192,16 @@ TEST(DovikTable, APitchLineGatesOnTheTorsoTippingForward) {
 // the left of that leaves the target alone. Joint 13's line counts no
 // farther than 0.08 m.
 TEST(DovikTable, ABallLineSteersItsBlockOnlyPastItsStart) {
-  const fs::path f = fs::temp_directory_path() / ("dovik-ball-" + std::to_string(::getpid()) + ".csv");
-  {
-    std::ofstream out(f);
-    for (int block = 0; block < 2; ++block) {
-      if (block == 1) out << "switch,7,9,100\n";
-      for (int j = 2; j <= 23; ++j)
-        out << j << ",joint," << (j == 5 || j == 13 ? "0,0,0,0.05,0,0.05" : "0,0") << "\n";
-      if (block == 0) out << "ball,5,3,1,0.05\nball,13,3,1,0.05,0.08\n";
-    }
+  std::ostringstream out;
+  for (int block = 0; block < 2; ++block) {
+    if (block == 1) out << "switch,7,9,100\n";
+    for (int j = 2; j <= 23; ++j)
+      out << j << ",joint," << (j == 5 || j == 13 ? "0,0,0,0.05,0,0.05" : "0,0") << "\n";
+    if (block == 0) out << "ball,5,3,1,0.05\nball,13,3,1,0.05,0.08\n";
   }
   DovikTable table;
   std::string error;
-  ASSERT_TRUE(table.load(f.string(), error)) << error;
+  ASSERT_TRUE(loadText(table, error, out.str())) << error;
   const struct { float ballY, knee9; int step; float want, capped; } rows[] = {
       {0.09f, -75, 0, std::tanh(0.05f * 12), std::tanh(0.05f * 9)},  // lifted (120): 4 cm past, 12 degrees early
       {0.09f, -75, 4, std::tanh(0.05f * 4), std::tanh(0.05f * 3)},   // late: 4 degrees
@@ -232,7 +221,6 @@ TEST(DovikTable, ABallLineSteersItsBlockOnlyPastItsStart) {
     EXPECT_NEAR(speeds[3], r.want, 1e-5f) << r.ballY << " " << r.knee9 << " step " << r.step;
     EXPECT_NEAR(speeds[11], r.capped, 1e-5f) << r.ballY << " " << r.knee9 << " step " << r.step;
   }
-  fs::remove(f);
 }
 
 TEST(DovikTable, MalformedTablesAreRefused) {
@@ -269,15 +257,12 @@ TEST(DovikTable, MalformedTablesAreRefused) {
       {"a ball line on joint 24", rows + "ball,24,3,3,0.05\n"},
       {"a ball line capped short of its start", rows + "ball,5,3,3,0.05,0.04\n"},
   };
-  const fs::path f = fs::temp_directory_path() / ("dovik-bad-" + std::to_string(::getpid()) + ".csv");
   for (const auto& c : cases) {
-    std::ofstream(f) << c.text;
     DovikTable table;
     std::string error;
-    EXPECT_FALSE(table.load(f.string(), error)) << c.why;
+    EXPECT_FALSE(loadText(table, error, c.text)) << c.why;
     EXPECT_FALSE(error.empty()) << c.why;
   }
-  fs::remove(f);
   DovikTable table;
   std::string error;
   EXPECT_FALSE(table.load((fs::temp_directory_path() / "no-such-dovik-table.csv").string(), error));
