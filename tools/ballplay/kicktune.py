@@ -442,17 +442,24 @@ def trial_score(up, dist, err):
     return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / DIR_WEIGHT
 
 
-def placed_trials(directory, ctx):
-    """One kick of each type from each seeded placement (every second one in play on)."""
+def seeded_trials(spec, types, places, seed, netns, play_on_after=False):
+    """Each type's kick from `places` seeded placements (every second one in play on) with RUNNER[:DATA_DIR] spec:
+    (mean score, details)."""
     total, details = 0.0, []
-    seed = PLACE_SEED + (ctx.index // SEED_EVERY if SEED_EVERY > 0 else 0)
-    for t in KICKS[KICK]["types"]:
-        for i, place in enumerate(kickcompare.placements(PLACES, seed)):
-            r = kickcompare.trial("%s:%s" % (ctx.program("runner"), directory), t, place, ctx.netns, i % 2 == 1)
+    for t in types:
+        for i, place in enumerate(kickcompare.placements(places, seed)):
+            r = kickcompare.trial(spec, t, place, netns, i % 2 == 1, play_on_after=play_on_after)
             err = 180.0 if r["dir"] is None else abs(r["dir"])
             total += trial_score(r["up"], r["dist"], err)
-            details.append({"type": t, "seed": seed, "place": i, "up": r["up"], "dist": r["dist"], "dir": r["dir"], "vh": r["vh"]})
+            details.append({"type": t, "seed": seed, "place": i, "up": r["up"], "dist": r["dist"], "dir": r["dir"],
+                            "vh": r["vh"], "vz": r["vz"]})
     return total / len(details), details
+
+
+def placed_trials(directory, ctx):
+    """One kick of each type from each seeded placement (every second one in play on)."""
+    seed = PLACE_SEED + (ctx.index // SEED_EVERY if SEED_EVERY > 0 else 0)
+    return seeded_trials("%s:%s" % (ctx.program("runner"), directory), KICKS[KICK]["types"], PLACES, seed, ctx.netns)
 
 
 def evaluate(directory, ctx):

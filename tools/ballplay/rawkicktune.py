@@ -4,7 +4,8 @@ shoulders of the draw-back ("back") and strike ("KICK") slots, and their duratio
 kicktune.py searches the kick through the generator's placements (feet, lean, centre of mass), whose checks hold
 every keyframe statically over the standing sole; here nothing but the joint ranges bounds a candidate, so the
 server alone decides whether a dynamic strike stays up. Both types play one file (they differ only in the ankles'
-speed limits), so each evaluation kicks with both, from seeded approach placements (kickcompare.py's).
+speed limits), so each evaluation kicks with both, from seeded approach placements (kickcompare.py's), scored as
+kicktune.py scores them.
 
     RAWKICK_PLACES=4 RAWKICK_SEED=1 RAWKICK_SEED_EVERY=16 RAWKICK_STEP=0.5 \\
         /usr/bin/python3 tools/tune/tune.py tools/ballplay/rawkicktune.py --jobs 8 --popsize 16 --evals 800
@@ -18,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "robot_models"))
-import kickcompare  # noqa: E402
+import kicktune  # noqa: E402
 from nao_body import JOINTS  # noqa: E402
 
 NAME = "rawkick"
@@ -99,22 +100,11 @@ def write(params, directory):
             fh.write(text)
 
 
-def trial_score(up, dist, err):
-    return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / 15.0
-
-
 def evaluate(directory, ctx):
     seed = PLACE_SEED + (ctx.index // SEED_EVERY if SEED_EVERY > 0 else 0)
-    total, details = 0.0, []
-    for t in TYPES:
-        for i, place in enumerate(kickcompare.placements(PLACES, seed)):
-            r = kickcompare.trial("%s:%s" % (ctx.program("runner"), directory), t, place, ctx.netns, i % 2 == 1,
-                                  play_on_after=True)
-            err = 180.0 if r["dir"] is None else abs(r["dir"])
-            total += trial_score(r["up"], r["dist"], err)
-            details.append({"type": t, "seed": seed, "place": i, "up": r["up"], "dist": r["dist"], "dir": r["dir"],
-                            "vh": r["vh"], "vz": r["vz"]})
-    return total / len(details), {"trials": details}
+    score, details = kicktune.seeded_trials("%s:%s" % (ctx.program("runner"), directory), TYPES, PLACES, seed,
+                                            ctx.netns, play_on_after=True)
+    return score, {"trials": details}
 
 
 def main(argv):
