@@ -442,6 +442,11 @@ def trial_score(up, dist, err):
     return (10.0 if up else 0.0) + 2.0 * min(dist, 15.0) * (1.0 if up else 0.3) - min(err, 90.0) / DIR_WEIGHT
 
 
+def placement_seed(first, every, index):
+    """The placements' seed of evaluation `index`: `first`, advanced every `every` evaluations (0: never)."""
+    return first + (index // every if every > 0 else 0)
+
+
 def seeded_trials(spec, types, places, seed, netns, play_on_after=False):
     """Each type's kick from `places` seeded placements (every second one in play on) with RUNNER[:DATA_DIR] spec:
     (mean score, details)."""
@@ -458,7 +463,7 @@ def seeded_trials(spec, types, places, seed, netns, play_on_after=False):
 
 def placed_trials(directory, ctx):
     """One kick of each type from each seeded placement (every second one in play on)."""
-    seed = PLACE_SEED + (ctx.index // SEED_EVERY if SEED_EVERY > 0 else 0)
+    seed = placement_seed(PLACE_SEED, SEED_EVERY, ctx.index)
     return seeded_trials("%s:%s" % (ctx.program("runner"), directory), KICKS[KICK]["types"], PLACES, seed, ctx.netns)
 
 

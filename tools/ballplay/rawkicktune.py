@@ -20,6 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "robot_models"))
 import kicktune  # noqa: E402
+import motiongen  # noqa: E402  (the generator's number format, so an unmoved file stays byte for byte)
 from nao_body import JOINTS  # noqa: E402
 
 NAME = "rawkick"
@@ -83,8 +84,8 @@ def render(params):
                 return mm.group(0)
             lo, hi = JOINTS[j][2], JOINTS[j][3]
             a = min(max(params["%s_%d" % (name, j)], lo), hi)
-            return "%s%s%s" % (mm.group(1), ("%.2f" % a).rstrip("0").rstrip("."), mm.group(4))
-        return "%s%s%s%s%s" % (m.group(1), ("%.2f" % delta).rstrip("0").rstrip("."), m.group(4),
+            return "%s%s%s" % (mm.group(1), motiongen.fmt(a), mm.group(4))
+        return "%s%s%s%s%s" % (m.group(1), motiongen.fmt(delta), m.group(4),
                                MOVE_RE.sub(move, m.group(5)), m.group(6))
     return SLOT_RE.sub(slot, BASE_TEXT)
 
@@ -101,7 +102,7 @@ def write(params, directory):
 
 
 def evaluate(directory, ctx):
-    seed = PLACE_SEED + (ctx.index // SEED_EVERY if SEED_EVERY > 0 else 0)
+    seed = kicktune.placement_seed(PLACE_SEED, SEED_EVERY, ctx.index)
     score, details = kicktune.seeded_trials("%s:%s" % (ctx.program("runner"), directory), TYPES, PLACES, seed,
                                             ctx.netns, play_on_after=True)
     return score, {"trials": details}
