@@ -70,6 +70,13 @@ COMMON = [
     {"name": "ly", "start": 0.035, "step": 0.01, "low": 0.02, "high": 0.055},
     {"name": "tyaw", "start": 0.0, "step": 2.0, "low": -5.0, "high": 25.0},
     {"name": "rcy", "start": 0.01, "step": 0.005, "low": 0.0, "high": 0.03},
+    # kturn: the whole kick turned that far left about the ball (the restep's own turn is at the right hip's limit):
+    # the left foot steps down turned out and placed so that, once the torso has turned onto it in the lift, the
+    # kick's poses find the ball where they were made for
+    {"name": "kturn", "start": 0.0, "step": 2.0, "low": 0.0, "high": 15.0},
+    # kdx, kdy: that turned left foot moved this much forward / left (the lift is sensitive to millimetres)
+    {"name": "kdx", "start": 0.0, "step": 0.002, "low": -0.01, "high": 0.01},
+    {"name": "kdy", "start": 0.0, "step": 0.002, "low": -0.01, "high": 0.01},
     # joint: 1 sets the kicking leg's hip pitch, knee and ankle pitch of the draw-back (jh0, jk0, ja0) and of the strike
     # target (jh1, jk1, ja1) in joint space, over the foot placement: the strike then swings hip and knee together
     {"name": "joint", "start": 0.0, "step": 1.0, "low": 0.0, "high": 1.0},
@@ -192,7 +199,20 @@ def block(kick, p, tuned=None):
     ex = f(endx)
     # tyaw: the right foot turns out under load while the left foot is up, turning the body that much to the left
     rturn = "(%s,%s,0.05,0,0,%s)" % (f(p["rx"]), f(p["ry"]), f(-p["tyaw"]))
-    rbase = " lfoot=(%s,%s,0.05) rfoot=%s" % (lx, f(p["ly"]), rturn) if restep else ""
+    kturn = p.get("kturn", 0.0) if restep else 0.0
+    # the left foot until the torso turns onto it: turned about where the approach leaves the ball (about 2 cm
+    # short of the nominal one)
+    lstep = "%s,%s" % (lx, f(p["ly"]))
+    if kturn:
+        a = math.radians(kturn)
+        cx, cy = p["ballx"] - 0.02, p["bally"]
+        ox, oy = p.get("lx", 0.0) - cx, p["ly"] - cy
+        lstep = "%s,%s" % (f(cx + ox * math.cos(a) - oy * math.sin(a) + p.get("kdx", 0.0)),
+                           f(cy + ox * math.sin(a) + oy * math.cos(a) + p.get("kdy", 0.0)))
+    lstand = "(%s,0.05%s)" % (lstep, ",0,0,%s" % f(kturn) if kturn else "")
+    lup = "(%s,0.07%s)" % (lstep, ",0,0,%s" % f(kturn) if kturn else "")
+    lkick = " lfoot=(%s,%s,0.05)" % (lx, f(p["ly"])) if kturn else ""
+    rbase = " lfoot=%s rfoot=%s" % (lstand, rturn) if restep else ""
     lines = [
         "pose %sStand stand hip=(0,0,%s)%s" % (q, f(p["hz"]), rbase),
         "pose %sShift %sStand balance=left comy=%s" % (q, q, f(p["cy"])),
@@ -202,17 +222,17 @@ def block(kick, p, tuned=None):
             "pose %sWalkEnd stand hip=(0,0,%s) lfoot=%s rfoot=%s" % (q, f(p["hz"]), WALK_END_LEFT, WALK_END_RIGHT),
             "pose %sLand %sWalkEnd rfoot=(%s,%s,0.05) balance=both" % (q, q, f(p["rx"]), f(p["ry"])),
             "pose %sOnRight %sLand balance=right comy=%s" % (q, q, f(p["rcy"])),
-            "pose %sLeftUp %sOnRight lfoot=(%s,%s,0.07) rfoot=%s balance=right comy=%s"
-            % (q, q, lx, f(p["ly"]), rturn, f(p["rcy"])),
-            "pose %sLeftDown %sOnRight lfoot=(%s,%s,0.05) rfoot=%s balance=right comy=%s"
-            % (q, q, lx, f(p["ly"]), rturn, f(p["rcy"])),
+            "pose %sLeftUp %sOnRight lfoot=%s rfoot=%s balance=right comy=%s"
+            % (q, q, lup, rturn, f(p["rcy"])),
+            "pose %sLeftDown %sOnRight lfoot=%s rfoot=%s balance=right comy=%s"
+            % (q, q, lstand, rturn, f(p["rcy"])),
             "pose %sEnd stand hip=(0,0,%s) lfoot=(%s,%s,0.05)%s" % (q, f(p["hz"]), ex, f(p["ly"]),
                                                                   " rfoot=(%s,-0.055,0.05)" % ex if endx else ""),
         ]
     # twist: the standing foot turned out in the draw-back, so the hip's yaw joint adds to the strike; bdz/sdz: hip
     # height changes, so the standing knee adds to it too
     bextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["bdz"]) if p["bdz"] else "",
-                       " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else "")
+                       " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else lkick)
     sextra = " hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else ""
     if p.get("scx", 0.0):
         sextra += " comx=%s" % f(p["scx"])
@@ -224,16 +244,16 @@ def block(kick, p, tuned=None):
     if p.get("stand", 0) > 0:
         sextra += " lleg3=%s lleg4=%s lleg5=%s" % (f(p["lh1"]), f(p["lk1"]), f(p["la1"]))
     lines += [
-        "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
+        "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s%s" % (q, q, lx, f(p["cy"]), lkick),
         "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
         % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"]),
            f(p["abl"]), f(p["abr"]), bextra),
         "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
         % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["spitch"]), f(p["syaw"]), f(p["cy"]), f(p["lean"] + p["dlean"]),
-           f(p["asl"]), f(p["asr"]), sextra),
-        "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s%s"
-        % (q, q, f(p["lx"] + 0.03), f(p["cy"]), " lean=%s" % f(p["rlean"]) if p.get("rlean", 0) else ""),
-        "pose %sDown %sShift rfoot=(%s,-0.055,0.051) balance=left comy=%s" % (q, q, lx, f(p["cy"])),
+           f(p["asl"]), f(p["asr"]), sextra + lkick),
+        "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s%s%s"
+        % (q, q, f(p["lx"] + 0.03), f(p["cy"]), " lean=%s" % f(p["rlean"]) if p.get("rlean", 0) else "", lkick),
+        "pose %sDown %sShift rfoot=(%s,-0.055,0.051) balance=left comy=%s%s" % (q, q, lx, f(p["cy"]), lkick),
         "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%s%s note=%s%s%s"
         % (k["keys"], f(p["ballx"]), f(p["bally"]), q, "WalkEnd" if restep else "Stand", k["note"], k["extra"],
            " tuned=" + tuned if tuned else ""),

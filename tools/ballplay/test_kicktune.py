@@ -1,7 +1,7 @@
 """kicktune.py without a server: a strike lean that takes the standing hip past its stop is eased to the last lean
 the generator accepts (the standing hip then sits at its stop), while other refusals still stop the candidate; and
-the arm parameters at their defaults write the long kick's block as it was before they existed; the ending can put
-the feet back under the hips; bad command lines and settings are refused with a message."""
+the arm parameters at their defaults write the long kick's block as it was before they existed; a turned kick keeps
+the kick's own slots; the ending can put the feet back under the hips; bad command lines and settings are refused with a message."""
 import json
 import os
 import re
@@ -69,6 +69,21 @@ def slot_angles(directory, slot):
         body = re.search(r'<slot name="%s".*?</slot>' % slot, fh.read(), re.S).group(0)
     return re.findall(r'angle="([-\d.]+)"', body)
 
+
+# The turned kick (kturn): the left foot steps down turned out, and once the torso has turned onto it in the lift the
+# kick's own slots are what they were (the same joint angles: the ball is where they were made for); only the
+# stance before the lift changes. No turn writes the block as before, whatever kdx and kdy say.
+turned = {}
+for extra in ({}, {"kturn": 8.0, "kdx": -0.004, "kdy": 0.0016}):
+    with tempfile.TemporaryDirectory() as d:
+        kicktune.generate("long", dict(P, dlean=-20.0, **extra), d)
+        turned[bool(extra)] = {slot: slot_angles(d, slot) for slot in ("shift", "lift", "back", "KICK", "retract",
+                                                                       "down")}
+for slot in ("lift", "back", "KICK", "retract", "down"):
+    expect(turned[True][slot] == turned[False][slot], "the turn changed the kick's slot %s" % slot)
+expect(turned[True]["shift"] != turned[False]["shift"], "the turn left the stance before the lift as it was")
+expect(kicktune.block("long", dict(P, kdx=0.004, kdy=-0.002)) == kicktune.block("long", P),
+       "kdx/kdy without a turn changed the block")
 
 # The ending: with ex = -lx the kick settles with the feet under the hips, as a stance without the step forward
 # does, so the walk that follows starts from its own stance; ex 0 keeps the feet forward.
