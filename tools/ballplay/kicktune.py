@@ -209,10 +209,10 @@ def block(kick, p, tuned=None):
         ox, oy = p.get("lx", 0.0) - cx, p["ly"] - cy
         lstep = "%s,%s" % (f(cx + ox * math.cos(a) - oy * math.sin(a) + p.get("kdx", 0.0)),
                            f(cy + ox * math.sin(a) + oy * math.cos(a) + p.get("kdy", 0.0)))
-    lstand = "(%s,0.05%s)" % (lstep, ",0,0,%s" % f(kturn) if kturn else "")
-    lup = "(%s,0.07%s)" % (lstep, ",0,0,%s" % f(kturn) if kturn else "")
-    lkick = " lfoot=(%s,%s,0.05)" % (lx, f(p["ly"])) if kturn else ""
-    rbase = " lfoot=%s rfoot=%s" % (lstand, rturn) if restep else ""
+    lturned = lambda z: "(%s,%s%s)" % (lstep, z, ",0,0,%s" % f(kturn) if kturn else "")
+    rbase = " lfoot=%s rfoot=%s" % (lturned("0.05"), rturn) if restep else ""
+    # the kick's own poses stand on the left foot in the frame they were made in; turned, that is not the stance's
+    kbase = "%sKick" % q if kturn else "%sShift" % q
     lines = [
         "pose %sStand stand hip=(0,0,%s)%s" % (q, f(p["hz"]), rbase),
         "pose %sShift %sStand balance=left comy=%s" % (q, q, f(p["cy"])),
@@ -223,16 +223,16 @@ def block(kick, p, tuned=None):
             "pose %sLand %sWalkEnd rfoot=(%s,%s,0.05) balance=both" % (q, q, f(p["rx"]), f(p["ry"])),
             "pose %sOnRight %sLand balance=right comy=%s" % (q, q, f(p["rcy"])),
             "pose %sLeftUp %sOnRight lfoot=%s rfoot=%s balance=right comy=%s"
-            % (q, q, lup, rturn, f(p["rcy"])),
+            % (q, q, lturned("0.07"), rturn, f(p["rcy"])),
             "pose %sLeftDown %sOnRight lfoot=%s rfoot=%s balance=right comy=%s"
-            % (q, q, lstand, rturn, f(p["rcy"])),
+            % (q, q, lturned("0.05"), rturn, f(p["rcy"])),
             "pose %sEnd stand hip=(0,0,%s) lfoot=(%s,%s,0.05)%s" % (q, f(p["hz"]), ex, f(p["ly"]),
                                                                   " rfoot=(%s,-0.055,0.05)" % ex if endx else ""),
         ]
     # twist: the standing foot turned out in the draw-back, so the hip's yaw joint adds to the strike; bdz/sdz: hip
     # height changes, so the standing knee adds to it too
     bextra = "%s%s" % (" hip=(0,0,%s)" % f(p["hz"] + p["bdz"]) if p["bdz"] else "",
-                       " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else lkick)
+                       " lfoot=(%s,%s,0.05,0,0,%s)" % (lx, f(p["ly"]), f(p["twist"])) if p["twist"] else "")
     sextra = " hip=(0,0,%s)" % f(p["hz"] + p["sdz"]) if p["sdz"] else ""
     if p.get("scx", 0.0):
         sextra += " comx=%s" % f(p["scx"])
@@ -243,17 +243,19 @@ def block(kick, p, tuned=None):
             sextra += " rleg1=%s" % f(p["jy1"])
     if p.get("stand", 0) > 0:
         sextra += " lleg3=%s lleg4=%s lleg5=%s" % (f(p["lh1"]), f(p["lk1"]), f(p["la1"]))
+    if kturn:
+        lines.append("pose %sKick %sShift lfoot=(%s,%s,0.05)" % (q, q, lx, f(p["ly"])))
     lines += [
-        "pose %sLift %sShift rfoot=(%s,-0.055,0.08) balance=left comy=%s%s" % (q, q, lx, f(p["cy"]), lkick),
-        "pose %sBack %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
-        % (q, q, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"]),
+        "pose %sLift %s rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, kbase, lx, f(p["cy"])),
+        "pose %sBack %s rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
+        % (q, kbase, f(p["bx"]), f(p["sy"]), f(p["bz"]), f(p["bpitch"]), f(p["byaw"]), f(p["cy"]), f(p["lean"]),
            f(p["abl"]), f(p["abr"]), bextra),
-        "pose %sStrike %sShift rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
-        % (q, q, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["spitch"]), f(p["syaw"]), f(p["cy"]), f(p["lean"] + p["dlean"]),
-           f(p["asl"]), f(p["asr"]), sextra + lkick),
-        "pose %sRetract %sShift rfoot=(%s,-0.06,0.08) balance=left comy=%s%s%s"
-        % (q, q, f(p["lx"] + 0.03), f(p["cy"]), " lean=%s" % f(p["rlean"]) if p.get("rlean", 0) else "", lkick),
-        "pose %sDown %sShift rfoot=(%s,-0.055,0.051) balance=left comy=%s%s" % (q, q, lx, f(p["cy"]), lkick),
+        "pose %sStrike %s rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
+        % (q, kbase, f(p["sx"]), f(p["sy"]), f(p["sz"]), f(p["spitch"]), f(p["syaw"]), f(p["cy"]), f(p["lean"] + p["dlean"]),
+           f(p["asl"]), f(p["asr"]), sextra),
+        "pose %sRetract %s rfoot=(%s,-0.06,0.08) balance=left comy=%s%s"
+        % (q, kbase, f(p["lx"] + 0.03), f(p["cy"]), " lean=%s" % f(p["rlean"]) if p.get("rlean", 0) else ""),
+        "pose %sDown %s rfoot=(%s,-0.055,0.051) balance=left comy=%s" % (q, kbase, lx, f(p["cy"])),
         "file %s type=ExpediteSlotBehavior2 foot=right ball=(%s,%s) start=%s%s note=%s%s%s"
         % (k["keys"], f(p["ballx"]), f(p["bally"]), q, "WalkEnd" if restep else "Stand", k["note"], k["extra"],
            " tuned=" + tuned if tuned else ""),

@@ -1,7 +1,8 @@
 """kicktune.py without a server: a strike lean that takes the standing hip past its stop is eased to the last lean
 the generator accepts (the standing hip then sits at its stop), while other refusals still stop the candidate; and
 the arm parameters at their defaults write the long kick's block as it was before they existed; a turned kick keeps
-the kick's own slots; the ending can put the feet back under the hips; bad command lines and settings are refused with a message."""
+the kick's own slots; the ending can put the feet back under the hips; bad command lines and settings are refused
+with a message."""
 import json
 import os
 import re
