@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "movs"))
 sys.path.insert(0, HERE)
 import kickcompare  # noqa: E402
 import motiongen  # noqa: E402
+import robot  # noqa: E402
 
 TRIAL = os.environ.get("REALSERVER_TRIAL") or os.path.normpath(
     os.path.join(ROOT, "..", "shared", "realserver", "trial.py"))
@@ -202,13 +203,13 @@ def block(kick, p, tuned=None):
     kturn = p.get("kturn", 0.0) if restep else 0.0
     # the left foot until the torso turns onto it: turned about where the approach leaves the ball (about 2 cm
     # short of the nominal one)
-    lstep = "%s,%s" % (lx, f(p["ly"]))
+    lkick = "%s,%s" % (lx, f(p["ly"]))
+    lstep = lkick
     if kturn:
-        a = math.radians(kturn)
-        cx, cy = p["ballx"] - 0.02, p["bally"]
-        ox, oy = p.get("lx", 0.0) - cx, p["ly"] - cy
-        lstep = "%s,%s" % (f(cx + ox * math.cos(a) - oy * math.sin(a) + p.get("kdx", 0.0)),
-                           f(cy + ox * math.sin(a) + oy * math.cos(a) + p.get("kdy", 0.0)))
+        centre = (p["ballx"] - 0.02, p["bally"], 0.0)
+        turned = robot.vadd(centre, robot.mvec(robot.rot_z(math.radians(kturn)),
+                                               robot.vsub((p.get("lx", 0.0), p["ly"], 0.0), centre)))
+        lstep = "%s,%s" % (f(turned[0] + p.get("kdx", 0.0)), f(turned[1] + p.get("kdy", 0.0)))
     lturned = lambda z: "(%s,%s%s)" % (lstep, z, ",0,0,%s" % f(kturn) if kturn else "")
     rbase = " lfoot=%s rfoot=%s" % (lturned("0.05"), rturn) if restep else ""
     # the kick's own poses stand on the left foot in the frame they were made in; turned, that is not the stance's
@@ -244,7 +245,7 @@ def block(kick, p, tuned=None):
     if p.get("stand", 0) > 0:
         sextra += " lleg3=%s lleg4=%s lleg5=%s" % (f(p["lh1"]), f(p["lk1"]), f(p["la1"]))
     if kturn:
-        lines.append("pose %sKick %sShift lfoot=(%s,%s,0.05)" % (q, q, lx, f(p["ly"])))
+        lines.append("pose %sKick %sShift lfoot=(%s,0.05)" % (q, q, lkick))
     lines += [
         "pose %sLift %s rfoot=(%s,-0.055,0.08) balance=left comy=%s" % (q, kbase, lx, f(p["cy"])),
         "pose %sBack %s rfoot@ball=(%s,%s,%s,%s,0,%s) balance=left comy=%s lean=%s larm1=%s rarm1=%s%s"
