@@ -1,6 +1,7 @@
 """Where the long kick meets the ball: runner trials as kickcompare.py places them, with both feet traced from the
 server's own scene, and per trial the kicking foot's place relative to the ball at the strike (in the torso's
-heading frame), the ball's place ahead of the torso, the foot's speed, and the launch.
+heading frame), the ball's place ahead of the torso, the foot's speed, and the launch; and where the ball lay when
+the kick started, so that the approach's spread and the kick's own re-step can be told apart.
 
     /usr/bin/python3 tools/ballplay/kickcontact.py --spec RUNNER[:DATA_DIR] [--type 2] [--n 20] [--seed 1]
         [--playon] [--far] [--jobs 2] [--ns-prefix contact] [--json FILE]
@@ -82,7 +83,9 @@ def harness(argv):
 def contact(rows, kick_start):
     """rows: dicts of COLUMNS floats in time order; the last sample before the ball first moves (0.5 s or more after
     the kick's start): the foot ahead of / left of the ball's centre in the torso's heading frame, its height, the
-    ball ahead of the torso, and the foot's forward speed then. None if the ball never moved."""
+    ball ahead of the torso, and the foot's forward speed then; and where the ball lay when the kick started (ahead
+    of / left of the torso, its heading frame then) and how far the torso turned left since, so that the approach's
+    spread and the kick's own re-step can be told apart. None if the ball never moved."""
     for i in range(2, len(rows)):
         a, b = rows[i - 1], rows[i]
         dt = b["gt"] - a["gt"]
@@ -99,7 +102,15 @@ def contact(rows, kick_start):
         hx, hy = a["fx"] / n, a["fy"] / n
         fwd = lambda dx, dy: dx * hx + dy * hy
         left = lambda dx, dy: -dx * hy + dy * hx
+        s = next((r for r in rows if r["gt"] >= kick_start), a)
+        m = math.hypot(s["fx"], s["fy"])
+        if m < 1e-6:
+            continue
+        sx, sy = s["fx"] / m, s["fy"] / m
         return {"t": round(a["gt"] - kick_start, 2),
+                "start_ahead": round((s["bx"] - s["tx"]) * sx + (s["by"] - s["ty"]) * sy, 3),
+                "start_left": round(-(s["bx"] - s["tx"]) * sy + (s["by"] - s["ty"]) * sx, 3),
+                "turn": round(math.degrees(math.atan2(sx * hy - sy * hx, sx * hx + sy * hy)), 1),
                 "foot_ahead": round(fwd(a["rx"] - a["bx"], a["ry"] - a["by"]), 3),
                 "foot_left": round(left(a["rx"] - a["bx"], a["ry"] - a["by"]), 3),
                 "foot_z": round(a["rz"], 3),
@@ -168,14 +179,24 @@ def one(spec, rtype, place, ns, playon, seconds):
 
 
 def summary(rows):
-    """Per class: count, mean distance, mean launch (horizontal, up), balls under 5 m."""
+    """Per class: count, mean distance, mean launch (horizontal, up), balls under 5 m; and over all contacts, the mean
+    and standard deviation of where the ball lay at the kick's start and at the contact, and of the re-step's turn."""
     out = {}
     for r in rows:
         out.setdefault(r["class"], []).append(r)
     mean = lambda v: round(sum(v) / len(v), 2) if v else None
-    return {k: {"n": len(v), "dist": mean([r["dist"] for r in v]), "under5": sum(r["dist"] < 5 for r in v),
-                "vh": mean([r["vh"] for r in v if r["vh"] is not None]),
-                "vz": mean([r["vz"] for r in v if r["vz"] is not None])} for k, v in out.items()}
+    res = {k: {"n": len(v), "dist": mean([r["dist"] for r in v]), "under5": sum(r["dist"] < 5 for r in v),
+               "vh": mean([r["vh"] for r in v if r["vh"] is not None]),
+               "vz": mean([r["vz"] for r in v if r["vz"] is not None])} for k, v in out.items()}
+    spread = {}
+    for key in ("start_ahead", "start_left", "ball_ahead", "foot_left", "turn"):
+        v = [r[key] for r in rows if r.get(key) is not None]
+        if v:
+            m = sum(v) / len(v)
+            spread[key] = [round(m, 3), round(math.sqrt(sum((x - m) ** 2 for x in v) / len(v)), 3)]
+    if spread:
+        res["spread (mean, sd)"] = spread
+    return res
 
 
 def main(argv=None):
