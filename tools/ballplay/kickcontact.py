@@ -80,6 +80,17 @@ def harness(argv):
         out.close()
 
 
+def heading(row):
+    """The torso's unit forward direction (x, y) in a row, or None where the row has none."""
+    n = math.hypot(row["fx"], row["fy"])
+    return None if n < 1e-6 else (row["fx"] / n, row["fy"] / n)
+
+
+def in_frame(h, dx, dy):
+    """A world offset as (ahead, left) in the frame of unit heading h."""
+    return dx * h[0] + dy * h[1], -dx * h[1] + dy * h[0]
+
+
 def contact(rows, kick_start):
     """rows: dicts of COLUMNS floats in time order; the last sample before the ball first moves (0.5 s or more after
     the kick's start): the foot ahead of / left of the ball's centre in the torso's heading frame, its height, the
@@ -96,26 +107,23 @@ def contact(rows, kick_start):
         p = rows[i - 2]
         if a["gt"] > p["gt"] and math.hypot(a["bx"] - p["bx"], a["by"] - p["by"]) / (a["gt"] - p["gt"]) > MOVED:
             continue  # already rolling: not where the kick met it
-        n = math.hypot(a["fx"], a["fy"])
-        if n < 1e-6 or a["gt"] <= p["gt"]:
+        h = heading(a)
+        start = next((r for r in rows if r["gt"] >= kick_start), a)
+        hs = heading(start)
+        if h is None or hs is None or a["gt"] <= p["gt"]:
             continue
-        hx, hy = a["fx"] / n, a["fy"] / n
-        fwd = lambda dx, dy: dx * hx + dy * hy
-        left = lambda dx, dy: -dx * hy + dy * hx
-        s = next((r for r in rows if r["gt"] >= kick_start), a)
-        m = math.hypot(s["fx"], s["fy"])
-        if m < 1e-6:
-            continue
-        sx, sy = s["fx"] / m, s["fy"] / m
+        foot = in_frame(h, a["rx"] - a["bx"], a["ry"] - a["by"])
+        ball = in_frame(hs, start["bx"] - start["tx"], start["by"] - start["ty"])
+        turned = in_frame(hs, *h)  # the contact's heading seen from the start's
         return {"t": round(a["gt"] - kick_start, 2),
-                "start_ahead": round((s["bx"] - s["tx"]) * sx + (s["by"] - s["ty"]) * sy, 3),
-                "start_left": round(-(s["bx"] - s["tx"]) * sy + (s["by"] - s["ty"]) * sx, 3),
-                "turn": round(math.degrees(math.atan2(sx * hy - sy * hx, sx * hx + sy * hy)), 1),
-                "foot_ahead": round(fwd(a["rx"] - a["bx"], a["ry"] - a["by"]), 3),
-                "foot_left": round(left(a["rx"] - a["bx"], a["ry"] - a["by"]), 3),
+                "start_ahead": round(ball[0], 3),
+                "start_left": round(ball[1], 3),
+                "turn": round(math.degrees(math.atan2(turned[1], turned[0])), 1),
+                "foot_ahead": round(foot[0], 3),
+                "foot_left": round(foot[1], 3),
                 "foot_z": round(a["rz"], 3),
-                "ball_ahead": round(fwd(a["bx"] - a["tx"], a["by"] - a["ty"]), 3),
-                "foot_speed": round(fwd(a["rx"] - p["rx"], a["ry"] - p["ry"]) / (a["gt"] - p["gt"]), 2)}
+                "ball_ahead": round(in_frame(h, a["bx"] - a["tx"], a["by"] - a["ty"])[0], 3),
+                "foot_speed": round(in_frame(h, a["rx"] - p["rx"], a["ry"] - p["ry"])[0] / (a["gt"] - p["gt"]), 2)}
     return None
 
 
