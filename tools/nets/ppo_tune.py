@@ -3,13 +3,15 @@
 
     ppo_tune.py NET.bin OUTDIR --type T --skill sprint|run --nets DIR [--iterations N] [--episodes 24]
         [--sigma 0.03] [--lr 3e-5] [--seed S] [--parallel 6] [--walk-first-share 0.5] [--fall-penalty 3]
+        [--with-stop]
 
 Each iteration writes the policy (the file's layout) into OUTDIR/cur beside the other files of DIR, runs
 `episodes` runs of `server_rollout --SKILL --skill-noise SIGMA` to a 10 m target (bearing -90..90 degrees, from a
 stand or after 2 s of the walk), reads their records (the observation and the output sent at each gait step) and
 takes a clipped PPO step: the policy is the file's network as the mean of a normal with fixed deviation SIGMA (output
 units); the reward of a step is the metres gained toward the target until the next, less FALL_PENALTY for a fall
-(the server's or the rollout's); a separate value network (the normalised observation and the distance left) gives
+(the server's or the rollout's; with --with-stop also in the skill's stop at the target and the walk after it, as
+games hand the skill over); a separate value network (the normalised observation and the distance left) gives
 the advantages (GAE). OUTDIR holds state.npz (resumable), log.jsonl (one line an iteration) and iter-NNNN.bin
 every `checkpoint` iterations. numpy only.
 """
@@ -158,6 +160,8 @@ def run_episodes(a, it, cur):
                 "--out", os.path.join(recdir, "%d.f32" % k)]
         if rng.uniform() < a.walk_first_share:
             args += ["--walk-first", "2"]
+        if a.with_stop:
+            args += ["--stop", "--after-stop", "walk"]
         jobs.append(args)
     named = [(str(k), args) for k, args in enumerate(jobs)]
     results = server_trials.run_all(a.build, a.prefix, a.parallel, 40, named)
@@ -191,6 +195,8 @@ def main(argv):
     ap.add_argument("--lam", type=float, default=0.95)
     ap.add_argument("--fall-penalty", type=float, default=3.0)
     ap.add_argument("--walk-first-share", type=float, default=0.5)
+    ap.add_argument("--with-stop", action="store_true",
+                    help="each run ends in the skill's stop and the walk, as games hand it over; a fall there counts")
     ap.add_argument("--checkpoint", type=int, default=5)
     ap.add_argument("--seed", type=int, default=1)
     a = ap.parse_args(argv)
