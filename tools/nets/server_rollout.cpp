@@ -61,6 +61,7 @@ struct Options {
   bool stop = false;       // stop at arrival (or stopAfter) and measure the halt
   float noise = 0;         // teacher: joint speed noise (command units), held per network step
   float stopNoise = 0;     // skill: noise (output units) on the stop network's outputs, held per network step
+  float skillNoise = 0;    // skill: the same on the sprint's or the run's own outputs, before any stop
   float turnGain = 4;      // walk turn command per degree of bearing error
   float maxTurn = 85;      // and its bound
   float holdLead = 0;      // held teacher: its joint targets this many cycles ahead (Recorder::heldCommand)
@@ -241,6 +242,7 @@ class Rollout {
   bool stopEnds(float now);
   void traceStop(float now);
   void perturbStop(int state, bool decision);
+  void perturbSkill(int state, bool decision);
 
   int phase = 0;  // 0 settle, 1 skill posture (teacher), 2 moving, 3 stopping, 4 done
   float start = -1, phaseStart = 0, walkSince = -1, moveStart = -1, arrived = -1, stopAt = -1, stillSince = -1, stoodAt = -1,
@@ -261,6 +263,7 @@ class Rollout {
   float rotNoise[SYM_MLZ5_R4_C::kChannels] = {};
   float stopNoise[20] = {};
   bool stopNoisy = false;
+  float skillNoise[20] = {};
   bool stopping = false, fell = false;
   std::mt19937 rng;
   float pathLength = 0;
@@ -302,6 +305,7 @@ void Rollout::shadow() {
   const bool decision = state >= 2 && state <= 3 && interval == 2;
   for (int i = 0; i < 20; ++i) recorder.sent[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)];
   if (opt.stopNoise > 0) perturbStop(state, decision);
+  if (opt.skillNoise > 0) perturbSkill(state, decision);
   if (opt.dagger >= 0 && state >= 2) {
     const std::size_t mark = actions.cycleMessage.size();
     const std::vector<float> kept = actions.jointSpeeds;
@@ -357,6 +361,25 @@ void Rollout::perturbStop(int state, bool decision) {
   const float* scale = sprint ? sprint->out_scale : run->out_scale;
   for (int i = 0; i < 20; ++i) {
     recorder.sent[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)] + stopNoise[i] * scale[i] / 49.0f;
+    actions.moveJoint(i + 2, recorder.sent[i]);
+  }
+}
+
+// --skill-noise: the skill's own network perturbed the same way in its gait steps (state 2), so that a
+// policy-gradient search can weigh what was done by how the run went. Its first step (state 1) is left alone.
+void Rollout::perturbSkill(int state, bool decision) {
+  if (state != 2) return;
+  Actions& actions = Singleton<Actions>::getInstance();
+  if (decision) {
+    std::normal_distribution<float> n(0.0f, opt.skillNoise);
+    for (int i = 0; i < 20; ++i) {
+      skillNoise[i] = n(rng);
+      recorder.clean[i] = nets[0]->out[i] + skillNoise[i];
+    }
+  }
+  const float* scale = sprint ? sprint->out_scale : run->out_scale;
+  for (int i = 0; i < 20; ++i) {
+    recorder.sent[i] = actions.jointSpeeds[static_cast<std::size_t>(i + 2)] + skillNoise[i] * scale[i] / 49.0f;
     actions.moveJoint(i + 2, recorder.sent[i]);
   }
 }
@@ -601,7 +624,7 @@ void Rollout::finish(const char* why) {
   const float t = arrived >= 0 ? arrived - moveStart : now - moveStart;
   std::printf(
       "summary mode=%s type=%d bearing=%g why=%s fell=%d arrived=%d time=%.2f covered=%.2f path=%.2f "
-      "speed=%.3f stood=%s final=%.2f,%.2f stop_at=%s stop_done=%s end=%s\n",
+      "speed=%.3f stood=%s final=%.2f,%.2f stop_at=%s stop_done=%s end=%s target=%.2f,%.2f\n",
       opt.mode == Mode::Walk   ? (opt.teach ? "teach" : "walk")
       : opt.mode == Mode::Sprint ? "sprint"
       : opt.mode == Mode::Rot    ? "sprint-rot"
@@ -612,7 +635,7 @@ void Rollout::finish(const char* why) {
       stoodAt >= 0 ? std::to_string(stoodAt - stopAt).c_str() : "-", p.x, p.y,
       stopAt >= 0 ? std::to_string(stopAt - moveStart).c_str() : "-",
       stopDone >= 0 ? std::to_string(stopDone - stopAt).c_str() : "-",
-      stopAt >= 0 ? std::to_string(now - stopAt).c_str() : "-");
+      stopAt >= 0 ? std::to_string(now - stopAt).c_str() : "-", target.x, target.y);
   std::fflush(stdout);
   if (records) std::fclose(records);
   records = nullptr;
@@ -844,7 +867,7 @@ void usage() {
                "usage: server_rollout [--host H] [--port P] [--type 0|2|4] (--walk [--teach sprint|run] | --sprint | "
                "--run | --sprint-rot [--gait-only] [--turn-from-input])\n"
                "  [--bearing DEG] [--distance M] [--speed F] [--seconds S] [--stop] [--stop-after S]\n"
-               "  [--after-stop walk|stand] [--noise X] [--stop-noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
+               "  [--after-stop walk|stand] [--noise X] [--stop-noise X] [--skill-noise X] [--seed N] [--nets DIR] [--dagger B] [--hold] [--turn-gain G] [--max-turn T]\n"
                "  [--period P] [--ramp S] [--hold-lead L] [--hold-gain G] [--ramp-from F] [--slow-off A]\n"
                "  [--walk-first S [--walk-ahead]] [--drift V] [--out FILE] [--stop-trace FILE]\n");
 }
@@ -886,6 +909,7 @@ bool parse(int argc, char** argv) {
       opt.stop = true;
     } else if (k == "--noise" && next(v)) opt.noise = std::strtof(v, nullptr);
     else if (k == "--stop-noise" && next(v)) opt.stopNoise = std::strtof(v, nullptr);
+    else if (k == "--skill-noise" && next(v)) opt.skillNoise = std::strtof(v, nullptr);
     else if (k == "--dagger" && next(v)) opt.dagger = std::strtof(v, nullptr);
     else if (k == "--hold") opt.hold = true;
     else if (k == "--turn-gain" && next(v)) opt.turnGain = std::strtof(v, nullptr);
@@ -920,6 +944,10 @@ bool parse(int argc, char** argv) {
   if (!(opt.stopNoise >= 0 && opt.stopNoise <= 1)) return false;
   if (opt.stopNoise > 0 && (opt.mode == Mode::Walk || opt.mode == Mode::Rot || !opt.stop || opt.dagger >= 0 ||
                             opt.hold || opt.nets.empty()))
+    return false;
+  if (!(opt.skillNoise >= 0 && opt.skillNoise <= 1)) return false;
+  if (opt.skillNoise > 0 && (opt.mode == Mode::Walk || opt.mode == Mode::Rot || opt.dagger >= 0 || opt.hold ||
+                             opt.nets.empty()))
     return false;
   if (!(opt.distance > 0.5f && opt.distance < 30) || !(opt.seconds > 0 && opt.seconds < 600)) return false;
   return true;

@@ -76,6 +76,33 @@ def run_job(build, ns, seconds, name, args):
         return res
 
 
+def run_all(build, prefix, parallel, seconds, jobs, on_result=None):
+    """Runs (name, args) jobs `parallel` at a time, slot i in namespace PREFIX-i; their results in job order,
+    each also handed to on_result (under a lock) as it ends."""
+    lock = threading.Lock()
+    queue = list(range(len(jobs)))
+    results = [None] * len(jobs)
+
+    def worker(slot):
+        while True:
+            with lock:
+                if not queue:
+                    return
+                k = queue.pop(0)
+            r = run_job(os.path.abspath(build), "%s-%d" % (prefix, slot), seconds, *jobs[k])
+            with lock:
+                results[k] = r
+                if on_result:
+                    on_result(r)
+
+    threads = [threading.Thread(target=worker, args=(i + 1,)) for i in range(parallel)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return results
+
+
 def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("jobs")
@@ -85,25 +112,8 @@ def main(argv):
     ap.add_argument("--seconds", type=float, default=40)
     a = ap.parse_args(argv)
     lines = (sys.stdin if a.jobs == "-" else open(a.jobs)).read().splitlines()
-    jobs = [shlex.split(l) for l in lines if l.strip() and not l.startswith("#")]
-    lock = threading.Lock()
-    queue = list(jobs)
-
-    def worker(slot):
-        while True:
-            with lock:
-                if not queue:
-                    return
-                job = queue.pop(0)
-            r = run_job(os.path.abspath(a.build), "%s-%d" % (a.prefix, slot), a.seconds, job[0], job[1:])
-            with lock:
-                print(json.dumps(r), flush=True)
-
-    threads = [threading.Thread(target=worker, args=(i + 1,)) for i in range(a.parallel)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    jobs = [(j[0], j[1:]) for j in (shlex.split(l) for l in lines if l.strip() and not l.startswith("#"))]
+    run_all(a.build, a.prefix, a.parallel, a.seconds, jobs, lambda r: print(json.dumps(r), flush=True))
     return 0
 
 

@@ -2,7 +2,7 @@
 """server_rollout refuses start options that cannot hold (before it looks for a server): a walk straight on
 without a walk before the skill, a teacher slowing outside 0-90 degrees, a walk before the teacher's own walk, a stop
 trace without a skill's stop, stop noise without a skill's stop, its network directory, or beside the walk's
-labels.
+labels, and skill noise outside a sprint or run with its network directory or beside the walk's labels.
   test_server_rollout.py PROGRAM"""
 import os
 import subprocess
@@ -29,6 +29,13 @@ REFUSED = [
     ["--walk", "--teach", "sprint", "--stop", "--nets", "/tmp", "--stop-noise", "0.1"],
     ["--sprint", "--stop-after", "4", "--nets", "/tmp", "--stop-noise", "-0.1"],
     ["--sprint", "--stop-after", "4", "--nets", "/tmp", "--stop-noise", "nan"],
+    ["--sprint", "--skill-noise", "0.1"],
+    ["--run", "--nets", "/tmp", "--skill-noise", "0.1", "--dagger", "0.5"],
+    ["--sprint", "--nets", "/tmp", "--skill-noise", "0.1", "--hold"],
+    ["--walk", "--teach", "sprint", "--nets", "/tmp", "--skill-noise", "0.1"],
+    ["--sprint-rot", "--type", "4", "--nets", "/tmp", "--skill-noise", "0.1"],
+    ["--sprint", "--nets", "/tmp", "--skill-noise", "2"],
+    ["--sprint", "--nets", "/tmp", "--skill-noise", "nan"],
 ]
 
 
