@@ -152,6 +152,9 @@ def run_episodes(a, it, cur):
     rng = np.random.default_rng([a.seed, it])
     recdir = os.path.join(a.outdir, "rec")
     os.makedirs(recdir, exist_ok=True)
+    # A run that writes no record must not be read with the last iteration's.
+    for f in os.listdir(recdir):
+        os.remove(os.path.join(recdir, f))
     jobs = []
     for k in range(a.episodes):
         bearing = float(rng.uniform(-90, 90))
