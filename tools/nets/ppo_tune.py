@@ -26,6 +26,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import netfile  # noqa: E402
+from es_tune import Adam  # noqa: E402
 import server_trials  # noqa: E402
 
 RECORD = 8 + 60 + 80 + 68 + 78   # server_rollout's skill-mode record (float32)
@@ -63,20 +64,13 @@ class Mlp:
         return [g1.T @ x, g1.sum(0), g2.T @ h1, g2.sum(0), g.T @ h2, g.sum(0)]
 
 
-class Adam:
-    def __init__(self, params, lr, b1=0.9, b2=0.999):
-        self.lr, self.b1, self.b2, self.t = lr, b1, b2, 0
-        self.m = [np.zeros_like(p) for p in params]
-        self.v = [np.zeros_like(p) for p in params]
-
-    def step(self, params, grads):
-        self.t += 1
-        for i, g in enumerate(grads):
-            self.m[i] = self.b1 * self.m[i] + (1 - self.b1) * g
-            self.v[i] = self.b2 * self.v[i] + (1 - self.b2) * g * g
-            mh = self.m[i] / (1 - self.b1 ** self.t)
-            vh = self.v[i] / (1 - self.b2 ** self.t)
-            params[i] -= self.lr * mh / (np.sqrt(vh) + 1e-8)
+def adam_step(opt, params, grads):
+    """es_tune's Adam on the parameters as one flat vector; the step is taken in place."""
+    delta = opt.step(np.concatenate([g.ravel() for g in grads]))
+    at = 0
+    for p in params:
+        p -= delta[at:at + p.size].reshape(p.shape)
+        at += p.size
 
 
 def load_policy(path):
@@ -143,7 +137,7 @@ def ppo_grad(mlp, x, actions, mu_old, adv, sigma, clip):
 def value_step(vnet, opt, xv, returns):
     cache, v = vnet.forward(xv)
     g = 2 * (v[:, 0] - returns)[:, None] / len(xv)
-    opt.step(vnet.p, vnet.backward(xv, cache, g))
+    adam_step(opt, vnet.p, vnet.backward(xv, cache, g))
     return float(np.mean((v[:, 0] - returns) ** 2))
 
 
@@ -215,7 +209,8 @@ def main(argv):
     mean, std, pol = load_policy(a.net)
     rng = np.random.default_rng(a.seed)
     vnet = Mlp.init(len(mean) + 1, 64, 1, rng, out_scale=0.0)
-    popt, vopt = Adam(pol.p, a.lr), Adam(vnet.p, a.value_lr)
+    popt = Adam(sum(p.size for p in pol.p), a.lr)
+    vopt = Adam(sum(p.size for p in vnet.p), a.value_lr)
     start = 0
     state_path = os.path.join(a.outdir, "state.npz")
     if os.path.exists(state_path):
@@ -223,8 +218,8 @@ def main(argv):
         start = int(s["iteration"]) + 1
         pol.p = [s["p%d" % i] for i in range(6)]
         vnet.p = [s["v%d" % i] for i in range(6)]
-        popt.m, popt.v, popt.t = [s["pm%d" % i] for i in range(6)], [s["pv%d" % i] for i in range(6)], int(s["pt"])
-        vopt.m, vopt.v, vopt.t = [s["vm%d" % i] for i in range(6)], [s["vv%d" % i] for i in range(6)], int(s["vt"])
+        popt.m, popt.v, popt.t = s["pm"], s["pv"], int(s["pt"])
+        vopt.m, vopt.v, vopt.t = s["vm"], s["vv"], int(s["vt"])
     log = open(os.path.join(a.outdir, "log.jsonl"), "a")
     for it in range(start, start + a.iterations):
         write_policy(os.path.join(cur, name), mean, std, pol)
@@ -276,7 +271,7 @@ def main(argv):
                 if kl > 1.5 * a.target_kl:
                     stop = True
                     break
-                popt.step(pol.p, grads)
+                adam_step(popt, pol.p, grads)
                 losses.append(loss)
             epochs = e + 1
             if stop:
@@ -288,10 +283,9 @@ def main(argv):
         log.write(json.dumps(entry) + "\n")
         log.flush()
         print(json.dumps(entry), flush=True)
-        save = {"iteration": it, "pt": popt.t, "vt": vopt.t}
+        save = {"iteration": it, "pt": popt.t, "vt": vopt.t, "pm": popt.m, "pv": popt.v, "vm": vopt.m, "vv": vopt.v}
         for i in range(6):
-            save.update({"p%d" % i: pol.p[i], "v%d" % i: vnet.p[i], "pm%d" % i: popt.m[i], "pv%d" % i: popt.v[i],
-                         "vm%d" % i: vopt.m[i], "vv%d" % i: vopt.v[i]})
+            save.update({"p%d" % i: pol.p[i], "v%d" % i: vnet.p[i]})
         np.savez(state_path + ".tmp.npz", **save)
         os.replace(state_path + ".tmp.npz", state_path)
         if (it + 1) % a.checkpoint == 0:
