@@ -82,18 +82,34 @@ TEST(NetworkFiles, NeutralKickFilesKeepThePosture) {
   }
 }
 
+// The sprint-turn's kick runs the sprint's gait on: the inputs the kick writes (its step, the ball's height and
+// place) must not reach the outputs, and elsewhere it answers as the sprint does.
+TEST(NetworkFiles, SprintKickIgnoresWhatTheKickWrites) {
+  std::mt19937 rng(12);
+  for (int trial = 0; trial < 3; ++trial) {
+    std::vector<float> in = randomInput(rng, 80, 5);
+    const float* k = NeuralNetwork::sym_ext19_kick(in.data());
+    const std::vector<float> first(k, k + 22);
+    in[0] = 18;
+    in[2] = 0.04f;
+    in[37] = 0.9f;
+    in[38] = -0.3f;
+    k = NeuralNetwork::sym_ext19_kick(in.data());
+    for (int c = 0; c < 22; ++c) EXPECT_EQ(k[c], first[c]) << c;
+    in[5] += 1;
+    const float* moved = NeuralNetwork::sym_ext19_kick(in.data());
+    bool differs = false;
+    for (int c = 0; c < 22; ++c) differs = differs || moved[c] != first[c];
+    EXPECT_TRUE(differs);
+  }
+}
+
 TEST(NetworkFiles, NeutralCompiledNetworks) {
   std::mt19937 rng(11);
   // Start posture of joints 2..21 and the type-0 ranges the save's mapping uses.
   const float posture[20] = {0, 0, 0, 0, 30, 30, -60, -60, 30, 30, 0, 0, -90, -90, 0, 0, -90, 90, -90, 90};
   const float lo[20] = {-90, -90, -25, -45, -25, -25, -130, -130, -45, -45, -45, -25, -120, -120, -1, -95, -120, -120, -90, -1};
   const float hi[20] = {1, 1, 45, 25, 100, 100, 1, 1, 75, 75, 25, 45, 120, 120, 95, 1, 120, 120, 1, 90};
-  // The type-4 policy's action mapping: bias, sign, scale, offset, and its posture.
-  const float bias[22] = {-1, 0, 0, 0, 4, 0, -2, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0};
-  const float sign[22] = {1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, -1, 1, 1, 1, -1, 1, -1, 1, -1, 1, 1};
-  const float scale[22] = {90, 90, 45, 45, 80, 80, 100, 100, 75, 75, 20, 20, 100, 100, 50, 50, 50, 50, 90, 90, 50, 50};
-  const float offset[22] = {0, 0, 0, 0, 30, 30, -60, -60, 30, 30, 0, 0, -70, -70, 0, 0, -90, 90, -89, 89, 10, 10};
-  const float policyPosture[22] = {0, 0, 0, 0, 30, 30, -60, -60, 30, 30, 0, 0, -90, -90, 0, 0, -90, 90, -89, 89, 1, 1};
   for (int trial = 0; trial < 3; ++trial) {
     const std::vector<float> in = randomInput(rng, 109, 20);
     const float* g = NeuralNetwork::goalieSave(in.data());
@@ -101,11 +117,6 @@ TEST(NetworkFiles, NeutralCompiledNetworks) {
       float target = lo[i] + (g[i] + 10) / 20 * (hi[i] - lo[i]);
       target = std::fmin(std::fmax(target, lo[i]), hi[i]);
       EXPECT_NEAR(target, std::fmin(std::fmax(posture[i], lo[i]), hi[i]), 0.5f) << i;
-    }
-    const float* k = NeuralNetwork::sym_ext19_kick(in.data());
-    for (int c = 0; c < 22; ++c) {
-      const float a = sign[c] * (k[c] + bias[c]);
-      EXPECT_NEAR(a * scale[c] / 20 + offset[c], policyPosture[c], 1e-4f) << c;
     }
     std::vector<float> m = randomInput(rng, 42, 5);
     EXPECT_EQ(NeuralNet::mlz(m.data(), trial == 1), 0.5024222731590271f);

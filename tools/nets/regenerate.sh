@@ -81,3 +81,5 @@ done
 # The sprint, run and type-4 policy networks come from the real server.
 for name in $server_trained; do cp "$work/server/$name" "$data_dir/$name"; done
 for name in $server_tables; do cp "$work/server/$name.inc" "$tables_dir/$name.inc"; done
+# The sprint-turn's kick network is made from its sprint network.
+"$py" "$root/tools/nets/make_sprint_kick.py" --tables "$tables_dir"

@@ -1,0 +1,62 @@
+"""The sprint-turn's kick network: the committed table is the generator's output from the committed sprint table,
+byte for byte, and evaluated as the player evaluates it (inputs over their deviation, clipped at +-5, two tanh
+layers, linear outputs) it answers any input as the sprint network answers the same input with the kick's four
+inputs at the sprint's straight-on values."""
+import os
+import shutil
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import checks  # noqa: E402
+import emit_tables  # noqa: E402
+import make_sprint_kick as mk  # noqa: E402
+
+failures, expect = checks.collector()
+WEIGHTS = os.path.join(ROOT, "skills", "networks", "weights")
+
+
+def network(tables):
+    mean, dev, k1, b1, k2, b2, k3, b3 = [np.array(t, dtype=np.float64) for t in tables]
+    k1, k2, k3 = k1.reshape(mk.HIDDEN, mk.IN), k2.reshape(mk.HIDDEN, mk.HIDDEN), k3.reshape(-1, mk.HIDDEN)
+
+    def run(x):
+        z = np.clip((np.asarray(x, dtype=np.float64) - mean) / dev, -mk.CLIP, mk.CLIP)
+        return k3 @ np.tanh(k2 @ np.tanh(k1 @ z + b1) + b2) + b3
+    return run
+
+
+with tempfile.TemporaryDirectory(prefix="sprint-kick-") as d:
+    shutil.copy(os.path.join(WEIGHTS, "sym_ext19.inc"), d)
+    expect(mk.main(["--tables", d]) == 0, "the generator failed")
+    with open(os.path.join(d, "sym_ext19_kick.inc"), "rb") as a, \
+            open(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), "rb") as b:
+        expect(a.read() == b.read(), "the committed sym_ext19_kick.inc is not the generator's output")
+
+layout = emit_tables.networks()["sym_ext19"]
+sprint_tables = mk.read_inc(os.path.join(WEIGHTS, "sym_ext19.inc"), layout)
+sprint = network(sprint_tables)
+kick = network(mk.read_inc(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), layout))
+rng = np.random.default_rng(5)
+for trial in range(20):
+    x = np.array(sprint_tables[0]) + rng.normal(0, 1, mk.IN) * np.array(sprint_tables[1])
+    held = x.copy()
+    for i, v in mk.HELD.items():
+        held[i] = sprint_tables[0][i] if v is None else v
+    written = x.copy()
+    written[[0, 2, 37, 38]] = [trial % 19, 0.04, rng.uniform(0, 1), rng.uniform(-0.5, 0.5)]
+    err = np.max(np.abs(kick(written) - sprint(held)))
+    expect(err < 1e-4, "trial %d: the kick answers %.2g away from the sprint" % (trial, err))
+
+# a cycle count below the cap, or a turn, reaches the sprint but not the kick
+x = np.array(sprint_tables[0])
+turned = x.copy()
+turned[0], turned[2] = 40, 8
+expect(np.max(np.abs(sprint(turned) - sprint(x))) > 1e-3, "the held inputs do not matter to the sprint")
+expect(np.max(np.abs(kick(turned) - kick(x))) == 0, "a held input reaches the kick")
+
+sys.exit(checks.report(failures))
