@@ -4,9 +4,9 @@
     python3 tools/nets/make_sprint_kick.py [--tables skills/networks/weights]
 
 The kick phase feeds the network the sprint's observation with four entries replaced: input 0 the kick step
-(0-18) instead of the cycle count (93 once the sprint has run 1.86 s), input 2 the ball's height instead of the
-heading deviation, inputs 37 and 38 the ball's place instead of two arm angles. The neutral kick network drove the
-running robot into the start posture, and it fell at the ball. This one keeps running the sprint's gait for the
+(0-18) instead of the cycle count (at its cap, 93, by then), input 2 the ball's height instead of the heading
+deviation, inputs 37 and 38 the ball's place instead of two arm angles. The neutral kick network drove the running
+robot into the start posture short of the ball, where it often fell. This one keeps running the sprint's gait for the
 kick's 19 cycles, straight on (deviation 0, arm angles at the sprint's mean): the sprint's weights with those four
 inputs held at those values, folded into the first layer's bias. Standard library only; the output is a function
 of sym_ext19.inc alone, so a retrained sprint means running this again.
