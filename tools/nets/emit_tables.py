@@ -13,6 +13,7 @@ values are all 0 is written as an empty initialiser of its size.
 import argparse
 import math
 import os
+import re
 import struct
 import sys
 
@@ -80,6 +81,26 @@ def emit(name, tables, values, out):
     with open(tmp, "w") as f:
         f.write("\n".join(lines))
     os.replace(tmp, out)
+
+
+def read(path, tables):
+    """An include file emit() wrote, as lists of floats in the order and sizes of tables."""
+    with open(path) as f:
+        text = f.read()
+    values = {}
+    for m in re.finditer(r"static const float (\w+)\[(\d*)\] = \{([^}]*)\};", text):
+        name, size, body = m.group(1), m.group(2), m.group(3)
+        items = [w.strip() for w in body.replace("\n", " ").split(",") if w.strip()]
+        if not items:
+            values[name] = [0.0] * int(size)
+        else:
+            values[name] = [float.fromhex(w[:-1]) if w.endswith("f") else float(w) for w in items]
+    out = []
+    for name, size in tables:
+        if name not in values or len(values[name]) != size:
+            raise SystemExit("%s: table %s missing or not of %d values" % (path, name, size))
+        out.append(values[name])
+    return out
 
 
 def main(argv):

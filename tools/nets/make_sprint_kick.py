@@ -13,7 +13,6 @@ of sym_ext19.inc alone, so a retrained sprint means running this again.
 """
 import argparse
 import os
-import re
 import struct
 import sys
 
@@ -26,26 +25,6 @@ HIDDEN = 64
 CLIP = 5.0  # the compiled networks clip every normalised input to +-5
 # input -> the value the sprint network sees there while sprinting straight on (None: its mean)
 HELD = {0: 93.0, 2: 0.0, 37: None, 38: None}
-
-
-def read_inc(path, tables):
-    """The include file's tables as lists of floats, in emit_tables' order and sizes."""
-    with open(path) as f:
-        text = f.read()
-    values = {}
-    for m in re.finditer(r"static const float (\w+)\[(\d*)\] = \{([^}]*)\};", text):
-        name, size, body = m.group(1), m.group(2), m.group(3)
-        items = [w.strip() for w in body.replace("\n", " ").split(",") if w.strip()]
-        if not items:
-            values[name] = [0.0] * int(size)
-        else:
-            values[name] = [float.fromhex(w[:-1]) if w.endswith("f") else float(w) for w in items]
-    out = []
-    for name, size in tables:
-        if name not in values or len(values[name]) != size:
-            raise SystemExit("%s: table %s missing or not of %d values" % (path, name, size))
-        out.append(values[name])
-    return out
 
 
 def f32(v):
@@ -68,9 +47,9 @@ def main(argv):
     ap.add_argument("--tables", default=os.path.join(HERE, "..", "..", "skills", "networks", "weights"))
     a = ap.parse_args(argv)
     nets = emit_tables.networks()
-    if nets["sym_ext19"] != [(n, s) for n, s in nets["sym_ext19_kick"]]:
+    if nets["sym_ext19"] != nets["sym_ext19_kick"]:
         raise SystemExit("sym_ext19 and sym_ext19_kick no longer share a layout")
-    sprint = read_inc(os.path.join(a.tables, "sym_ext19.inc"), nets["sym_ext19"])
+    sprint = emit_tables.read(os.path.join(a.tables, "sym_ext19.inc"), nets["sym_ext19"])
     values = [v for t in held_network(sprint) for v in t]
     emit_tables.emit("sym_ext19_kick", nets["sym_ext19_kick"], values, os.path.join(a.tables, "sym_ext19_kick.inc"))
     return 0

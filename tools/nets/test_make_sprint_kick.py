@@ -38,9 +38,9 @@ with tempfile.TemporaryDirectory(prefix="sprint-kick-") as d:
         expect(a.read() == b.read(), "the committed sym_ext19_kick.inc is not the generator's output")
 
 layout = emit_tables.networks()["sym_ext19"]
-sprint_tables = mk.read_inc(os.path.join(WEIGHTS, "sym_ext19.inc"), layout)
+sprint_tables = emit_tables.read(os.path.join(WEIGHTS, "sym_ext19.inc"), layout)
 sprint = network(sprint_tables)
-kick = network(mk.read_inc(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), layout))
+kick = network(emit_tables.read(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), layout))
 rng = np.random.default_rng(5)
 for trial in range(20):
     x = np.array(sprint_tables[0]) + rng.normal(0, 1, mk.IN) * np.array(sprint_tables[1])
@@ -48,7 +48,7 @@ for trial in range(20):
     for i, v in mk.HELD.items():
         held[i] = sprint_tables[0][i] if v is None else v
     written = x.copy()
-    written[[0, 2, 37, 38]] = [trial % 19, 0.04, rng.uniform(0, 1), rng.uniform(-0.5, 0.5)]
+    written[list(mk.HELD)] = [trial % 19, 0.04, rng.uniform(0, 1), rng.uniform(-0.5, 0.5)]
     err = np.max(np.abs(kick(written) - sprint(held)))
     expect(err < 1e-4, "trial %d: the kick answers %.2g away from the sprint" % (trial, err))
 
