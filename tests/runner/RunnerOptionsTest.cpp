@@ -46,6 +46,9 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FLOAT_EQ(s.walkFirst, 2.0f);
   EXPECT_FALSE(s.walkAfter);
   EXPECT_FALSE(s.hasWalkFirstTo);
+  EXPECT_EQ(s.sprintKickShape, "");
+  ASSERT_EQ(parse(s, {"-r", "4", "--skill", "sprint-rot", "3", "0", "--sprint-kick-shape", "s.txt"}), -1);
+  EXPECT_EQ(s.sprintKickShape, "s.txt");
   RunnerOptions f;
   ASSERT_EQ(parse(f, {"--walk-first-to", "-3", "4.5", "--skill", "run", "3", "0", "--walk-first", "1.5"}), -1);
   EXPECT_TRUE(f.hasWalkFirstTo);
@@ -143,6 +146,8 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--kick-once", "--kick", "slow-long", "10", "0"},      // its approach steps count as busy too
       {"-r", "4", "--kick-once"},
       {"--log-joints", "--getup"},               // nothing to write the joints into
+      {"--sprint-kick-shape", "s.txt", "--skill", "sprint-rot", "1", "2"},  // only type 4 has the skill
+      {"-r", "4", "--sprint-kick-shape", ""},
       {"--frobnicate"},
       {"-h"},
   };

@@ -71,6 +71,8 @@ const char* RunnerOptions::usage() {
          "  --data-dir DIR           files under DIR replace the data keys of the same path\n"
          "  --dovik-table FILE       type 4's kick plays this joint speed table (as\n"
          "                           tools/nets/make_dovik_kick.py reads it), not its network\n"
+         "  --sprint-kick-shape FILE type 4's sprint-turn kick reshaped about the start posture (the\n"
+         "                           gait's share, 22 posture outputs, 22 offsets: 45 numbers)\n"
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
          "  --log-joints             with --log: each line also gives the angles of joints 2-23 and the\n"
          "                           main walk's step state (time into the step, period, forward step,\n"
@@ -116,7 +118,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
-        w == "--run-first" || w == "--dovik-table" || w == "--inclination")
+        w == "--run-first" || w == "--dovik-table" || w == "--inclination" ||
+        w == "--sprint-kick-shape")
       n = 1;
     else if (w == "--walk-after" || w == "--walk-first-to")
       n = 2;
@@ -189,6 +192,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--dovik-table") {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
       dovikTable = v;
+    } else if (w == "--sprint-kick-shape") {
+      if (*v == '\0') return fail("empty file name for %s", argv[i]);
+      sprintKickShape = v;
     } else if (w == "--log") {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
       logFile = v;
@@ -241,6 +247,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
   if (walkAfter && task != Task::Skill && task != Task::Getup)
     return fail("--walk-after needs --skill or --getup%s", "");
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
+  if (!sprintKickShape.empty() && robotType != 4)
+    return fail("--sprint-kick-shape needs robot type 4 (-r 4)%s", "");
   if (playOnAfterKick && task != Task::Kick) return fail("--play-on-after-kick needs --kick%s", "");
   if (kickOnce && !(task == Task::Kick && behaviourKey == "dovik")) return fail("--kick-once needs --kick dovik%s", "");
   if (logJoints && logFile.empty()) return fail("--log-joints needs --log%s", "");

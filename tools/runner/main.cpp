@@ -10,10 +10,12 @@
 #include "geometry/Resources.h"
 #include "geometry/Vector3f.h"
 #include "skills/Dovik.h"
+#include "skills/NeuralSprintRot.h"
 #include "tools/runner/DataOverlay.h"
 #include "tools/runner/DovikTable.h"
 #include "tools/runner/Runner.h"
 #include "tools/runner/RunnerOptions.h"
+#include "tools/runner/SprintKickShape.h"
 
 namespace {
 
@@ -63,6 +65,14 @@ int runMain(int argc, char** argv) {
     }
   }
 
+  if (!options.sprintKickShape.empty()) {
+    std::string error;
+    if (!SprintKickShape::instance().load(options.sprintKickShape, error)) {
+      std::fprintf(stderr, "runner: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
   std::FILE* log = nullptr;
   if (options.logFile == "-") {
     log = stdout;
@@ -87,6 +97,10 @@ int runMain(int argc, char** argv) {
                                       static_cast<unsigned>(options.uniformNumber), options.host, options.port, beam,
                                       false, "localhost", "");
   if (!options.dovikTable.empty()) player->dovikKick = new Dovik(&DovikTable::network);
+  if (!options.sprintKickShape.empty()) {
+    player->neuralSprintRot = new NeuralSprintRot(nullptr, &SprintKickShape::network);
+    player->neuralSprintRot->setHandoverWalk(player->omniWalkZMP);
+  }
   player->startupExchange();
   while (!runner.done()) player->runOneCycle();
   return runner.finish();
