@@ -31,6 +31,15 @@ std::string withType(std::string key, int type) {
   return key;
 }
 
+// A table that stands in for a compiled network; a bad file is reported.
+template <class Table>
+bool loadTable(Table& table, const std::string& path) {
+  std::string error;
+  if (table.load(path, error)) return true;
+  std::fprintf(stderr, "runner: %s\n", error.c_str());
+  return false;
+}
+
 int runMain(int argc, char** argv) {
   RunnerOptions options;
   const int status = options.parse(argc, argv);
@@ -57,21 +66,8 @@ int runMain(int argc, char** argv) {
     return 2;
   }
 
-  if (!options.dovikTable.empty()) {
-    std::string error;
-    if (!DovikTable::instance().load(options.dovikTable, error)) {
-      std::fprintf(stderr, "runner: %s\n", error.c_str());
-      return 2;
-    }
-  }
-
-  if (!options.sprintKickShape.empty()) {
-    std::string error;
-    if (!SprintKickShape::instance().load(options.sprintKickShape, error)) {
-      std::fprintf(stderr, "runner: %s\n", error.c_str());
-      return 2;
-    }
-  }
+  if (!options.dovikTable.empty() && !loadTable(DovikTable::instance(), options.dovikTable)) return 2;
+  if (!options.sprintKickShape.empty() && !loadTable(SprintKickShape::instance(), options.sprintKickShape)) return 2;
 
   std::FILE* log = nullptr;
   if (options.logFile == "-") {
