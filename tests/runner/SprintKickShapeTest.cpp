@@ -21,9 +21,16 @@ fs::path write(const std::string& text) {
   return f;
 }
 
+// n numbers: first, then a repeating spread.
+std::vector<float> values(int n, float first = 1) {
+  std::vector<float> v{first};
+  for (int i = 1; i < n; ++i) v.push_back(0.25f * static_cast<float>(i % 7) - 0.5f);
+  return v;
+}
+
 std::string numbers(int n, float first = 1) {
-  std::string s = std::to_string(first);
-  for (int i = 1; i < n; ++i) s += " " + std::to_string(0.25f * static_cast<float>(i % 7) - 0.5f);
+  std::string s;
+  for (float x : values(n, first)) s += (s.empty() ? "" : " ") + std::to_string(x);
   return s;
 }
 
@@ -34,11 +41,9 @@ TEST(SprintKickShape, ReshapesTheKickAboutThePosture) {
   std::string error;
   const fs::path f = write(numbers(45, 0.6f) + "\n");
   ASSERT_TRUE(shape.load(f.string(), error)) << error;
-  std::vector<float> posture(22), offset(22);
-  for (int c = 0; c < 22; ++c) {
-    posture[c] = 0.25f * static_cast<float>((1 + c) % 7) - 0.5f;
-    offset[c] = 0.25f * static_cast<float>((23 + c) % 7) - 0.5f;
-  }
+  const std::vector<float> v = values(45, 0.6f);
+  const float* posture = v.data() + 1;
+  const float* offset = v.data() + 23;
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> any(-2, 2);
   std::vector<float> in(80);

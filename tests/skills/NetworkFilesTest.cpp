@@ -83,7 +83,7 @@ TEST(NetworkFiles, NeutralKickFilesKeepThePosture) {
 }
 
 // The sprint-turn's kick runs the sprint's gait on: the inputs the kick writes (its step, the ball's height and
-// place) must not reach the outputs, and elsewhere it answers as the sprint does.
+// place) must not reach the outputs, while the body's own inputs do.
 TEST(NetworkFiles, SprintKickIgnoresWhatTheKickWrites) {
   std::mt19937 rng(12);
   for (int trial = 0; trial < 3; ++trial) {

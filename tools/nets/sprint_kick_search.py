@@ -28,12 +28,11 @@ PARAMS = [{"name": "gait", "start": mk.GAIT, "step": 0.15, "low": 0.3, "high": 1
 STARTED = "runner: the sprint-turn's kick started"
 
 
-def shape(params, built_gait=None, built_offset=None):
-    """The 45 numbers of --sprint-kick-shape that turn the built table (GAIT, OFFSET) into the candidate's."""
-    g0 = mk.GAIT if built_gait is None else built_gait
-    o0 = mk.OFFSET if built_offset is None else built_offset
-    rel = params["gait"] / g0
-    offsets = [params["o%02d" % c] - rel * o0[c] for c in range(OUTPUTS)]
+def shape(params):
+    """The 45 numbers of --sprint-kick-shape that turn the built table (the generator's GAIT, OFFSET) into the
+    candidate's."""
+    rel = params["gait"] / mk.GAIT
+    offsets = [params["o%02d" % c] - rel * mk.OFFSET[c] for c in range(OUTPUTS)]
     return [rel] + make_neutral.policy_posture_bias() + offsets
 
 
