@@ -47,8 +47,12 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FALSE(s.walkAfter);
   EXPECT_FALSE(s.hasWalkFirstTo);
   EXPECT_EQ(s.sprintKickShape, "");
-  ASSERT_EQ(parse(s, {"-r", "4", "--skill", "sprint-rot", "3", "0", "--sprint-kick-shape", "s.txt"}), -1);
+  EXPECT_EQ(s.sprintRotShape, "");
+  ASSERT_EQ(parse(s, {"-r", "4", "--skill", "sprint-rot", "3", "0", "--sprint-kick-shape", "s.txt",
+                      "--sprint-rot-shape", "r.txt"}),
+            -1);
   EXPECT_EQ(s.sprintKickShape, "s.txt");
+  EXPECT_EQ(s.sprintRotShape, "r.txt");
   RunnerOptions f;
   ASSERT_EQ(parse(f, {"--walk-first-to", "-3", "4.5", "--skill", "run", "3", "0", "--walk-first", "1.5"}), -1);
   EXPECT_TRUE(f.hasWalkFirstTo);
@@ -148,6 +152,8 @@ TEST(RunnerOptions, RefusesBadInput) {
       {"--log-joints", "--getup"},               // nothing to write the joints into
       {"--sprint-kick-shape", "s.txt", "--skill", "sprint-rot", "1", "2"},  // only type 4 has the skill
       {"-r", "4", "--sprint-kick-shape", ""},
+      {"--sprint-rot-shape", "s.txt", "--skill", "sprint-rot", "1", "2"},
+      {"-r", "4", "--sprint-rot-shape", ""},
       {"--frobnicate"},
       {"-h"},
   };

@@ -6,7 +6,7 @@ trials side by side, one network namespace each), and the main walk at full forw
   skill_eval.py [--types 0,2,4] [--skills sprint,run] [--bearings 0,45,90] [--runs N]
                 [--data-dir DIR] [--walk] [--prefix NS] [--parallel 3]
                 [--build DIR] [--runner PROGRAM] [--walk-first S] [--jsonl OUT]
-                [--distance D] [--walk-after] [--run-first S] [--walk-ahead]
+                [--distance D] [--walk-after] [--run-first S] [--walk-ahead] [--runner-args ARGS]
 
 Per trial: falls while the skill ran (the server's ground truth, or the player's own belief
 that it fell, which ends the runner's skill as it would hand a player to its fall reaction), the
@@ -29,6 +29,7 @@ as the walk-kick path starts a sprint from a running run (runner --run-first); t
 toward the target: the skill takes over a walk with its target at the full bearing, as the game's positioning
 hands over (a run started from the walk with the target 30-180 degrees off; with a short --distance such as 4,
 a run that turns most of its way, which falls in games several times as often as one running straight).
+--runner-args ARGS: words added to every runner command (e.g. --sprint-rot-shape FILE).
 --distance D: the target D metres away instead of 10 (long runs; the trial's time grows with it).
 --walk-after: the ended skill is handed to the player's walk toward the target (runner --walk-after), as a
 game hands it over; the sprint is then stopped 1.4 m before the target as the field player stops it, and
@@ -36,7 +37,8 @@ every fall until the trial's end counts.
 wobble (per run and its mean per cell): the torso's sway while the skill ran, before any fall's last second.
 The summary ends with the server's falls per skill and type, by the skill's state a quarter second before
 (-40..-1 lead-in, 0 posture, 1 heading, 2 running, 3 stop, "-" after the skill ended: the stand pose;
-"end<1.5s": within 1.5 s of the skill's end, mostly a stop that left the robot tipping).
+"end<1.5s": within 1.5 s of the skill's end, mostly a stop that left the robot tipping; the sprint-turn's are its
+phases: 1 warm-up, 2 sprint and turn, 3 kick).
 """
 import argparse
 import concurrent.futures
@@ -169,6 +171,8 @@ def run_job(a, slot, job):
             shlex.quote(runner or os.path.join(a.build, "runner")), rtype, start[0], start[1], what, lg)
         if data_dir:
             cmd += " --data-dir " + shlex.quote(data_dir)
+        if getattr(a, "runner_args", ""):
+            cmd += " " + a.runner_args
         env = dict(os.environ, RCSS3D_NETNS="%s-%d" % (a.prefix, slot))
         subprocess.run([sys.executable, TRIAL, "--sync", "--kickoff", "--seconds", str(seconds), "--json", js,
                         "--trace", tr, "--run-dir", rd, "--players", cmd], env=env, stdout=subprocess.DEVNULL,
@@ -339,6 +343,7 @@ def main(argv):
     ap.add_argument("--walk-after", action="store_true")
     ap.add_argument("--run-first", type=float, default=0.0)
     ap.add_argument("--walk-ahead", action="store_true")
+    ap.add_argument("--runner-args", default="")
     a = ap.parse_args(argv)
     a.build = os.path.abspath(a.build)
     if a.walk_ahead and not a.walk_first:

@@ -384,10 +384,13 @@ void Runner::logCycle(const agent::TovAgentH& agent, float now, unsigned posture
   // The up components of the torso's forward and left axes tell how far a roll got (face up 1 0, on the left side
   // 0 1, face down -1 0), which the posture code alone does not.
   const WorldState& ws = Singleton<WorldState>::getInstance();
-  // The learned skills' own state (lead-in, posture, heading, run, stop) places a fall in the skill.
+  // The learned skills' own state (lead-in, posture, heading, run, stop; the sprint-turn's phase) places a fall in
+  // the skill.
   int state = -99;
   if (agent.currentBehavior != nullptr && agent.currentBehavior == agent.neuralRun) state = agent.neuralRun->state;
   if (agent.currentBehavior != nullptr && agent.currentBehavior == agent.neuralSprint) state = agent.neuralSprint->state;
+  if (agent.currentBehavior != nullptr && agent.currentBehavior == agent.neuralSprintRot)
+    state = agent.neuralSprintRot->phase;
   std::fprintf(log_, "t=%.2f run=%.2f phase=%s behaviour=%s posture=%u fz=%.2f lz=%.2f", now,
                runStart_ < 0 ? 0.0f : now - runStart_, phaseName(phase_), name.empty() ? "-" : name.c_str(), posture,
                ws.torsoXAxis.z, ws.torsoYAxis.z);

@@ -73,6 +73,7 @@ const char* RunnerOptions::usage() {
          "                           tools/nets/make_dovik_kick.py reads it), not its network\n"
          "  --sprint-kick-shape FILE type 4's sprint-turn kick reshaped about the start posture (the\n"
          "                           gait's share, 22 posture outputs, 22 offsets: 45 numbers)\n"
+         "  --sprint-rot-shape FILE  the same for type 4's sprint-turn sprint\n"
          "  --log FILE               one line per cycle and the summary; '-': stdout\n"
          "  --log-joints             with --log: each line also gives the angles of joints 2-23 and the\n"
          "                           main walk's step state (time into the step, period, forward step,\n"
@@ -119,7 +120,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
         w == "--run-first" || w == "--dovik-table" || w == "--inclination" ||
-        w == "--sprint-kick-shape")
+        w == "--sprint-kick-shape" || w == "--sprint-rot-shape")
       n = 1;
     else if (w == "--walk-after" || w == "--walk-first-to")
       n = 2;
@@ -195,6 +196,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--sprint-kick-shape") {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
       sprintKickShape = v;
+    } else if (w == "--sprint-rot-shape") {
+      if (*v == '\0') return fail("empty file name for %s", argv[i]);
+      sprintRotShape = v;
     } else if (w == "--log") {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
       logFile = v;
@@ -249,6 +253,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
   if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
   if (!sprintKickShape.empty() && robotType != 4)
     return fail("--sprint-kick-shape needs robot type 4 (-r 4)%s", "");
+  if (!sprintRotShape.empty() && robotType != 4) return fail("--sprint-rot-shape needs robot type 4 (-r 4)%s", "");
   if (playOnAfterKick && task != Task::Kick) return fail("--play-on-after-kick needs --kick%s", "");
   if (kickOnce && !(task == Task::Kick && behaviourKey == "dovik")) return fail("--kick-once needs --kick dovik%s", "");
   if (logJoints && logFile.empty()) return fail("--log-joints needs --log%s", "");

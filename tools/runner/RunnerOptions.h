@@ -38,7 +38,8 @@ class RunnerOptions {
   bool waitPlayOn = false;  // start only once the game runs (after the kick-off)
   std::string dataDir;
   std::string dovikTable;  // joint speed table played by the type-4 kick in place of its network
-  std::string sprintKickShape;  // the type-4 sprint-turn kick's outputs reshaped (SprintKickShape)
+  std::string sprintKickShape;  // the type-4 sprint-turn kick's outputs reshaped (ShapedNetwork)
+  std::string sprintRotShape;   // the type-4 sprint-turn sprint's outputs reshaped (ShapedNetwork)
   std::string logFile;  // "-": standard output
   bool logJoints = false;  // the log's lines also carry joint angles and the walk's and kick's state
 

@@ -15,7 +15,7 @@
 #include "tools/runner/DovikTable.h"
 #include "tools/runner/Runner.h"
 #include "tools/runner/RunnerOptions.h"
-#include "tools/runner/SprintKickShape.h"
+#include "tools/runner/ShapedNetwork.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ int runMain(int argc, char** argv) {
   }
 
   if (!options.dovikTable.empty() && !loadTable(DovikTable::instance(), options.dovikTable)) return 2;
-  if (!options.sprintKickShape.empty() && !loadTable(SprintKickShape::instance(), options.sprintKickShape)) return 2;
+  if (!options.sprintKickShape.empty() && !loadTable(ShapedNetwork::kick(), options.sprintKickShape)) return 2;
+  if (!options.sprintRotShape.empty() && !loadTable(ShapedNetwork::sprint(), options.sprintRotShape)) return 2;
 
   std::FILE* log = nullptr;
   if (options.logFile == "-") {
@@ -93,8 +94,10 @@ int runMain(int argc, char** argv) {
                                       static_cast<unsigned>(options.uniformNumber), options.host, options.port, beam,
                                       false, "localhost", "");
   if (!options.dovikTable.empty()) player->dovikKick = new Dovik(&DovikTable::network);
-  if (!options.sprintKickShape.empty()) {
-    player->neuralSprintRot = new NeuralSprintRot(nullptr, &SprintKickShape::network);
+  if (!options.sprintKickShape.empty() || !options.sprintRotShape.empty()) {
+    player->neuralSprintRot =
+        new NeuralSprintRot(options.sprintRotShape.empty() ? nullptr : &ShapedNetwork::sprintNetwork,
+                            options.sprintKickShape.empty() ? nullptr : &ShapedNetwork::kickNetwork);
     player->neuralSprintRot->setHandoverWalk(player->omniWalkZMP);
   }
   player->startupExchange();
