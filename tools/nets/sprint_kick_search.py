@@ -36,9 +36,14 @@ def shape(params):
     return [rel] + make_neutral.policy_posture_bias() + offsets
 
 
-def write(params, directory):
+def write_shape(numbers, directory):
+    """The shape file (the runner's --sprint-kick-shape or --sprint-rot-shape) of a candidate."""
     with open(os.path.join(directory, "shape.txt"), "w") as f:
-        f.write(" ".join("%.6f" % v for v in shape(params)) + "\n")
+        f.write(" ".join("%.6f" % v for v in numbers) + "\n")
+
+
+def write(params, directory):
+    write_shape(shape(params), directory)
 
 
 def placements(batch):

@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_neutral  # noqa: E402
 import skill_eval  # noqa: E402
+import sprint_kick_search  # noqa: E402
 
 NAME = "sprintrot"
 OUTPUTS = 22
@@ -38,8 +39,7 @@ def shape(params):
 
 
 def write(params, directory):
-    with open(os.path.join(directory, "shape.txt"), "w") as f:
-        f.write(" ".join("%.6f" % v for v in shape(params)) + "\n")
+    sprint_kick_search.write_shape(shape(params), directory)
 
 
 def starts(batch):
