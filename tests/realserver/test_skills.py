@@ -1,4 +1,4 @@
-"""The learned sprint and run of robot types 0, 2 and 4 as the player runs them (build/runner --skill,
+"""The learned sprint and run of robot types 0, 2 and 4, and type 4's sprint-turn, as the player runs them (build/runner --skill,
 sync mode) toward a target 10 m away, straight ahead, 45 and 90 degrees off the start heading, one run
 each. Per skill: at most so many of the three runs may fall (the server's ground truth, or the player
 believing it lies), the mean metres covered toward the target before a fall must reach a floor, and
@@ -7,7 +7,8 @@ fall at times, so the ceilings and floors guard against a regression rather than
 sit below the spread of 15-24 runs per skill (data/README.md, "server cloning": tools/nets/skill_eval.py)
 and of the runs in CI (a type 2 sprint fell in 2 of 3 there, a type 4 sprint in 3 of 3 after 2.6 m, a type 4 run arrived at
 0.24 m/s), while a
-network that falls at once covers under 1.5 m. Trials run side by side."""
+network that falls at once covers under 1.5 m. The sprint-turn (0 falls in 120 runs with its steering input limited,
+against 27 before) may fall once and must come most of the way. Trials run side by side."""
 import concurrent.futures
 import math
 import os
@@ -18,7 +19,7 @@ import realserver as rs
 
 # (type, skill): (most falls of the three runs, least mean metres covered).
 FLOORS = {(0, "sprint"): (2, 2.5), (0, "run"): (3, 0.2), (2, "sprint"): (2, 3.0), (2, "run"): (2, 3.0),
-          (4, "sprint"): (3, 2.5), (4, "run"): (2, 3.0)}
+          (4, "sprint"): (3, 2.5), (4, "run"): (2, 3.0), (4, "sprint-rot"): (1, 7.0)}
 ARRIVAL_SPEED = 0.20
 BEARINGS = (0, 45, 90)
 SECONDS = 24
@@ -73,8 +74,9 @@ def trial(job):
     # A fall by the server's ground truth, or the player believing it lies (which ends the runner's skill).
     falls = [t for t in p.get("fall_times") or [] if t <= end + 0.1]
     believed = summary.get("why") == "fell"
-    if skill == "sprint" and arrive is not None:
-        # Nothing stops the runner's sprint at its target; a second after it, it is no longer the run measured.
+    if skill != "run" and arrive is not None:
+        # Nothing stops the runner's sprint at its target, and the sprint-turn hands the robot to the stand pose
+        # there; a second after it, it is no longer the run measured.
         falls = [t for t in falls if t < arrive + 1]
         believed = believed and end < arrive + 1
     fell = bool(falls) or believed

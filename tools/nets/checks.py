@@ -11,6 +11,18 @@ def random_blocks(rng, n_in, n_out, n_hidden, sd=0.3):
     return blocks
 
 
+def compiled_network(tables, hidden=64, clip=5.0):
+    """A compiled two-hidden-layer table (mean, deviation, then three layers) evaluated as the player evaluates it:
+    inputs over their deviation, clipped at +-clip, two tanh layers, linear outputs."""
+    mean, dev, k1, b1, k2, b2, k3, b3 = [np.array(t, dtype=np.float64) for t in tables]
+    k1, k2, k3 = k1.reshape(hidden, -1), k2.reshape(hidden, hidden), k3.reshape(-1, hidden)
+
+    def run(x):
+        z = np.clip((np.asarray(x, dtype=np.float64) - mean) / dev, -clip, clip)
+        return k3 @ np.tanh(k2 @ np.tanh(k1 @ z + b1) + b2) + b3
+    return run
+
+
 def collector():
     """A failures list and the expect(cond, text) that appends text to it when cond is false."""
     failures = []

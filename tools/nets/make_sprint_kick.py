@@ -12,7 +12,7 @@ inputs held at those values, folded into the first layer's bias. Its outputs are
 posture's: out = posture + GAIT * (sprint - posture) + OFFSET, folded into the output layer; GAIT and OFFSET were
 searched on the server by sprint_kick_search.py (data/README.md, "Type-4 server cloning"). Standard library only;
 the output is a function of sym_ext19.inc and these constants alone, so a retrained sprint means running this again
-(and searching the constants anew).
+(and searching the constants anew), after make_sprint_rot.py limits its steering input.
 """
 import argparse
 import os

@@ -81,5 +81,6 @@ done
 # The sprint, run and type-4 policy networks come from the real server.
 for name in $server_trained; do cp "$work/server/$name" "$data_dir/$name"; done
 for name in $server_tables; do cp "$work/server/$name.inc" "$tables_dir/$name.inc"; done
-# The sprint-turn's kick network is made from its sprint network.
+# The sprint's steering input limited (a no-op on the committed table), then its kick network made from it.
+"$py" "$root/tools/nets/make_sprint_rot.py" --tables "$tables_dir"
 "$py" "$root/tools/nets/make_sprint_kick.py" --tables "$tables_dir"

@@ -23,16 +23,6 @@ failures, expect = checks.collector()
 WEIGHTS = os.path.join(ROOT, "skills", "networks", "weights")
 
 
-def network(tables):
-    mean, dev, k1, b1, k2, b2, k3, b3 = [np.array(t, dtype=np.float64) for t in tables]
-    k1, k2, k3 = k1.reshape(mk.HIDDEN, mk.IN), k2.reshape(mk.HIDDEN, mk.HIDDEN), k3.reshape(-1, mk.HIDDEN)
-
-    def run(x):
-        z = np.clip((np.asarray(x, dtype=np.float64) - mean) / dev, -mk.CLIP, mk.CLIP)
-        return k3 @ np.tanh(k2 @ np.tanh(k1 @ z + b1) + b2) + b3
-    return run
-
-
 with tempfile.TemporaryDirectory(prefix="sprint-kick-") as d:
     shutil.copy(os.path.join(WEIGHTS, "sym_ext19.inc"), d)
     expect(mk.main(["--tables", d]) == 0, "the generator failed")
@@ -42,8 +32,8 @@ with tempfile.TemporaryDirectory(prefix="sprint-kick-") as d:
 
 layout = emit_tables.networks()["sym_ext19"]
 sprint_tables = emit_tables.read(os.path.join(WEIGHTS, "sym_ext19.inc"), layout)
-sprint = network(sprint_tables)
-kick = network(emit_tables.read(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), layout))
+sprint = checks.compiled_network(sprint_tables)
+kick = checks.compiled_network(emit_tables.read(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), layout))
 posture = np.array(make_neutral.policy_posture_bias())
 rng = np.random.default_rng(5)
 for trial in range(20):
