@@ -1,4 +1,8 @@
 """The tools' own table tests print each failure and exit non-zero when any failed."""
+import os
+import shutil
+import tempfile
+
 import numpy as np
 
 import netfile
@@ -21,6 +25,17 @@ def compiled_network(tables, hidden=64, clip=5.0):
         z = np.clip((np.asarray(x, dtype=np.float64) - mean) / dev, -clip, clip)
         return k3 @ np.tanh(k2 @ np.tanh(k1 @ z + b1) + b2) + b3
     return run
+
+
+def regenerates(main, tables, source, written):
+    """True when a generator's main(["--tables", DIR]), run on a copy of tables/source, writes tables/written byte
+    for byte: the committed table is the generator's output."""
+    with tempfile.TemporaryDirectory(prefix="regenerate-") as d:
+        shutil.copy(os.path.join(tables, source), d)
+        if main(["--tables", d]) != 0:
+            return False
+        with open(os.path.join(d, written), "rb") as a, open(os.path.join(tables, written), "rb") as b:
+            return a.read() == b.read()
 
 
 def collector():

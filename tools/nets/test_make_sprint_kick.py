@@ -4,9 +4,7 @@ layers, linear outputs) it answers any input as the sprint network answers the s
 inputs at the sprint's straight-on values, reshaped about the start posture by the generator's GAIT and OFFSET; and the
 search's shape file turns that table into its candidate's."""
 import os
-import shutil
 import sys
-import tempfile
 
 import numpy as np
 
@@ -22,13 +20,8 @@ import sprint_kick_search  # noqa: E402
 failures, expect = checks.collector()
 WEIGHTS = os.path.join(ROOT, "skills", "networks", "weights")
 
-
-with tempfile.TemporaryDirectory(prefix="sprint-kick-") as d:
-    shutil.copy(os.path.join(WEIGHTS, "sym_ext19.inc"), d)
-    expect(mk.main(["--tables", d]) == 0, "the generator failed")
-    with open(os.path.join(d, "sym_ext19_kick.inc"), "rb") as a, \
-            open(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), "rb") as b:
-        expect(a.read() == b.read(), "the committed sym_ext19_kick.inc is not the generator's output")
+expect(checks.regenerates(mk.main, WEIGHTS, "sym_ext19.inc", "sym_ext19_kick.inc"),
+       "the committed sym_ext19_kick.inc is not the generator's output")
 
 layout = emit_tables.networks()["sym_ext19"]
 sprint_tables = emit_tables.read(os.path.join(WEIGHTS, "sym_ext19.inc"), layout)

@@ -2,9 +2,7 @@
 byte for byte as it is), and evaluated as the player evaluates it, a deviation beyond the limit answers as the limit
 while one within it still reaches the network."""
 import os
-import shutil
 import sys
-import tempfile
 
 import numpy as np
 
@@ -18,11 +16,8 @@ import make_sprint_rot as mr  # noqa: E402
 failures, expect = checks.collector()
 WEIGHTS = os.path.join(ROOT, "skills", "networks", "weights")
 
-with tempfile.TemporaryDirectory(prefix="sprint-rot-") as d:
-    shutil.copy(os.path.join(WEIGHTS, "sym_ext19.inc"), d)
-    expect(mr.main(["--tables", d]) == 0, "the generator failed")
-    with open(os.path.join(d, "sym_ext19.inc"), "rb") as a, open(os.path.join(WEIGHTS, "sym_ext19.inc"), "rb") as b:
-        expect(a.read() == b.read(), "the committed sym_ext19.inc does not have its steering input limited")
+expect(checks.regenerates(mr.main, WEIGHTS, "sym_ext19.inc", "sym_ext19.inc"),
+       "the committed sym_ext19.inc does not have its steering input limited")
 
 tables = emit_tables.read(os.path.join(WEIGHTS, "sym_ext19.inc"), emit_tables.networks()["sym_ext19"])
 sprint = checks.compiled_network(tables)
