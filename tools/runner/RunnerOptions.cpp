@@ -112,6 +112,18 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     std::fprintf(stderr, "\n(runner --help lists the options)\n");
     return 2;
   };
+  // Type 4's stand-in tables: a file each, read in place of a compiled network.
+  const struct {
+    const char* name;
+    std::string* file;
+  } tables[] = {{"--dovik-table", &dovikTable},
+                {"--sprint-kick-shape", &sprintKickShape},
+                {"--sprint-rot-shape", &sprintRotShape}};
+  auto tableFile = [&tables](const std::string& w) -> std::string* {
+    for (const auto& t : tables)
+      if (w == t.name) return t.file;
+    return nullptr;
+  };
   while (i < argc) {
     const std::string w = argv[i];
     // The number of value words the option takes.
@@ -119,8 +131,7 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     if (w == "-h" || w == "--host" || w == "-p" || w == "--port" || w == "-t" || w == "--team" || w == "-u" ||
         w == "--unum" || w == "-r" || w == "--type" || w == "--tip" || w == "--lie-timeout" ||
         w == "--behaviour" || w == "--seconds" || w == "--data-dir" || w == "--log" || w == "--walk-first" ||
-        w == "--run-first" || w == "--dovik-table" || w == "--inclination" ||
-        w == "--sprint-kick-shape" || w == "--sprint-rot-shape")
+        w == "--run-first" || w == "--inclination" || tableFile(w) != nullptr)
       n = 1;
     else if (w == "--walk-after" || w == "--walk-first-to")
       n = 2;
@@ -190,15 +201,9 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     } else if (w == "--data-dir") {
       if (*v == '\0') return fail("empty directory for %s", argv[i]);
       dataDir = v;
-    } else if (w == "--dovik-table") {
+    } else if (std::string* file = tableFile(w)) {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
-      dovikTable = v;
-    } else if (w == "--sprint-kick-shape") {
-      if (*v == '\0') return fail("empty file name for %s", argv[i]);
-      sprintKickShape = v;
-    } else if (w == "--sprint-rot-shape") {
-      if (*v == '\0') return fail("empty file name for %s", argv[i]);
-      sprintRotShape = v;
+      *file = v;
     } else if (w == "--log") {
       if (*v == '\0') return fail("empty file name for %s", argv[i]);
       logFile = v;
@@ -250,10 +255,8 @@ int RunnerOptions::parse(int argc, const char* const* argv) {
     return fail("--run-first needs --skill sprint%s", "");
   if (walkAfter && task != Task::Skill && task != Task::Getup)
     return fail("--walk-after needs --skill or --getup%s", "");
-  if (!dovikTable.empty() && robotType != 4) return fail("--dovik-table needs robot type 4 (-r 4)%s", "");
-  if (!sprintKickShape.empty() && robotType != 4)
-    return fail("--sprint-kick-shape needs robot type 4 (-r 4)%s", "");
-  if (!sprintRotShape.empty() && robotType != 4) return fail("--sprint-rot-shape needs robot type 4 (-r 4)%s", "");
+  for (const auto& t : tables)
+    if (!t.file->empty() && robotType != 4) return fail("%s needs robot type 4 (-r 4)", t.name);
   if (playOnAfterKick && task != Task::Kick) return fail("--play-on-after-kick needs --kick%s", "");
   if (kickOnce && !(task == Task::Kick && behaviourKey == "dovik")) return fail("--kick-once needs --kick dovik%s", "");
   if (logJoints && logFile.empty()) return fail("--log-joints needs --log%s", "");
