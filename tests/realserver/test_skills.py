@@ -1,14 +1,16 @@
-"""The learned sprint and run of robot types 0, 2 and 4, and type 4's sprint-turn, as the player runs them (build/runner --skill,
-sync mode) toward a target 10 m away, straight ahead, 45 and 90 degrees off the start heading, one run
-each. Per skill: at most so many of the three runs may fall (the server's ground truth, or the player
-believing it lies), the mean metres covered toward the target before a fall must reach a floor, and
-every run that arrives (within 1.5 m, no fall) must have averaged at least 0.20 m/s. The skills still
-fall at times, so the ceilings and floors guard against a regression rather than assert the goal: they
-sit below the spread of 15-24 runs per skill (data/README.md, "server cloning": tools/nets/skill_eval.py)
-and of the runs in CI (a type 2 sprint fell in 2 of 3 there, a type 4 sprint in 3 of 3 after 2.6 m, a type 4 run arrived at
-0.24 m/s, the sprint-turn fell in 2 of 3 after about 3.7 m each), while a network that falls at once covers under 1.5 m.
-The sprint-turn falls in 1-5 % of its runs with its steering input limited (22 % before), 2.5-15 s in; a sprint-turn
-that stalls or falls early stays under the floor. Trials run side by side."""
+"""The learned sprint and run of robot types 0, 2 and 4, and type 4's sprint-turn, as the player runs them (build/runner
+--skill, sync mode) toward a target 10 m away, straight ahead, 45 and 90 degrees off the start heading, one run each.
+Per skill: at most so many of the three runs may fall (the server's ground truth, or the player believing it lies),
+the mean metres covered toward the target before a fall must reach a floor, and every run that arrives (within 1.5 m,
+no fall) must have averaged at least 0.20 m/s. The skills still fall at times, so the ceilings and floors guard
+against a regression rather than assert the goal: they sit below the spread of 15-24 runs per skill (data/README.md,
+"server cloning": tools/nets/skill_eval.py) and of the runs in CI (a type 2 sprint fell in 2 of 3 there, a type 0
+sprint in 2 of 3 after 3.7 m on average, a type 4 sprint in 3 of 3 after 2.6 m, a type 4 run arrived at 0.24 m/s,
+the sprint-turn fell in 2 of 3 after about 3.7 m each), while a network that falls at once covers under 1.5 m.
+Type 0's sprint falls in about 28 % of its runs from a stand (44 of 156), half of them or more in its first 1.5 m, so
+all three may fall as long as they come 2.5 m on average. The sprint-turn falls in 1-5 % of its runs with its
+steering input limited (22 % before), 2.5-15 s in; a sprint-turn that stalls or falls early stays under the floor.
+Trials run side by side."""
 import concurrent.futures
 import math
 import os
@@ -18,7 +20,7 @@ import tempfile
 import realserver as rs
 
 # (type, skill): (most falls of the three runs, least mean metres covered).
-FLOORS = {(0, "sprint"): (2, 2.5), (0, "run"): (3, 0.2), (2, "sprint"): (2, 3.0), (2, "run"): (2, 3.0),
+FLOORS = {(0, "sprint"): (3, 2.5), (0, "run"): (3, 0.2), (2, "sprint"): (2, 3.0), (2, "run"): (2, 3.0),
           (4, "sprint"): (3, 2.5), (4, "run"): (2, 3.0), (4, "sprint-rot"): (2, 5.0)}
 ARRIVAL_SPEED = 0.20
 BEARINGS = (0, 45, 90)
