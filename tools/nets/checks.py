@@ -5,7 +5,12 @@ import tempfile
 
 import numpy as np
 
+import emit_tables
 import netfile
+
+# The committed compiled-in tables.
+WEIGHTS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "skills",
+                       "networks", "weights")
 
 
 def random_blocks(rng, n_in, n_out, n_hidden, sd=0.3):
@@ -25,6 +30,11 @@ def compiled_network(tables, hidden=64, clip=5.0):
         z = np.clip((np.asarray(x, dtype=np.float64) - mean) / dev, -clip, clip)
         return k3 @ np.tanh(k2 @ np.tanh(k1 @ z + b1) + b2) + b3
     return run
+
+
+def committed_tables(name, network="sym_ext19"):
+    """The committed table WEIGHTS/NAME.inc, read in the layout of `network`."""
+    return emit_tables.read(os.path.join(WEIGHTS, name + ".inc"), emit_tables.networks()[network])
 
 
 def regenerates(main, tables, source, written):

@@ -9,24 +9,20 @@ import sys
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import checks  # noqa: E402
-import emit_tables  # noqa: E402
 import make_neutral  # noqa: E402
 import make_sprint_kick as mk  # noqa: E402
 import sprint_kick_search  # noqa: E402
 
 failures, expect = checks.collector()
-WEIGHTS = os.path.join(ROOT, "skills", "networks", "weights")
 
-expect(checks.regenerates(mk.main, WEIGHTS, "sym_ext19.inc", "sym_ext19_kick.inc"),
+expect(checks.regenerates(mk.main, checks.WEIGHTS, "sym_ext19.inc", "sym_ext19_kick.inc"),
        "the committed sym_ext19_kick.inc is not the generator's output")
 
-layout = emit_tables.networks()["sym_ext19"]
-sprint_tables = emit_tables.read(os.path.join(WEIGHTS, "sym_ext19.inc"), layout)
+sprint_tables = checks.committed_tables("sym_ext19")
 sprint = checks.compiled_network(sprint_tables)
-kick = checks.compiled_network(emit_tables.read(os.path.join(WEIGHTS, "sym_ext19_kick.inc"), layout))
+kick = checks.compiled_network(checks.committed_tables("sym_ext19_kick"))
 posture = np.array(make_neutral.policy_posture_bias())
 rng = np.random.default_rng(5)
 for trial in range(20):

@@ -7,19 +7,16 @@ import sys
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import checks  # noqa: E402
-import emit_tables  # noqa: E402
 import make_sprint_rot as mr  # noqa: E402
 
 failures, expect = checks.collector()
-WEIGHTS = os.path.join(ROOT, "skills", "networks", "weights")
 
-expect(checks.regenerates(mr.main, WEIGHTS, "sym_ext19.inc", "sym_ext19.inc"),
+expect(checks.regenerates(mr.main, checks.WEIGHTS, "sym_ext19.inc", "sym_ext19.inc"),
        "the committed sym_ext19.inc does not have its steering input limited")
 
-tables = emit_tables.read(os.path.join(WEIGHTS, "sym_ext19.inc"), emit_tables.networks()["sym_ext19"])
+tables = checks.committed_tables("sym_ext19")
 sprint = checks.compiled_network(tables)
 rng = np.random.default_rng(7)
 for trial in range(10):
