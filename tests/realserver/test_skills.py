@@ -7,8 +7,8 @@ against a regression rather than assert the goal: they sit below the spread of 1
 "server cloning": tools/nets/skill_eval.py) and of the runs in CI (a type 2 sprint fell in 2 of 3 there, a type 0
 sprint in 2 of 3 after 3.7 m on average, a type 4 sprint in 3 of 3 after 2.6 m, a type 4 run arrived at 0.24 m/s,
 the sprint-turn fell in 2 of 3 after about 3.7 m each), while a network that falls at once covers under 1.5 m.
-Type 0's sprint falls in about 28 % of its runs from a stand (44 of 156), half of them or more in its first 1.5 m, so
-all three may fall as long as they come 2.5 m on average. The sprint-turn falls in 1-5 % of its runs with its
+Type 0's sprint, cloned from a slower teacher, fell in 2-5 of 60 runs from a stand (28 % before), so one of three may
+fall and they must come 6 m on average. The sprint-turn falls in 1-5 % of its runs with its
 steering input limited (22 % before), 2.5-15 s in; a sprint-turn that stalls or falls early stays under the floor.
 Trials run side by side."""
 import concurrent.futures
@@ -20,7 +20,7 @@ import tempfile
 import realserver as rs
 
 # (type, skill): (most falls of the three runs, least mean metres covered).
-FLOORS = {(0, "sprint"): (3, 2.5), (0, "run"): (3, 0.2), (2, "sprint"): (2, 3.0), (2, "run"): (2, 3.0),
+FLOORS = {(0, "sprint"): (1, 6.0), (0, "run"): (3, 0.2), (2, "sprint"): (2, 3.0), (2, "run"): (2, 3.0),
           (4, "sprint"): (3, 2.5), (4, "run"): (2, 3.0), (4, "sprint-rot"): (2, 5.0)}
 ARRIVAL_SPEED = 0.20
 BEARINGS = (0, 45, 90)

@@ -8,11 +8,14 @@
 # start from. Needs root, the installed
 # server and the build's server_rollout; about 15 minutes per type with 3 trials side by side.
 #   tools/nets/server_regenerate.sh [--types "0 2 4"] [--work DIR] [--out DIR] [--build DIR] [--quick]
-#       [--fast|--game|--stops|--start|--own-stops [--records DIR]]
+#       [--fast|--slow|--game|--stops|--start|--own-stops [--records DIR]]
 # --quick: the first two jobs of each skill in each list and one epoch (a check of the pipeline).
 # --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
+# --slow: type 0's sprint from the held walk at forward 0.35 (jobs/0-slow.jobs, then jobs/0-slowdagger1..3.jobs),
+# the sprint alone retrained each round; writes S_12h7c_.Sprint0.bin (slower than the held walk at 0.45, which
+# falls at its start from a stand, and so does its clone).
 # --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
 # moving targets, the ball on the sprint's way; the clone with the held walk beside it), each fine-tuning the
 # files of commit $game_base on every game record so far; none is written (game_files below: the best, type 2's
@@ -42,6 +45,7 @@ out=$root
 build=$root/build
 quick=0
 fast=0
+slow=0
 game=0
 stops=0
 start=0
@@ -55,12 +59,13 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift ;;
     --quick) quick=1 ;;
     --fast) fast=1 ;;
+    --slow) slow=1 ;;
     --game) game=1 ;;
     --stops) stops=1 ;;
     --start) start=1 ;;
     --own-stops) own=1 ;;
     --records) own_records=$2; shift ;;
-    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--game|--stops|--start|--own-stops [--records DIR]]" >&2
+    *) echo "usage: $0 [--types LIST] [--work DIR] [--out DIR] [--build DIR] [--quick] [--fast|--slow|--game|--stops|--start|--own-stops [--records DIR]]" >&2
        exit 2 ;;
   esac
   shift
@@ -145,6 +150,31 @@ ship() {
       "$here/gains/${f%.bin}.gains"
   fi
 }
+# The slow teacher's rounds (jobs/0-slow*.jobs): type 0's sprint alone, the other files as shipped.
+slow_files() {
+  case "$1" in
+    0) echo "S_12h7c_.Sprint0.bin" ;;
+  esac
+}
+if [ "$slow" = 1 ]; then
+  nets=$work/slow0-1
+  mkdir -p "$nets"
+  cp "$root"/data/skills/neuralEngine/*.bin "$nets/"
+  run_jobs "$here/jobs/0-slow.jobs" "$nets"
+  SPRINT_ONLY=1 "$here/server_train.sh" 0 "$data" "$nets" "$epochs"
+  round=1
+  for list in "$here"/jobs/0-slowdagger*.jobs; do
+    next=$work/slow0-$((round + 1))
+    cp -r "$nets" "$next"
+    run_jobs "$list" "$nets"
+    SPRINT_ONLY=1 "$here/server_train.sh" 0 "$data" "$next" "$epochs"
+    nets=$next
+    round=$((round + 1))
+  done
+  "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
+  for f in $(slow_files 0); do ship "$nets/$f"; done
+  exit 0
+fi
 # The game rounds fine-tune the files as they were at this commit, so a rerun starts where the records did.
 game_base=e570c56
 type_files() {
@@ -351,6 +381,8 @@ for type in $types; do
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   for f in $(type_files "$type"); do
     # The faster teacher's files (--fast) are the shipped ones; their gains were tuned on those, not on these.
+    # The slow teacher's (--slow) are shipped from their own rounds.
+    case " $(slow_files "$type") " in *" $f "*) continue ;; esac
     case " $(fast_files "$type") " in
       *" $f "*) cp "$nets/$f" "$out/data/skills/neuralEngine/$f" ;;
       *) ship "$nets/$f" ;;
