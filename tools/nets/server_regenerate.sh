@@ -157,20 +157,8 @@ slow_files() {
   esac
 }
 if [ "$slow" = 1 ]; then
-  nets=$work/slow0-1
-  mkdir -p "$nets"
-  cp "$root"/data/skills/neuralEngine/*.bin "$nets/"
-  run_jobs "$here/jobs/0-slow.jobs" "$nets"
-  SPRINT_ONLY=1 "$here/server_train.sh" 0 "$data" "$nets" "$epochs"
-  round=1
-  for list in "$here"/jobs/0-slowdagger*.jobs; do
-    next=$work/slow0-$((round + 1))
-    cp -r "$nets" "$next"
-    run_jobs "$list" "$nets"
-    SPRINT_ONLY=1 "$here/server_train.sh" 0 "$data" "$next" "$epochs"
-    nets=$next
-    round=$((round + 1))
-  done
+  # The sprint alone: the stop and run files stay as shipped.
+  SPRINT_ONLY=1 teach_rounds 0 slow slow slowdagger
   "$py" "$here/server_summary.py" "$work/trials.jsonl" >&2
   for f in $(slow_files 0); do ship "$nets/$f"; done
   exit 0
