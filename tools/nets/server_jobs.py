@@ -2,9 +2,10 @@
 """Job lists for server_trials.py.
 
   server_jobs.py teach sprint|run TYPE COUNT SEED OUTDIR   teacher rollouts of the main walk
-  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED [LEAD GAIN [PERIOD [RAMP]]]]   the walk held per network step
-  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [LEAD GAIN [PERIOD [RAMP]]]]] [behind]   the clone with the walk
-      beside it; behind: targets 90-180 degrees off the start heading
+  server_jobs.py teachhold sprint|run TYPE COUNT SEED OUTDIR [SPEED [LEAD GAIN [PERIOD [RAMP [FROM]]]]]   the walk held
+      per network step
+  server_jobs.py dagger sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [LEAD GAIN [PERIOD [RAMP [FROM]]]]]]
+      [behind]   the clone with the walk beside it; behind: targets 90-180 degrees off the start heading
   server_jobs.py game sprint|run TYPE COUNT SEED OUTDIR NETS BETA [hold [SPEED [RAMP FROM]]] [ball]   the clone with
       the walk beside it, started as a game starts it: game-like starts, long runs, moving targets; RAMP, FROM: the
       walk's forward command rises from FROM to SPEED over the first RAMP seconds of the skill's run; ball: from a
@@ -54,13 +55,16 @@ def teach(skill, rtype, count, seed, outdir, extra=(), noises=(0, 0, 0.15, 0.3))
 # (server_rollout --hold-lead, --hold-gain); PERIOD: the walk's step period (--period; 0.12 s holds
 # two network steps per step, always at the same phase). Given only when set, so the older lists stay
 # as they are.
-# RAMP: the forward command rises from 0.45 to SPEED over RAMP seconds of the walk (--ramp).
-def hold(speed=0.45, lead=None, gain=None, period=None, ramp=None):
+# RAMP: the forward command rises from FROM (0.45 when not given) to SPEED over RAMP seconds of the walk (--ramp,
+# --ramp-from).
+def hold(speed=0.45, lead=None, gain=None, period=None, ramp=None, ramp_from=None):
     extra = () if lead is None else ("--hold-lead", "%g" % lead, "--hold-gain", "%g" % gain)
     if period is not None:
         extra += ("--period", "%g" % period)
     if ramp is not None:
         extra += ("--ramp", "%g" % ramp)
+    if ramp_from is not None:
+        extra += ("--ramp-from", "%g" % ramp_from)
     return ("--hold", "--speed", "%g" % speed, "--turn-gain", "1.5", "--max-turn", "25") + extra
 
 
@@ -101,10 +105,9 @@ def game(skill, rtype, count, seed, outdir, nets, beta, held=None, ramp=None, ra
             place = " --ball %.2f,%.2f" % (-11 + at * math.cos(math.radians(b)), -(y0 + at * math.sin(math.radians(b))))
         stop = "--stop" if k % 2 == 0 else "--stop-after %.2f" % rng.uniform(4, 16)
         print("game-%s%d-%d --%s --dagger %g --type %d --bearing %.1f --distance %.1f --seconds 45 --walk-first %.2f "
-              "--drift %.2f --seed %d %s --nets %s --out %s/g%s%d-%d-%d.f32 %s%s%s"
+              "--drift %.2f --seed %d %s --nets %s --out %s/g%s%d-%d-%d.f32 %s%s"
               % (skill, rtype, k, skill, beta, rtype, b, d, walk, drift, seed * 1000 + k, stop, nets, outdir, skill,
-                 rtype, seed, k, " ".join(hold(held, None, None, None, ramp)) if held else "",
-                 "" if ramp_from is None else " --ramp-from %g" % ramp_from, place))
+                 rtype, seed, k, " ".join(hold(held, None, None, None, ramp, ramp_from)) if held else "", place))
 
 
 # As game positioning hands over to the run (traced games: the run starts once the point is 3.1 m away, out of
@@ -208,7 +211,7 @@ def main(argv):
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5])
     elif len(argv) >= 6 and argv[0] == "teachhold":
         teach(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5],
-              hold(*[float(v) for v in argv[6:11]]) if len(argv) > 6 else HOLD, (0, 0, 0.1))
+              hold(*[float(v) for v in argv[6:12]]) if len(argv) > 6 else HOLD, (0, 0, 0.1))
     elif len(argv) >= 8 and argv[0] == "dagger":
         behind = "behind" in argv[8:]
         argv = [x for x in argv if x != "behind"]
@@ -216,7 +219,7 @@ def main(argv):
         extra = []
         if argv[8:9] == ["hold"]:
             held = float(argv[9]) if len(argv) > 9 else 0.55
-            extra = [float(v) for v in argv[10:14]]
+            extra = [float(v) for v in argv[10:15]]
         dagger(argv[1], int(argv[2]), int(argv[3]), int(argv[4]), argv[5], argv[6], float(argv[7]), held, behind,
                *extra)
     elif len(argv) >= 8 and argv[0] == "game":
