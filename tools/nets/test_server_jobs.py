@@ -2,7 +2,8 @@
 """The run's game starts (server_jobs.py start): out of a walk heading straight on, the point 3-6 m away 45-180
 degrees off to either side, moving on in some; every fourth the usual 10 m start; records named so that
 server_train.sh takes them; the committed round lists are what their header command prints. The noisy stops are
-the measured stops of the same seed with noise on the stop network, a record and trace each."""
+the measured stops of the same seed with noise on the stop network, a record and trace each. The held walk's rising
+start (RAMP FROM after LEAD GAIN PERIOD) reaches every teacher and DAgger line."""
 import contextlib
 import glob
 import io
@@ -123,10 +124,19 @@ def main():
             if not same or o["--stop-noise"] != argv[7] or o["--out"] != path + ".f32" or \
                     o["--stop-trace"] != path + ".trace" or "--dagger" in o:
                 failures.append("%s: episode %d %s against %s" % (where, k, o, m))
+    # The held walk's rising start reaches the rollout after the positional LEAD GAIN PERIOD.
+    for argv in (["teachhold", "sprint", "0", "3", "1", "D", "0.4", "0", "1", "0.14", "3", "0.35"],
+                 ["dagger", "sprint", "0", "3", "1", "D", "N", "0.5", "hold", "0.4", "0", "1", "0.14", "3", "0.35"]):
+        for words in jobs(argv):
+            o = opts(words)
+            got = tuple(o.get(k) for k in ("--speed", "--ramp", "--ramp-from", "--period"))
+            if got != ("0.4", "3", "0.35", "0.14"):
+                failures.append("%s: %s" % (argv[0], " ".join(words)))
     # The committed round lists rebuild from their header's command.
-    lists = [p for kind in ("start", "anchor") for p in sorted(glob.glob(os.path.join(HERE, "jobs", "*-%s*.jobs" % kind)))]
-    if len(lists) < 8:
-        failures.append("only %d start and anchor lists found" % len(lists))
+    lists = [p for kind in ("start", "anchor", "slow")
+             for p in sorted(glob.glob(os.path.join(HERE, "jobs", "*-%s*.jobs" % kind)))]
+    if len(lists) < 12:
+        failures.append("only %d start, anchor and slow lists found" % len(lists))
     for path in lists:
         with open(path) as f:
             head, *body = f.read().splitlines()
