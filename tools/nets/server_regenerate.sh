@@ -13,8 +13,8 @@
 # --fast: the faster teacher instead (walk step period 0.12 s, forward 0.6: jobs/TYPE-fast.jobs, then
 # jobs/TYPE-fastdagger1..2.jobs); only the files that measured no worse are written (fast_files below:
 # type 4's sprint, so --fast --types 4 makes all that is shipped).
-# --slow: type 0's sprint from the held walk started slow (forward 0.35 rising to 0.4 over its first 3 s:
-# jobs/0-slow.jobs, then jobs/0-slowdagger1..3.jobs), the sprint alone retrained each round; writes
+# --slow: type 0's sprint from the held walk started slow (stepping every 0.12 s, forward 0.35 rising to 0.55 over
+# its first 4 s: jobs/0-slow.jobs, then jobs/0-slowdagger1..3.jobs), the sprint alone retrained each round; writes
 # S_12h7c_.Sprint0.bin (the held walk at 0.45 falls at its start from a stand, and so does its clone).
 # --game: rounds started as games start the skills (jobs/TYPE-game*.jobs: from the player's walk, long runs,
 # moving targets, the ball on the sprint's way; the clone with the held walk beside it), each fine-tuning the
