@@ -7,8 +7,8 @@ against a regression rather than assert the goal: they sit below the spread of 1
 "server cloning": tools/nets/skill_eval.py) and of the runs in CI (a type 2 sprint fell in 2 of 3 there, a type 0
 sprint in 2 of 3 after 3.7 m on average, a type 4 sprint in 3 of 3 after 2.6 m, a type 4 run arrived at 0.24 m/s,
 the sprint-turn fell in 2 of 3 after about 3.7 m each), while a network that falls at once covers under 1.5 m.
-Type 0's sprint, cloned from a teacher that starts slow, fell in 0-3 of 60 runs from a stand (28 % before the slow
-start), so one of three may fall and they must come 6 m on average. The sprint-turn falls in 1-5 % of its runs with
+Type 0's sprint, cloned from a teacher that starts slow, fell in about one run in ten from a stand (28 % before the
+slow start), so one of three may fall and they must come 6 m on average. The sprint-turn falls in 1-5 % of its runs with
 its steering input limited (22 % before), 2.5-15 s in; a sprint-turn that stalls or falls early stays under the
 floor. Trials run side by side."""
 import concurrent.futures
